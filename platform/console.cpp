@@ -1,0 +1,114 @@
+// The screen grid, the test back end and the screen hand-over dump.
+#include "console.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+#include "cp437.h"
+
+ConsoleGrid consoleGrid;
+
+namespace {
+
+struct TestConsoleState {
+    std::deque<int> script;
+    int displayMode = 3;
+    int beeps = 0;
+};
+TestConsoleState testConsole;
+
+int TestDisplayMode() { return testConsole.displayMode; }
+void TestPresent() {}
+int NextScripted() {
+    if (testConsole.script.empty()) {
+        throw KeyScriptExhausted{};
+    }
+    const int code = testConsole.script.front();
+    testConsole.script.pop_front();
+    return code;
+}
+PcKey TestReadKey() {
+    const int code = NextScripted();
+    if (code == 0) {
+        return PcKey{0, static_cast<std::uint8_t>(NextScripted())};
+    }
+    return PcKey{static_cast<std::uint8_t>(code), 0};
+}
+bool TestKeyPressed() { return !testConsole.script.empty(); }
+void TestBeep() { ++testConsole.beeps; }
+void TestShutDown() {}
+
+constexpr ConsoleBackEnd testBackEnd = {
+    .displayMode = TestDisplayMode,
+    .present = TestPresent,
+    .readKey = TestReadKey,
+    .keyPressed = TestKeyPressed,
+    .beep = TestBeep,
+    .shutDown = TestShutDown,
+};
+
+}  // namespace
+
+ConsoleBackEnd console = testBackEnd;
+
+void ResetConsoleGrid() { consoleGrid = ConsoleGrid{}; }
+
+void PutGridCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
+    if (column < 0 || column >= screenColumns || row < 0 || row >= screenRows) {
+        return;
+    }
+    consoleGrid.cells[row][column] = ScreenCell{ch, attr};
+}
+
+ScreenCell GetGridCell(int column, int row) {
+    if (column < 0 || column >= screenColumns || row < 0 || row >= screenRows) {
+        return ScreenCell{};
+    }
+    return consoleGrid.cells[row][column];
+}
+
+void InstallTestConsole(std::vector<int> script, int displayMode) {
+    testConsole = TestConsoleState{};
+    testConsole.script.assign(script.begin(), script.end());
+    testConsole.displayMode = displayMode;
+    console = testBackEnd;
+}
+
+void AppendTestKeys(const std::vector<int>& keys) {
+    testConsole.script.insert(testConsole.script.end(), keys.begin(), keys.end());
+}
+
+int TestKeysLeft() { return static_cast<int>(testConsole.script.size()); }
+int TestBeepCount() { return testConsole.beeps; }
+
+void PresentConsole() { console.present(); }
+
+bool DumpScreenIfRequested() {
+    const char* path = std::getenv("MORVEL_SCREEN");
+    if (path == nullptr || *path == '\0') {
+        return true;
+    }
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        return false;
+    }
+    unsigned char page[screenRows * screenColumns * 2];
+    for (int row = 0; row < screenRows; ++row) {
+        for (int column = 0; column < screenColumns; ++column) {
+            const ScreenCell cell = consoleGrid.cells[row][column];
+            page[(row * screenColumns + column) * 2] = cell.ch;
+            page[(row * screenColumns + column) * 2 + 1] = cell.attr;
+        }
+    }
+    const bool written = std::fwrite(page, sizeof page, 1, out) == 1;
+    return std::fclose(out) == 0 && written;
+}
+
+std::string GridRowUtf8(int row) {
+    std::string bytes;
+    for (int column = 0; column < screenColumns; ++column) {
+        bytes += static_cast<char>(GetGridCell(column, row).ch);
+    }
+    return Cp437ToUtf8(bytes);
+}
