@@ -8,6 +8,7 @@
 #include "cp437.h"
 
 ConsoleGrid consoleGrid;
+volatile std::sig_atomic_t breakPending = 0;
 
 namespace {
 
@@ -30,6 +31,10 @@ int NextScripted() {
 }
 PcKey TestReadKey() {
     const int code = NextScripted();
+    if (code == testBreakKey) {
+        breakPending = 1;
+        return PcKey{0, 0};
+    }
     if (code == 0) {
         return PcKey{0, static_cast<std::uint8_t>(NextScripted())};
     }
@@ -73,6 +78,7 @@ void InstallTestConsole(std::vector<int> script, int displayMode) {
     testConsole.script.assign(script.begin(), script.end());
     testConsole.displayMode = displayMode;
     console = testBackEnd;
+    breakPending = 0;
 }
 
 void AppendTestKeys(const std::vector<int>& keys) {

@@ -3,6 +3,7 @@
 // Grid positions here are 0-based absolute screen positions.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,12 +32,16 @@ void ResetConsoleGrid();
 void PutGridCell(int column, int row, std::uint8_t ch, std::uint8_t attr);
 ScreenCell GetGridCell(int column, int row);
 
+// Break event: Ctrl+C (and SIGINT) set this flag instead of delivering a key; the
+// toolkit's key reading acts on it at the next read.
+extern volatile std::sig_atomic_t breakPending;
+
 // A console back end, chosen at start-up. Plain function pointers: the terminal
 // back end and the test back end fill them.
 struct ConsoleBackEnd {
     int (*displayMode)();       // 3 colour, 7 monochrome
     void (*present)();          // send what changed in the grid
-    PcKey (*readKey)();         // blocks (the test back end never blocks)
+    PcKey (*readKey)();         // blocks; {0, 0} when interrupted (see breakPending)
     bool (*keyPressed)();
     void (*beep)();
     void (*shutDown)();         // restore the terminal; idempotent
@@ -48,7 +53,9 @@ extern ConsoleBackEnd console;
 // Installs the test back end: keys come from the script of PC key codes as
 // ReadKey returns them (0 then a scan code for extended keys). Reading past the
 // end throws KeyScriptExhausted, so a routine asking for too many keys fails.
+// testBreakKey in the script raises the break event (readKey gives {0, 0}).
 struct KeyScriptExhausted {};
+inline constexpr int testBreakKey = -3;
 void InstallTestConsole(std::vector<int> script = {}, int displayMode = 3);
 void AppendTestKeys(const std::vector<int>& keys);
 int TestKeysLeft();
