@@ -1,0 +1,351 @@
+// DOS names to host paths, the safe save and the device-error mapping.
+#include "dos_names.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+DeviceErrorHandler deviceErrorHandler = nullptr;
+SaveFault saveFault;
+
+namespace {
+
+constexpr std::string_view driveVariablePrefix = "MORVEL_DRIVE_";
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportDeviceError(int drive, int code) {
+    if (deviceErrorHandler != nullptr) {
+        deviceErrorHandler(drive, code);
+    }
+}
+
+// Reports errno as a device error if DOS would have; the caller fails either way.
+void ReportErrno(int drive, int error, bool writing) {
+    const int code = DeviceErrorForErrno(error, writing);
+    if (code >= 0) {
+        ReportDeviceError(drive, code);
+    }
+}
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+    if (directory.empty()) {
+        return std::string(name);
+    }
+    std::string joined = directory;
+    if (joined.back() != '/') {
+        joined += '/';
+    }
+    joined += name;
+    return joined;
+}
+
+// The entry of `directory` whose name equals `name` but for the case of its
+// letters; the exact name wins, then the first match in byte order so that the
+// choice never depends on the directory's order. A new name is kept as given.
+std::string MatchEntry(const std::string& directory, std::string_view name) {
+    const std::string exact = JoinPath(directory, name);
+    struct stat info {};
+    if (lstat(exact.c_str(), &info) == 0) {
+        return std::string(name);
+    }
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) {
+        return std::string(name);
+    }
+    std::string best;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    closedir(dir);
+    return best.empty() ? std::string(name) : best;
+}
+
+// Directory a drive stands for: "" for the current directory, or false when the
+// drive has no mapping.
+bool DriveDirectory(int drive, std::string& directory) {
+    if (drive == driveC) {
+        directory.clear();
+        return true;
+    }
+    std::string variable(driveVariablePrefix);
+    variable += static_cast<char>('A' + drive);
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0') {
+        return false;
+    }
+    directory = value;
+    return true;
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// True when the step is the one a test asked to fail; errno is then set.
+bool InjectedFault(SaveStep step) {
+    if (saveFault.step != step) {
+        return false;
+    }
+    errno = saveFault.error;
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666) & ~mask;
+}
+
+// The file a save replaces: a symbolic link is followed, so that the link stays
+// and the file it names gets the new content.
+std::string SaveTarget(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& directory) {
+    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+// Writes, flushes and closes the temporary file; false with errno set.
+bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
+    if (InjectedFault(SaveStep::Write) || !WriteAll(fd, bytes)) {
+        return false;
+    }
+    if (fchmod(fd, mode) != 0) {
+        return false;
+    }
+    if (InjectedFault(SaveStep::Flush) || fsync(fd) != 0) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void ResetDosNames() {
+    deviceErrorHandler = nullptr;
+    saveFault = SaveFault{};
+}
+
+int DeviceErrorForErrno(int error, bool writing) {
+    switch (error) {
+        case EROFS:
+            return DeviceErrorCode::WriteProtected;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return DeviceErrorCode::WriteFault;
+        case EIO:
+            return writing ? DeviceErrorCode::WriteFault : DeviceErrorCode::ReadFault;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+            return DeviceErrorCode::NotReady;
+        default:
+            return -1;
+    }
+}
+
+int DosDrive(std::string_view dosName) {
+    if (dosName.size() >= 2 && IsAsciiLetter(dosName[0]) && dosName[1] == ':') {
+        return UpperAscii(dosName[0]) - 'A';
+    }
+    return driveC;
+}
+
+bool MapDosName(std::string_view dosName, std::string& hostPath) {
+    hostPath.clear();
+    const int drive = DosDrive(dosName);
+    std::string_view rest = dosName;
+    if (dosName.size() >= 2 && dosName[1] == ':' && IsAsciiLetter(dosName[0])) {
+        rest.remove_prefix(2);
+    }
+    if (rest.empty() || rest.find_first_of(std::string_view("/:\0", 3)) != std::string_view::npos) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string path;
+    if (!DriveDirectory(drive, path)) {
+        ReportDeviceError(drive, DeviceErrorCode::NotReady);
+        errno = ENXIO;
+        return false;
+    }
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find('\\');
+        const std::string_view part = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (part.empty()) {
+            continue;  // a leading "\" (the drive's top) or a doubled one
+        }
+        const bool relative = part == "." || part == "..";
+        path = JoinPath(path, relative ? std::string(part) : MatchEntry(path, part));
+    }
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    hostPath = std::move(path);
+    return true;
+}
+
+bool DosFileExists(std::string_view dosName) {
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        ReportErrno(DosDrive(dosName), errno, false);
+        return false;
+    }
+    return !S_ISDIR(info.st_mode);
+}
+
+bool DosFileWritable(std::string_view dosName) {
+    std::string path;
+    if (!DosFileExists(dosName) || !MapDosName(dosName, path)) {
+        return false;
+    }
+    return access(path.c_str(), W_OK) == 0;
+}
+
+bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    const int drive = DosDrive(dosName);
+    // Non-blocking open, so that a FIFO of that name cannot hang the program.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        ReportErrno(drive, errno, false);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(maxBytes);
+    std::size_t done = 0;
+    while (done < maxBytes) {
+        const ssize_t n = read(fd, bytes.data() + done, maxBytes - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ReportErrno(drive, errno, false);
+            close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    bytes.resize(done);
+    return true;
+}
+
+bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) {
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    const int drive = DosDrive(dosName);
+    const std::string target = SaveTarget(path);
+    mode_t mode = NewFileMode();
+    struct stat info {};
+    if (stat(target.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0) {
+            return false;  // DOS cannot create a file over these either
+        }
+        mode = info.st_mode & 07777;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = JoinPath(slash == std::string::npos ? "" : target.substr(0, slash + 1), "." + base + ".XXXXXX");
+    const int fd = InjectedFault(SaveStep::CreateTemporary) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        ReportErrno(drive, errno, true);
+        return false;
+    }
+    bool saved = FillTemporary(fd, bytes, mode);
+    int error = errno;
+    if (close(fd) != 0 && saved) {
+        saved = false;
+        error = errno;
+    }
+    if (saved && InjectedFault(SaveStep::Close)) {
+        saved = false;
+        error = errno;
+    }
+    if (saved && (InjectedFault(SaveStep::Rename) || rename(temporary.c_str(), target.c_str()) != 0)) {
+        saved = false;
+        error = errno;
+    }
+    if (!saved) {
+        unlink(temporary.c_str());
+        ReportErrno(drive, error, true);
+        return false;
+    }
+    SyncDirectory(DirectoryOf(target));
+    return true;
+}

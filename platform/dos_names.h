@@ -1,0 +1,82 @@
+// DOS file names on the host: drive letters and "\" separators mapped to host
+// paths, existing files found whatever the case of their name on disk, the safe
+// save (temporary file renamed over the old one) and the operating system's
+// errors turned into the DOS critical-error codes of the device-error hook.
+//
+// Drives: "C:" and a name without drive are the current directory; any other
+// drive letter X is the directory named by the environment variable
+// MORVEL_DRIVE_X (for example MORVEL_DRIVE_A=/media/floppy). A drive without
+// such a setting is "not ready". A leading "\" is the drive's top directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The DOS critical-error codes the device-error hook is called with.
+namespace DeviceErrorCode {
+inline constexpr int WriteProtected = 0;
+inline constexpr int UnknownUnit = 1;
+inline constexpr int NotReady = 2;
+inline constexpr int UnknownCommand = 3;
+inline constexpr int DataError = 4;
+inline constexpr int BadRequestLength = 5;
+inline constexpr int SeekError = 6;
+inline constexpr int UnknownMedia = 7;
+inline constexpr int SectorNotFound = 8;
+inline constexpr int OutOfPaper = 9;
+inline constexpr int WriteFault = 10;
+inline constexpr int ReadFault = 11;
+inline constexpr int GeneralFailure = 12;
+}  // namespace DeviceErrorCode
+
+// Drive numbers as DOS passes them: 0 = A, 1 = B, 2 = C ...
+inline constexpr int driveC = 2;
+
+// Called whenever an operation below meets an error that DOS would have sent to
+// its critical-error handler; the operation then fails. The program installs its
+// handler (message and flag) here; with none installed the failure is silent.
+using DeviceErrorHandler = void (*)(int drive, int errorCode);
+extern DeviceErrorHandler deviceErrorHandler;
+
+// Test seam: makes one step of the next safe saves fail with an errno value.
+enum class SaveStep { None, CreateTemporary, Write, Flush, Close, Rename };
+struct SaveFault {
+    SaveStep step = SaveStep::None;
+    int error = 0;  // errno value the step fails with
+};
+extern SaveFault saveFault;
+
+// Restores the start-up state: no handler, no fault.
+void ResetDosNames();
+
+// The device-error code for an errno value, or -1 for an ordinary failure (file
+// not found, permission denied ...). `writing` tells a write fault from a read fault.
+int DeviceErrorForErrno(int error, bool writing);
+
+// Drive number of a DOS name (driveC when it names no drive).
+int DosDrive(std::string_view dosName);
+
+// Maps a DOS name to a host path. False when the name cannot be mapped: an
+// unmapped drive (reported to the device-error handler as not ready), or a name
+// that no DOS name can be (empty, a "/", a zero byte, a colon after the drive).
+bool MapDosName(std::string_view dosName, std::string& hostPath);
+
+// True when a file (anything but a directory) of that name exists.
+bool DosFileExists(std::string_view dosName);
+// True when that file exists and may be written.
+bool DosFileWritable(std::string_view dosName);
+
+// Reads at most maxBytes of a regular file. False when it cannot be opened or
+// read (device errors are reported first); `bytes` then holds nothing.
+bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+
+// Replaces the file's content by `bytes` without ever destroying the old file:
+// the content goes to a temporary file in the same directory, is flushed, and is
+// renamed over the old file. False on any failure (device errors are reported
+// first); the old file is then intact and the temporary file gone. An existing
+// file that may not be written is refused, as DOS refuses to create over it.
+bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes);

@@ -1,0 +1,260 @@
+#include "dos_names.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReportedError {
+    int drive;
+    int code;
+};
+std::vector<ReportedError> reported;
+
+void RecordDeviceError(int drive, int code) { reported.push_back({drive, code}); }
+
+std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const fs::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> Entries(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Drive D is a fresh temporary directory; E is left unmapped.
+class DosNames : public ::testing::Test {
+protected:
+    fs::path root;
+
+    void SetUp() override {
+        ResetDosNames();
+        reported.clear();
+        deviceErrorHandler = RecordDeviceError;
+        char pattern[] = "/tmp/dos_names_XXXXXX";
+        root = mkdtemp(pattern);
+        setenv("MORVEL_DRIVE_D", root.c_str(), 1);
+        unsetenv("MORVEL_DRIVE_E");
+    }
+    void TearDown() override {
+        ResetDosNames();
+        unsetenv("MORVEL_DRIVE_D");
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+    }
+};
+
+}  // namespace
+
+TEST_F(DosNames, ErrnoValuesMapToDeviceErrorCodes) {
+    struct Case {
+        int error;
+        bool writing;
+        int code;
+    };
+    const Case cases[] = {
+        {EROFS, true, DeviceErrorCode::WriteProtected}, {ENOSPC, true, DeviceErrorCode::WriteFault},
+        {EDQUOT, true, DeviceErrorCode::WriteFault},    {EIO, true, DeviceErrorCode::WriteFault},
+        {EIO, false, DeviceErrorCode::ReadFault},       {ENXIO, false, DeviceErrorCode::NotReady},
+        {ENOMEDIUM, false, DeviceErrorCode::NotReady},  {ENOENT, false, -1},
+        {EACCES, true, -1},                             {EISDIR, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        EXPECT_EQ(DeviceErrorForErrno(c.error, c.writing), c.code);
+    }
+}
+
+TEST_F(DosNames, NamesMapCaseInsensitivelyToExistingEntries) {
+    fs::create_directory(root / "Sub");
+    WriteText(root / "Sub" / "data.tab", "x");
+    WriteText(root / "Sub" / "EXACT.TAB", "x");
+    WriteText(root / "Sub" / "exact.tab", "x");
+    struct Case {
+        const char* dos;
+        fs::path host;
+    };
+    const Case cases[] = {
+        {"D:\\SUB\\DATA.TAB", root / "Sub" / "data.tab"},
+        {"d:sub\\Data.Tab", root / "Sub" / "data.tab"},
+        {"D:\\\\SUB\\DATA.TAB", root / "Sub" / "data.tab"},
+        {"D:\\SUB\\EXACT.TAB", root / "Sub" / "EXACT.TAB"},
+        {"D:\\SUB\\Exact.tab", root / "Sub" / "EXACT.TAB"},  // first in byte order
+        {"D:\\SUB\\NEW.TAB", root / "Sub" / "NEW.TAB"},      // a new name as given
+        {"D:\\SUB\\..\\SUB\\DATA.TAB", root / "Sub" / ".." / "Sub" / "data.tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dos);
+        std::string host;
+        ASSERT_TRUE(MapDosName(c.dos, host));
+        EXPECT_EQ(fs::path(host), c.host);
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DosNames, DriveCAndNoDriveAreTheCurrentDirectory) {
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    WriteText(root / "Lower.tab", "x");
+    std::string plain;
+    std::string withDrive;
+    EXPECT_TRUE(MapDosName("LOWER.TAB", plain));
+    EXPECT_TRUE(MapDosName("C:\\LOWER.TAB", withDrive));
+    EXPECT_TRUE(DosFileExists("c:lower.TAB"));
+    fs::current_path(before);
+    EXPECT_EQ(plain, "Lower.tab");
+    EXPECT_EQ(withDrive, "Lower.tab");
+}
+
+TEST_F(DosNames, UnmappedDriveIsNotReadyAndNamesNoDosNameCanBeAreRefused) {
+    std::string host;
+    EXPECT_FALSE(MapDosName("E:\\X.TAB", host));
+    EXPECT_FALSE(DosFileExists("a:X.TAB"));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].drive, 4);
+    EXPECT_EQ(reported[0].code, DeviceErrorCode::NotReady);
+    EXPECT_EQ(reported[1].drive, 0);
+
+    reported.clear();
+    for (const char* bad : {"", "D:", "A/B.TAB", "D:X:Y.TAB", "C:\\"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(MapDosName(bad, host));
+    }
+    EXPECT_FALSE(MapDosName(std::string_view("X\0Y", 3), host));
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DosNames, ExistenceAndWritability) {
+    WriteText(root / "Here.tab", "x");
+    fs::create_directory(root / "DIR.TAB");
+    EXPECT_TRUE(DosFileExists("D:HERE.TAB"));
+    EXPECT_TRUE(DosFileWritable("D:HERE.TAB"));
+    EXPECT_FALSE(DosFileExists("D:DIR.TAB"));
+    EXPECT_FALSE(DosFileExists("D:GONE.TAB"));
+    EXPECT_FALSE(DosFileWritable("D:GONE.TAB"));
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DosNames, ReadTakesAtMostTheLimitAndOnlyRegularFiles) {
+    WriteText(root / "f.tab", "abcdef");
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadDosFile("D:F.TAB", 4, bytes));
+    EXPECT_EQ(bytes, Bytes("abcd"));
+    ASSERT_TRUE(ReadDosFile("D:F.TAB", 100, bytes));
+    EXPECT_EQ(bytes, Bytes("abcdef"));
+
+    fs::create_directory(root / "d.tab");
+    ASSERT_EQ(mkfifo((root / "p.tab").c_str(), 0600), 0);
+    for (const char* name : {"D:D.TAB", "D:P.TAB", "D:MISSING.TAB"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ReadDosFile(name, 100, bytes));
+        EXPECT_TRUE(bytes.empty());
+    }
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DosNames, SaveCreatesAndReplacesKeepingModeAndLinks) {
+    ASSERT_TRUE(SaveDosFile("D:\\NEW.TAB", Bytes("first")));
+    EXPECT_EQ(Contents(root / "NEW.TAB"), "first");
+
+    WriteText(root / "old.tab", "old");
+    fs::permissions(root / "old.tab", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(SaveDosFile("D:OLD.TAB", Bytes("new")));
+    EXPECT_EQ(Contents(root / "old.tab"), "new");
+    EXPECT_EQ(fs::status(root / "old.tab").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    fs::create_symlink("old.tab", root / "link.tab");
+    ASSERT_TRUE(SaveDosFile("D:LINK.TAB", Bytes("via link")));
+    EXPECT_TRUE(fs::is_symlink(root / "link.tab"));
+    EXPECT_EQ(Contents(root / "old.tab"), "via link");
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"NEW.TAB", "link.tab", "old.tab"}));
+}
+
+TEST_F(DosNames, FailedSaveLeavesOldFileIntactAndNoTemporary) {
+    struct Case {
+        SaveStep step;
+        int error;
+        int reportedCode;  // -1: an ordinary failure, nothing reported
+    };
+    const Case cases[] = {
+        {SaveStep::CreateTemporary, EACCES, -1},
+        {SaveStep::CreateTemporary, EROFS, DeviceErrorCode::WriteProtected},
+        {SaveStep::Write, ENOSPC, DeviceErrorCode::WriteFault},
+        {SaveStep::Flush, EIO, DeviceErrorCode::WriteFault},
+        {SaveStep::Close, EIO, DeviceErrorCode::WriteFault},
+        {SaveStep::Rename, EXDEV, -1},
+    };
+    WriteText(root / "Keep.tab", "old content");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        reported.clear();
+        saveFault = {.step = c.step, .error = c.error};
+        EXPECT_FALSE(SaveDosFile("D:KEEP.TAB", Bytes("new content")));
+        EXPECT_EQ(Contents(root / "Keep.tab"), "old content");
+        EXPECT_EQ(Entries(root), std::vector<std::string>{"Keep.tab"});
+        if (c.reportedCode < 0) {
+            EXPECT_TRUE(reported.empty());
+        } else {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].drive, 3);
+            EXPECT_EQ(reported[0].code, c.reportedCode);
+        }
+    }
+}
+
+TEST_F(DosNames, SaveRefusesDirectoriesAndUnwritableFiles) {
+    fs::create_directory(root / "DIR.TAB");
+    EXPECT_FALSE(SaveDosFile("D:DIR.TAB", Bytes("x")));
+    EXPECT_TRUE(fs::is_directory(root / "DIR.TAB"));
+    EXPECT_FALSE(SaveDosFile("E:X.TAB", Bytes("x")));
+    EXPECT_EQ(Entries(root), std::vector<std::string>{"DIR.TAB"});
+}
+
+// A real read-only directory: the save runs in a child without root's privileges,
+// since root may write everywhere.
+TEST_F(DosNames, SaveIntoReadOnlyDirectoryFailsAndKeepsOldFile) {
+    WriteText(root / "KEEP.TAB", "old content");
+    fs::permissions(root / "KEEP.TAB", fs::perms::all);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(SaveDosFile("D:KEEP.TAB", Bytes("new content")) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Contents(root / "KEEP.TAB"), "old content");
+    EXPECT_EQ(Entries(root), std::vector<std::string>{"KEEP.TAB"});
+}
