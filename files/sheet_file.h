@@ -1,0 +1,63 @@
+// Sheet files (.TAB): the byte layout, the writer and the reader, the file
+// command with its questions and messages, and the file-name prompt.
+// Blocks are given as grid indices (column x 126 + row); screen positions are
+// 1-based. Names are DOS names, mapped to host paths by dos_names.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Set to 1 by the device-error hook after it has shown its message; the file
+// command that finds it set gives up quietly and clears it.
+extern std::int16_t DeviceErrorFlag;
+
+// Results of ReadSheetFile (WriteSheetFile gives only Done or NotOpened).
+namespace SheetFileResult {
+inline constexpr int Done = 1;
+inline constexpr int NotOpened = 0;      // cannot be created or opened, or a device error
+inline constexpr int NotSheetFile = -1;  // wrong signature; the sheet is untouched
+inline constexpr int OutOfMemory = -2;   // cells loaded so far stay
+inline constexpr int LoadError = -3;     // cut short, or a value out of range
+}  // namespace SheetFileResult
+
+// The first 13 bytes of every sheet file, its zero byte included.
+inline constexpr std::string_view sheetFileSignature{"MORVEL_RINDO\0", 13};
+inline constexpr std::size_t sheetFileHeaderSize = 48;
+inline constexpr std::size_t formulaFieldSize = 77;
+// The largest file a sheet can produce: every slot a formula at cell width 71.
+inline constexpr std::size_t largestSheetFileSize = sheetFileHeaderSize + 15876 * (1 + 72 + formulaFieldSize) + 2;
+
+// File names: at most 126 characters; a prompt buffer holds that and its zero.
+inline constexpr std::size_t maxFileNameLength = 126;
+inline constexpr std::size_t fileNameBufferSize = maxFileNameLength + 1;
+
+// Restores the start-up state of this module (the flag).
+void ResetSheetFile();
+
+// Writes the block from the first to the last grid index (whole columns and
+// rows between them) under a DOS name. 1 written, 0 not created (device error
+// or failure; an old file of that name is then intact).
+int WriteSheetFile(std::string_view path, int first, int last);
+
+// Loads a sheet file into the sheet at A0. 1 loaded, 0 not opened (or device
+// error), -1 not a sheet file (sheet untouched), -2 out of memory, -3 load error
+// (the cells read so far stay; the sheet was cleared before).
+int ReadSheetFile(std::string_view path);
+
+// The reader proper over the bytes of a file; results as ReadSheetFile, without 0.
+int LoadSheetBytes(std::span<const std::uint8_t> bytes);
+
+// Save ('s' the block first ... last under path), load ('l' path) or new sheet
+// ('n' named path), with every question and message. 1 done, 0 not done.
+int FileCommand(int first, int last, std::string_view path, char operation);
+
+// Asks for a file name on the line from left to right of `row` until it is
+// valid. `buffer` has fileNameBufferSize bytes and holds the name (blanks
+// removed, letters in upper case, ".tab" added when without extension).
+// 0 Esc, 1 Enter, 2 Tab (as the line editor).
+int FileNamePrompt(int left, int row, int right, char* buffer);
+
+// At most 126 characters, each an ASCII letter, a digit or one of "!#&%$*+-@\:._".
+bool ValidFileName(std::string_view text);
