@@ -1,0 +1,203 @@
+// The sheet model and cell store: one grid of 126 x 126 cell slots, the cells in
+// them, the used extents and counters, and the sheet-wide settings. Sheet columns
+// and rows are 0-based; the grid index runs column by column: column x 126 + row.
+// All texts are code page 437.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+inline constexpr int sheetColumns = 126;
+inline constexpr int sheetRows = 126;
+inline constexpr int cellCount = sheetColumns * sheetRows;  // 15876 slots
+
+inline constexpr int minCellWidth = 3;
+inline constexpr int maxCellWidth = 71;
+inline constexpr int cellInputLength = 76;  // longest typed entry and longest display text
+// Storage of every display text: the widest column or the longest text a
+// replacement may leave, plus the terminating zero.
+inline constexpr int displayCapacity = cellInputLength + 1;
+// Room a buffer handed to FitNumberText must have unless its caller says otherwise.
+inline constexpr std::size_t numberTextCapacity = cellInputLength + 1;
+
+enum class CellKind : std::uint8_t {
+    Text = 0,
+    Value = 1,
+    Formula = 2,
+    Empty = 3,  // reported for an empty slot, never stored in a cell
+};
+
+enum class InputMode : std::int16_t { Text = 0, Calc = 1, Auto = 2 };
+enum class CalcMode : std::int16_t { Manual = 0, Automatic = 1 };
+enum class AngleMode : std::int16_t { Radian = 0, Degree = 1, Grad = 2 };
+enum class Alignment : std::int16_t { Left = 0, Right = 1, Centred = 2 };
+
+// Scope of ApplyAlignment.
+enum class AlignScope : int { OneCell = 0, Column = 1, Row = 2 };
+
+struct Cell {
+    CellKind kind = CellKind::Text;
+    char* display = nullptr;  // owned, displayCapacity bytes, zero-terminated
+    char* formula = nullptr;  // owned, formula cells only: the entry as typed
+};
+
+// How computed numbers are written; 26 bytes, the block the sheet file stores.
+struct NumberFormat {
+    std::int16_t intDigits = 8;      // 1-10
+    std::int16_t fixedDecimals = 8;  // 0-10
+    std::int16_t expDecimals = 8;    // 0-10
+    char fixedPattern[10] = "%.8lf";
+    char expPattern[10] = "%.8E";
+};
+static_assert(sizeof(NumberFormat) == 26);
+static_assert(std::is_standard_layout_v<NumberFormat>);
+
+// Positions of the sheet window and the lines below it: 1-based screen columns and
+// rows of the 80 x 25 screen.
+struct ScreenLayout {
+    std::uint8_t frameLeft = 4;  // user-settable: left 4-60, top 2-15, right 5-79,
+    std::uint8_t frameTop = 2;   // bottom 5-22, left < right, top < bottom
+    std::uint8_t frameRight = 79;
+    std::uint8_t frameBottom = 22;
+    // The help viewer's window: the start-up frame, which no setting changes.
+    std::uint8_t helpLeft = 4;
+    std::uint8_t helpTop = 2;
+    std::uint8_t helpRight = 79;
+    std::uint8_t helpBottom = 22;
+    // Cell area: frameLeft + 2, frameTop + 1, frameRight - 2, frameBottom - 1.
+    std::uint8_t areaLeft = 6;
+    std::uint8_t areaTop = 3;
+    std::uint8_t areaRight = 77;
+    std::uint8_t areaBottom = 21;
+    std::uint8_t headerRow = 1;        // column names: frameTop - 1, at least 1
+    std::uint8_t rowNumberColumn = 1;  // three-digit row numbers: frameLeft - 3, at least 1
+    std::uint8_t inputRow = 23;        // frameBottom + 1; input line spans areaLeft-areaRight
+    // Bottom area: message line on row 24, menu bar on row 25.
+    std::uint8_t bottomLeft = 2;
+    std::uint8_t bottomTop = 23;
+    std::uint8_t bottomRight = 78;
+    std::uint8_t bottomBottom = 25;
+};
+
+// A cell position, both 0-based.
+struct CellRef {
+    std::int16_t column = 0;
+    std::int16_t row = 0;
+};
+
+struct Sheet {
+    std::int16_t columns = sheetColumns;
+    std::int16_t rows = sheetRows;
+    Cell* slots[cellCount] = {};   // by grid index; nullptr is an empty slot
+    std::int16_t usedColumns = 0;  // columns up to and including the last one holding a cell
+    std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
+    std::int16_t formulaCount = 0; // number of Formula cells
+    std::int16_t modified = 0;     // 1 after any change of a cell; cleared by save or load
+    std::string path = "KEINNAME.TAB";  // full path of the sheet file, upper case
+    std::string name = "KEINNAME.TAB";  // file name and extension only (at most 12)
+    std::uint8_t cellWidth = 10;        // characters per grid column, 3-71
+    Alignment alignment = Alignment::Left;
+    InputMode inputMode = InputMode::Auto;
+    CalcMode calcMode = CalcMode::Automatic;
+    AngleMode angleMode = AngleMode::Degree;
+    NumberFormat numberFormat;
+    ScreenLayout layout;
+};
+
+// The one sheet. The colours of the sheet screen are kept by the colour module.
+extern Sheet sheet;
+
+// Releases every cell and restores the start-up state of all fields (start-up,
+// tests). Leaves the view hooks alone.
+void ResetSheet();
+
+// What the sheet model needs from the sheet window, which the navigation installs.
+// Unset hooks do nothing.
+struct SheetViewHooks {
+    void (*requestRedraw)() = nullptr;  // mark the window for a full redraw
+    // After ClearSheet: cursor and top-left cell to A0, window redrawn empty.
+    void (*clearView)() = nullptr;
+};
+extern SheetViewHooks sheetViewHooks;
+
+// Grid index arithmetic.
+constexpr int GridIndex(int column, int row) { return column * sheetRows + row; }
+constexpr int GridIndex(CellRef ref) { return GridIndex(ref.column, ref.row); }
+constexpr CellRef RefOfIndex(int index) {
+    return {static_cast<std::int16_t>(index / sheetRows), static_cast<std::int16_t>(index % sheetRows)};
+}
+
+// "A " ... "Z ", "AA" ... "DV": always two characters.
+std::string ColumnName(int column);
+// Column name without its trailing blank, then the row: C14, AB0.
+std::string CellName(int column, int row);
+
+// The cell in the slot, or nullptr for an empty slot or an index outside the grid.
+Cell* CellAt(int index);
+// The slot's kind, Empty for an empty slot.
+CellKind KindAt(int index);
+
+// Replaces the slot's content by a new cell of the given kind: the entry path of a
+// typed cell. `display` is the caller's buffer (at least numberTextCapacity bytes);
+// for kinds other than Text it is fitted to the cell width, and it is cut to the
+// width. `formula` is used for Formula cells only. The extents grow to cover the
+// slot. Returns 1 stored, 0 out of memory (the slot is empty then).
+int StoreCell(int index, char* display, const char* formula, CellKind kind);
+
+// Puts a cell with exactly these texts into the slot (display cut to 76 characters):
+// the path of loading and copying, with no fitting, alignment or extents. The
+// previous content is freed first. Returns 1 stored, 0 out of memory (slot empty).
+int CreateCell(int index, CellKind kind, const char* display, const char* formula);
+
+// Releases the slot's cell if any (a Formula cell lowers formulaCount); the slot is
+// empty and modified is 1 afterwards. Extents are not changed.
+void FreeCell(int index);
+
+// FreeCell, then shrinks the extents to the cells that remain (rows first).
+void DeleteCell(int index);
+
+// Frees every cell, extents and formulaCount 0, and lets the sheet window return
+// to A0 through sheetViewHooks.clearView.
+void ClearSheet();
+
+// Rewrites a number text in place so that it fits `width` characters, dropping
+// decimals rather than digits, or turning to the exponent form (1.235E+012). The
+// buffer holds `capacity` bytes; the result never outgrows it. Always returns 1.
+int FitNumberText(char* text, int width, std::size_t capacity = numberTextCapacity);
+
+// Re-aligns the display texts of the cell with index n, of the cells of column n
+// or of the cells of row n, with the sheet's alignment and cell width.
+void ApplyAlignment(int n, AlignScope scope);
+
+// The loose number test: 12.5, " 3", 1E+5 and -7 pass; +.5, abc, E5, 1,5 do not.
+// Returns 1 or 0.
+int IsNumericText(std::string_view text);
+
+// Steps a setting by one in direction '+' or '-', wrapping from past the maximum
+// to the minimum and back; any other direction leaves it. The 16-bit form compares
+// signed, the 8-bit form unsigned.
+void CycleValue(std::int16_t& setting, char direction, int maximum, int minimum);
+void CycleValue(std::uint8_t& setting, char direction, int maximum, int minimum);
+// The 16-bit mode settings (angleMode, inputMode, ...) cycle through their numbers.
+template <typename Mode>
+    requires std::is_enum_v<Mode> && std::same_as<std::underlying_type_t<Mode>, std::int16_t>
+void CycleValue(Mode& setting, char direction, int maximum, int minimum) {
+    auto value = static_cast<std::int16_t>(setting);
+    CycleValue(value, direction, maximum, minimum);
+    setting = static_cast<Mode>(value);
+}
+
+// In-place text edits on a zero-terminated buffer; both return the new length. The
+// insert needs room for one more character; a position past the end appends.
+int DeleteCharAt(char* text, int position);
+int InsertCharAt(char* text, int position, char ch);
+
+// Tags and indicators of the settings and kinds as the sheet window shows them.
+std::string_view InputModeTag(InputMode mode);  // "[TEXT]", "[CALC]", "[AUTO]"
+std::string_view CalcModeTag(CalcMode mode);    // "[MANUFORM]", "[AUTOFORM]"
+std::string_view AngleModeTag(AngleMode mode);  // "[RADIAN]", "[DEGREE]", "[NEUDEG]"
+std::string_view KindIndicator(CellKind kind);  // "TEXT", "WERT", "FORMEL", "LEER"
