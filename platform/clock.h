@@ -1,0 +1,10 @@
+// Monotonic millisecond clock and a waiting that sleeps instead of spinning.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds on a clock that never jumps (not the time of day).
+std::int64_t MonotonicMs();
+
+// Waits ms milliseconds (nothing for 0 or less); signals do not cut it short.
+void Delay(int ms);

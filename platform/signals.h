@@ -1,0 +1,29 @@
+// Signals standing in for the PC's break key and abnormal end: SIGINT raises the
+// break event, SIGTERM / SIGHUP / SIGABRT end the program abnormally after the
+// terminal is given back, SIGWINCH asks the terminal back end to redraw.
+#pragma once
+
+#include <csignal>
+
+// Set by SIGWINCH; the terminal back end clears it when it has redrawn.
+extern volatile std::sig_atomic_t resizePending;
+// The last abnormal-end signal received (0: none).
+extern volatile std::sig_atomic_t abnormalEndSignal;
+
+// Called from the signal handler, after the terminal has been restored, with the
+// signal number. It runs in signal context, so it should only do what is safe
+// there (write a rescue file with plain system calls, set a flag). Returning
+// false ends the program with status 2; returning true lets it go on (the hook
+// then brings the terminal back with ResumeTerminalConsole). After SIGABRT the
+// program ends anyway.
+using AbnormalEndHook = bool (*)(int signalNumber);
+
+// Installs the hook; nullptr restores the default, which ends with status 2.
+void SetAbnormalEndHook(AbnormalEndHook hook);
+
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGABRT and SIGWINCH.
+// Harmless to call again. Returns false when a handler could not be installed.
+bool InstallSignalHandlers();
+
+// Start-up state: default hook, flags clear.
+void ResetSignals();

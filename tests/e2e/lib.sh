@@ -1,0 +1,81 @@
+# Shared helpers for end-to-end tests: one private tmux server per test script,
+# a session of 80 x 25 running one command, keys, waiting for text, captures.
+# Source it, then: e2e_start CMD...; e2e_wait_for TEXT; e2e_keys KEY...; ...
+# The server is killed when the script ends.
+
+E2E_TERM=${E2E_TERM:-xterm-256color}
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
+E2E_SOCKET="$E2E_DIR/tmux.sock"
+E2E_SESSION=e2e
+
+e2e_tmux() { tmux -S "$E2E_SOCKET" "$@"; }
+
+e2e_cleanup() {
+    e2e_tmux kill-server >/dev/null 2>&1
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+# Starts CMD (one shell command line) in a fresh 80 x 25 session. The pane stays
+# after the command ends, so its last screen and exit status can be read.
+e2e_start() {
+    e2e_tmux kill-server >/dev/null 2>&1
+    cat >"$E2E_DIR/tmux.conf" <<CONF
+set -g default-terminal "$E2E_TERM"
+set -g remain-on-exit on
+set -g status off
+set -g history-limit 0
+CONF
+    e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
+        "env TERM=$E2E_TERM LANG=C.UTF-8 LC_ALL=C.UTF-8 $*"
+}
+
+# Sends tmux key names (Enter, Escape, F1, C-Home, ...).
+e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
+
+# Sends text literally.
+e2e_text() { e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"; }
+
+# The pane as text (add -e for colours).
+e2e_capture() { e2e_tmux capture-pane -p -t "$E2E_SESSION" "$@"; }
+
+# Row n (1-based) of the pane.
+e2e_row() { e2e_capture | sed -n "${1}p"; }
+
+# Waits until TEXT appears in the pane (timeout in seconds, default 10).
+e2e_wait_for() {
+    local text=$1 timeout=${2:-10} waited=0
+    while ! e2e_capture | grep -qF -- "$text"; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if [ "$waited" -ge $((timeout * 20)) ]; then
+            echo "timed out waiting for: $text" >&2
+            e2e_capture >&2
+            return 1
+        fi
+    done
+}
+
+# Waits until the pane's command has ended; prints its exit status.
+e2e_wait_exit() {
+    local timeout=${1:-10} waited=0
+    while [ "$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_dead}')" != 1 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+        if [ "$waited" -ge $((timeout * 20)) ]; then
+            echo "timed out waiting for the program to end" >&2
+            e2e_capture >&2
+            return 1
+        fi
+    done
+    e2e_tmux display -p -t "$E2E_SESSION" '#{pane_dead_status}'
+}
+
+# 1 when the pane's cursor is visible.
+e2e_cursor_visible() { e2e_tmux display -p -t "$E2E_SESSION" '#{cursor_flag}'; }
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    e2e_capture >&2
+    exit 1
+}
