@@ -1,11 +1,267 @@
 // Sheet files: byte layout, writer, reader, file command and file-name prompt.
+// All integers in the file are little-endian; a block is stored from A0 onwards
+// without its position, column by column.
 #include "sheet_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos_names.h"
+#include "sheet.h"
 
 std::int16_t DeviceErrorFlag = 0;
 
 namespace {
 
 constexpr std::string_view fileNameSpecials = "!#&%$*+-@\\:._";
+constexpr int patternSize = 10;  // each number-format pattern field, zero included
+constexpr int maxDecimals = 10;
+constexpr int maxIntDigits = 10;
+
+// ---- Byte layout -------------------------------------------------------------
+
+struct ByteWriter {
+    std::vector<std::uint8_t> bytes;
+
+    void Byte(std::uint8_t value) { bytes.push_back(value); }
+    void Int16(std::int16_t value) {
+        const auto raw = static_cast<std::uint16_t>(value);
+        bytes.push_back(static_cast<std::uint8_t>(raw & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
+    }
+    // The text up to its zero, at most size - 1 characters, then zeros to size.
+    void Field(const char* text, std::size_t size) {
+        const std::size_t length = text == nullptr ? 0 : strnlen(text, size - 1);
+        bytes.insert(bytes.end(), text, text + length);
+        bytes.insert(bytes.end(), size - length, 0);
+    }
+};
+
+struct ByteReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t position = 0;
+
+    bool Byte(std::uint8_t& value) {
+        if (position >= bytes.size()) {
+            return false;
+        }
+        value = bytes[position++];
+        return true;
+    }
+    bool Int16(std::int16_t& value) {
+        if (bytes.size() - position < 2) {
+            return false;
+        }
+        value = static_cast<std::int16_t>(bytes[position] | (bytes[position + 1] << 8));
+        position += 2;
+        return true;
+    }
+    // A fixed field of `size` bytes; its text ends at the first zero, and at
+    // maxLength characters at the latest. `text` needs maxLength + 1 bytes.
+    bool Field(std::size_t size, char* text, std::size_t maxLength) {
+        if (bytes.size() - position < size) {
+            return false;
+        }
+        const auto* start = reinterpret_cast<const char*>(bytes.data() + position);
+        const std::size_t length = strnlen(start, std::min(size, maxLength));
+        std::memcpy(text, start, length);
+        text[length] = '\0';
+        position += size;
+        return true;
+    }
+};
+
+// The block a pair of grid indices spans, clipped to the grid. A pair that spans
+// nothing (the empty sheet's range) gives 0 x 0.
+struct Block {
+    int firstColumn = 0;
+    int firstRow = 0;
+    int columns = 0;
+    int rows = 0;
+};
+
+Block BlockOf(int first, int last) {
+    Block block;
+    block.firstColumn = std::max(first / sheetRows, 0);
+    block.firstRow = std::max(first % sheetRows, 0);
+    const int lastColumn = std::min(last / sheetRows, sheetColumns - 1);
+    const int lastRow = std::min(last % sheetRows, sheetRows - 1);
+    block.columns = lastColumn - block.firstColumn + 1;
+    block.rows = lastRow - block.firstRow + 1;
+    if (block.columns <= 0 || block.rows <= 0) {
+        block.columns = 0;
+        block.rows = 0;
+    }
+    return block;
+}
+
+void WriteHeader(ByteWriter& out, const Block& block) {
+    out.bytes.insert(out.bytes.end(), sheetFileSignature.begin(), sheetFileSignature.end());
+    out.Byte(sheet.cellWidth);
+    out.Int16(static_cast<std::int16_t>(sheet.angleMode));
+    out.Int16(sheet.numberFormat.intDigits);
+    out.Int16(sheet.numberFormat.fixedDecimals);
+    out.Int16(sheet.numberFormat.expDecimals);
+    out.Field(sheet.numberFormat.fixedPattern, patternSize);
+    out.Field(sheet.numberFormat.expPattern, patternSize);
+    out.Int16(static_cast<std::int16_t>(sheet.alignment));
+    out.Int16(static_cast<std::int16_t>(block.columns));
+    out.Int16(static_cast<std::int16_t>(block.rows));
+}
+
+// Returns the number of formula cells written.
+int WriteCells(ByteWriter& out, const Block& block) {
+    const std::size_t displayField = sheet.cellWidth + 1u;
+    int formulas = 0;
+    for (int column = block.firstColumn; column < block.firstColumn + block.columns; ++column) {
+        for (int row = block.firstRow; row < block.firstRow + block.rows; ++row) {
+            const Cell* cell = CellAt(GridIndex(column, row));
+            if (cell == nullptr) {
+                out.Byte(static_cast<std::uint8_t>(CellKind::Empty));
+                continue;
+            }
+            out.Byte(static_cast<std::uint8_t>(cell->kind));
+            out.Field(cell->display, displayField);
+            if (cell->kind == CellKind::Formula) {
+                out.Field(cell->formula, formulaFieldSize);
+                ++formulas;
+            }
+        }
+    }
+    return formulas;
+}
+
+std::vector<std::uint8_t> EncodeSheetBlock(int first, int last) {
+    const Block block = BlockOf(first, last);
+    ByteWriter out;
+    out.bytes.reserve(sheetFileHeaderSize + 2 + static_cast<std::size_t>(block.columns * block.rows) * 2);
+    WriteHeader(out, block);
+    out.Int16(static_cast<std::int16_t>(WriteCells(out, block)));
+    return std::move(out.bytes);
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+struct FileHeader {
+    std::uint8_t cellWidth = 0;
+    std::int16_t angleMode = 0;
+    NumberFormat numberFormat;
+    std::int16_t alignment = 0;
+    std::int16_t blockColumns = 0;
+    std::int16_t blockRows = 0;
+};
+
+// True for exactly the patterns the format menu builds: "%." + decimals 0-10
+// + the type ("lf" or "E").
+bool IsMenuPattern(const char* pattern, std::string_view type) {
+    const std::string_view text(pattern, strnlen(pattern, patternSize));
+    for (int decimals = 0; decimals <= maxDecimals; ++decimals) {
+        if (text == "%." + std::to_string(decimals) + std::string(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BuildPattern(char* pattern, int decimals, std::string_view type) {
+    const std::string built = "%." + std::to_string(decimals) + std::string(type);
+    std::memset(pattern, 0, patternSize);
+    std::memcpy(pattern, built.data(), built.size());
+}
+
+// The number format of a file made safe to use: counts clamped to the menu's
+// ranges, a pattern the menu could not have built rebuilt from its decimals, so
+// that no text of a file ever becomes an output format.
+NumberFormat SafeNumberFormat(const NumberFormat& read) {
+    NumberFormat safe = read;
+    safe.intDigits = std::clamp<std::int16_t>(read.intDigits, 1, maxIntDigits);
+    safe.fixedDecimals = std::clamp<std::int16_t>(read.fixedDecimals, 0, maxDecimals);
+    safe.expDecimals = std::clamp<std::int16_t>(read.expDecimals, 0, maxDecimals);
+    if (!IsMenuPattern(read.fixedPattern, "lf")) {
+        BuildPattern(safe.fixedPattern, safe.fixedDecimals, "lf");
+    }
+    if (!IsMenuPattern(read.expPattern, "E")) {
+        BuildPattern(safe.expPattern, safe.expDecimals, "E");
+    }
+    return safe;
+}
+
+bool ReadPattern(ByteReader& in, char* pattern) {
+    char text[patternSize + 1] = {};
+    if (!in.Field(patternSize, text, patternSize)) {
+        return false;
+    }
+    // A field without its zero keeps a text the menu never builds; it is rebuilt.
+    std::memcpy(pattern, text, patternSize);
+    return true;
+}
+
+// Reads the 35 bytes after the signature. False when the file ends inside them.
+bool ReadHeader(ByteReader& in, FileHeader& header) {
+    return in.Byte(header.cellWidth) && in.Int16(header.angleMode) && in.Int16(header.numberFormat.intDigits) &&
+           in.Int16(header.numberFormat.fixedDecimals) && in.Int16(header.numberFormat.expDecimals) &&
+           ReadPattern(in, header.numberFormat.fixedPattern) && ReadPattern(in, header.numberFormat.expPattern) &&
+           in.Int16(header.alignment) && in.Int16(header.blockColumns) && in.Int16(header.blockRows);
+}
+
+// Values that would size a buffer or index a table are refused.
+bool HeaderInRange(const FileHeader& header) {
+    return header.cellWidth >= minCellWidth && header.cellWidth <= maxCellWidth && header.angleMode >= 0 &&
+           header.angleMode <= static_cast<int>(AngleMode::Grad) && header.alignment >= 0 &&
+           header.alignment <= static_cast<int>(Alignment::Centred);
+}
+
+void TakeSettings(const FileHeader& header) {
+    sheet.cellWidth = header.cellWidth;
+    sheet.angleMode = static_cast<AngleMode>(header.angleMode);
+    sheet.alignment = static_cast<Alignment>(header.alignment);
+    sheet.numberFormat = SafeNumberFormat(header.numberFormat);
+}
+
+// Reads one cell entry into the slot. Done, LoadError (cut short or a kind that
+// does not exist) or OutOfMemory.
+int ReadCell(ByteReader& in, int index) {
+    std::uint8_t kind = 0;
+    if (!in.Byte(kind) || kind > static_cast<std::uint8_t>(CellKind::Empty)) {
+        return SheetFileResult::LoadError;
+    }
+    if (kind == static_cast<std::uint8_t>(CellKind::Empty)) {
+        return SheetFileResult::Done;
+    }
+    char display[maxCellWidth + 1];
+    char formula[formulaFieldSize];
+    if (!in.Field(sheet.cellWidth + 1u, display, sheet.cellWidth)) {
+        return SheetFileResult::LoadError;
+    }
+    const auto cellKind = static_cast<CellKind>(kind);
+    if (cellKind == CellKind::Formula && !in.Field(formulaFieldSize, formula, formulaFieldSize - 1)) {
+        return SheetFileResult::LoadError;
+    }
+    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == 0) {
+        return SheetFileResult::OutOfMemory;
+    }
+    return SheetFileResult::Done;
+}
+
+// The cells of a block of columns x rows, into A0 onwards. On a stop the extents
+// cover the columns read so far and all rows of the block.
+int ReadCells(ByteReader& in, int columns, int rows) {
+    for (int column = 0; column < columns; ++column) {
+        for (int row = 0; row < rows; ++row) {
+            const int result = ReadCell(in, GridIndex(column, row));
+            if (result != SheetFileResult::Done) {
+                sheet.usedColumns = static_cast<std::int16_t>(column + 1);
+                sheet.usedRows = static_cast<std::int16_t>(rows);
+                return result;
+            }
+        }
+    }
+    sheet.usedColumns = static_cast<std::int16_t>(columns);
+    sheet.usedRows = static_cast<std::int16_t>(rows);
+    return SheetFileResult::Done;
+}
 
 bool IsFileNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -16,14 +272,51 @@ bool IsFileNameCharacter(char c) {
 
 void ResetSheetFile() { DeviceErrorFlag = 0; }
 
+int WriteSheetFile(std::string_view path, int first, int last) {
+    const std::vector<std::uint8_t> bytes = EncodeSheetBlock(first, last);
+    if (!SaveDosFile(path, bytes) || DeviceErrorFlag != 0) {
+        return SheetFileResult::NotOpened;
+    }
+    return SheetFileResult::Done;
+}
+
+int ReadSheetFile(std::string_view path) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadDosFile(path, largestSheetFileSize, bytes) || DeviceErrorFlag != 0) {
+        return SheetFileResult::NotOpened;
+    }
+    return LoadSheetBytes(bytes);
+}
+
+int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < sheetFileSignature.size() ||
+        !std::equal(sheetFileSignature.begin(), sheetFileSignature.end(), bytes.begin())) {
+        return SheetFileResult::NotSheetFile;
+    }
+    ClearSheet();
+    ByteReader in{bytes, sheetFileSignature.size()};
+    FileHeader header;
+    if (!ReadHeader(in, header) || !HeaderInRange(header)) {
+        return SheetFileResult::LoadError;
+    }
+    TakeSettings(header);
+    if (header.blockColumns > sheetColumns || header.blockRows > sheetRows) {
+        return SheetFileResult::LoadError;
+    }
+    const int result = ReadCells(in, std::max<int>(header.blockColumns, 0), std::max<int>(header.blockRows, 0));
+    if (result != SheetFileResult::Done) {
+        return result;
+    }
+    std::int16_t formulas = 0;
+    if (!in.Int16(formulas) || formulas > cellCount) {
+        return SheetFileResult::LoadError;
+    }
+    return SheetFileResult::Done;
+}
+
 bool ValidFileName(std::string_view text) {
     if (text.size() > maxFileNameLength) {
         return false;
     }
-    for (const char c : text) {
-        if (!IsFileNameCharacter(c)) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), IsFileNameCharacter);
 }
