@@ -260,7 +260,7 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
     sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
     FreeCell(index);
-    const std::size_t formulaLength = formula == nullptr ? 0 : std::strlen(formula);
+    const std::size_t formulaLength = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
     Cell* cell = NewCell(kind, formulaLength);
     if (cell == nullptr) {
         return 0;
@@ -283,7 +283,7 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
 
 int CreateCell(int index, CellKind kind, const char* display, const char* formula) {
     FreeCell(index);
-    const std::size_t formulaLength = formula == nullptr ? 0 : std::strlen(formula);
+    const std::size_t formulaLength = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
     Cell* cell = NewCell(kind, formulaLength);
     if (cell == nullptr) {
         return 0;
