@@ -117,6 +117,20 @@ std::size_t SkipDigits(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// Skips an exponent "E", optional sign and digits at pos; an "E" without digits
+// behind it is no exponent.
+std::size_t SkipExponent(std::string_view text, std::size_t pos) {
+    if (pos >= text.size() || text[pos] != 'E') {
+        return pos;
+    }
+    std::size_t digits = pos + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) {
+        ++digits;
+    }
+    const std::size_t end = SkipDigits(text, digits);
+    return end > digits ? end : pos;
+}
+
 // Decimal exponent of a number text that does not fit a double: positive means it
 // is too large, otherwise too small.
 long MagnitudeOf(std::string_view number) {
@@ -156,21 +170,11 @@ long MagnitudeOf(std::string_view number) {
 }
 
 // Reads the longest number at the reader's position: digits, an optional "." with
-// digits, an optional "E" with optional sign and digits. A value too large for a
+// digits, an optional exponent. A value too large for a
 // double is an overflow (18); one too small reads as 0.
 void ReadNumber(Reader& r) {
     const std::size_t start = r.pos;
-    std::size_t pos = SkipDigits(r.text, start);
-    if (pos < r.text.size() && r.text[pos] == '.') {
-        pos = SkipDigits(r.text, pos + 1);
-    }
-    if (pos < r.text.size() && r.text[pos] == 'E') {
-        ++pos;
-        if (pos < r.text.size() && (r.text[pos] == '+' || r.text[pos] == '-')) {
-            ++pos;
-        }
-        pos = SkipDigits(r.text, pos);
-    }
+    const std::size_t pos = ScanNumber(r.text, start);
     const std::string_view number = r.text.substr(start, pos - start);
     r.pos = pos;
     r.token = numberToken;
@@ -329,6 +333,14 @@ void CheckMath(int flags) {
 }
 
 }  // namespace
+
+std::size_t ScanNumber(std::string_view text, std::size_t pos) {
+    pos = SkipDigits(text, pos);
+    if (pos < text.size() && text[pos] == '.') {
+        pos = SkipDigits(text, pos + 1);
+    }
+    return SkipExponent(text, pos);
+}
 
 std::string_view ErrorText(int n) {
     if (n < 0 || n >= errorTextCount) {

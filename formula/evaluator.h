@@ -2,6 +2,7 @@
 // and the reader that computes an expression of numbers, operators and parentheses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -40,6 +41,10 @@ std::string_view ErrorText(int n);
 // Reads one expression from the start of text and returns its value; what follows
 // the expression is not read. Raises FormulaAbort (3, 11, 18, 32, 33, 34, 2).
 double EvaluateExpression(std::string_view text);
+
+// End of the longest number at pos: digits, an optional "." with digits, an optional
+// exponent "E" with optional sign and at least one digit. pos when none is there.
+std::size_t ScanNumber(std::string_view text, std::size_t pos);
 
 // The integer conversion of "%", "\" and the bitwise operators: truncation toward
 // zero to 64 bits (magnitude 2^63 or more raises 18).

@@ -1,0 +1,69 @@
+// Formula check and preparation: cell references in formulas and prompts, the
+// replacement of references by cell texts, and the entry of a calculation, which
+// normalises and checks the text, resolves function calls from the innermost
+// outwards and evaluates the rest. Sheet columns and rows are 0-based (A0).
+#pragma once
+
+#include "functions.h"
+#include "sheet.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What ParseCellRef reads: column letters, a row number, or both (a cell).
+enum class CellRefForm : int { Column = 0, Row = 1, Cell = 2 };
+
+// Results of ParseCellRef.
+inline constexpr int cellRefValid = 1;
+inline constexpr int cellRefInvalid = 0;
+inline constexpr int cellRefBeyondUsed = -1;  // valid, but at or past usedColumns / usedRows
+
+// Reads a column ("A" … "DV"), a row ("0" … "125") or a cell ("A1", "DV125") and
+// removes the blanks from the text. Returns cellRefValid, cellRefInvalid or
+// cellRefBeyondUsed; ref receives what was read (the column of form Row and the row
+// of form Column stay 0).
+int ParseCellRef(std::string& text, CellRefForm form, CellRef& ref);
+// The same for a zero-terminated buffer, edited in place.
+int ParseCellRef(char* text, CellRefForm form, CellRef& ref);
+
+// True for every character except A-Z, a-z, the digits and the code-page-437
+// letters 128-154 and 224-239. The end of a text ('\0') is a separator.
+bool IsWordSeparator(char c);
+
+// Replaces each reference to a Value or Formula cell by that cell's display text,
+// after removing blanks and upper-casing. Returns the number of references replaced,
+// or -1 when a reference names a Text cell or a cell whose display text is no
+// number. References to empty cells stay as typed.
+int SubstituteReferences(std::string& text);
+
+// Longest calculation text that can be evaluated.
+inline constexpr std::size_t workTextCapacity = 349;
+inline constexpr int maxGroups = 20;
+
+// One innermost function call: positions of its "(" and ")" in the work text.
+struct FormulaGroup {
+    std::int16_t open = 0;
+    std::int16_t close = 0;
+    NumberText argument;  // the evaluated argument, then the function's result
+};
+
+// Work data of the evaluation in progress; every evaluation overwrites it.
+struct FormulaWork {
+    std::array<char, workTextCapacity + 1> text{};  // zero-terminated
+    std::size_t length = 0;
+    std::array<FormulaGroup, maxGroups> groups{};
+    int groupCount = 0;
+};
+extern FormulaWork formulaWork;
+void ResetFormulaWork();
+
+// Computes a calculation and writes its result with the sheet's number format.
+// Returns 0 (result set; an empty calculation gives an empty result) or an error
+// number: 2, 4, 5, 6 (functions), 7, 8, 9, 10 (characters and parentheses),
+// 11, 13 (syntax), 12 (more than 20 innermost calls). Errors of the arithmetic raise
+// FormulaAbort: 2, 3, 11, 18, 32, 33 (text longer than 349 characters), 34. The
+// caller catches it.
+int EvaluateFormula(std::string_view text, NumberText& result);

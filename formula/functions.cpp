@@ -1,0 +1,237 @@
+// The seventeen functions and the number writer. Numbers are written with
+// std::to_chars, which rounds exactly as the C library's formatted output does but
+// never depends on the locale's decimal point.
+#include "functions.h"
+
+#include "evaluator.h"
+#include "sheet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double degreesToRadians = 0.017453292519943295;
+constexpr double gradsToRadians = 0.015707963267948967;
+constexpr double radiansToDegrees = 57.29577951308232;
+constexpr double radiansToGrads = 63.66197723675813;
+constexpr double smallestTrigResult = 1E-15;
+constexpr double cubeRootExponent = 0.3333333333333333;
+constexpr int largestFactorial = 170;
+constexpr double flushLimit = 2.2250738585072014E-308;
+constexpr double overflowLimit = 1.7976931348623157E+308;
+
+constexpr int argumentDecimals = 10;
+constexpr int argumentDigitLimit = 10;
+constexpr int maxDecimals = 10;
+constexpr int maxDigitLimit = 10;
+
+double ArgumentToRadians(double x) {
+    switch (sheet.angleMode) {
+        case AngleMode::Radian: return x;
+        case AngleMode::Degree: return x * degreesToRadians;
+        case AngleMode::Grad: return x * gradsToRadians;
+    }
+    return x;
+}
+
+double ResultFromRadians(double r) {
+    switch (sheet.angleMode) {
+        case AngleMode::Radian: return r;
+        case AngleMode::Degree: return r * radiansToDegrees;
+        case AngleMode::Grad: return r * radiansToGrads;
+    }
+    return r;
+}
+
+// Sine and cosine below 1E-15 are 0, so that SIN(180) shows 0.
+double Trig(double (*f)(double), double x) {
+    const double r = CallMath(f, ArgumentToRadians(x));
+    return std::fabs(r) < smallestTrigResult ? 0.0 : r;
+}
+
+// x / 90 an odd whole number: 90, 270, -90, ...
+bool IsOddRightAngle(double x) {
+    const double q = x / 90;
+    return q == std::trunc(q) && std::fabs(std::fmod(q, 2.0)) == 1.0;
+}
+
+double Factorial(int n) {
+    double product = 1;
+    for (int i = 2; i <= n; ++i) {
+        product *= i;
+    }
+    return product;
+}
+
+// Halves away from zero.
+double RoundHalfAway(double x) {
+    const double whole = std::trunc(x);
+    const double fraction = x - whole;
+    if (x >= 0) {
+        return fraction >= 0.5 ? whole + 1 : whole;
+    }
+    return fraction <= -0.5 ? whole - 1 : whole;
+}
+
+// Computes the function of a code letter; `error` receives a returned error number.
+double Compute(char code, double x, int& error) {
+    switch (code) {
+        case 'A': return Trig([](double v) { return std::sin(v); }, x);
+        case 'B': return Trig([](double v) { return std::cos(v); }, x);
+        case 'D':
+            if (sheet.angleMode == AngleMode::Degree && IsOddRightAngle(x)) {
+                error = FormulaError::Trigonometric;
+                return 0;
+            }
+            return CallMath([](double v) { return std::tan(v); }, ArgumentToRadians(x));
+        case 'F':
+            if (x < 0) {
+                error = FormulaError::SquareRoot;
+                return 0;
+            }
+            return CallMath([](double v) { return std::sqrt(v); }, x);
+        case 'G': {
+            const double r = CallPower(std::fabs(x), cubeRootExponent);
+            return x < 0 ? -r : r;
+        }
+        case 'H': return CallMath([](double v) { return std::exp(v); }, x);
+        case 'I':
+        case 'J':
+            if (x <= 0) {
+                error = FormulaError::Logarithm;
+                return 0;
+            }
+            if (code == 'I') {
+                return CallMath([](double v) { return std::log(v); }, x);
+            }
+            return CallMath([](double v) { return std::log10(v); }, x);
+        case 'K': return ResultFromRadians(CallMath([](double v) { return std::asin(v); }, x));
+        case 'L': return ResultFromRadians(CallMath([](double v) { return std::acos(v); }, x));
+        case 'M': return ResultFromRadians(CallMath([](double v) { return std::atan(v); }, x));
+        case 'N': return CallMath([](double v) { return std::sinh(v); }, x);
+        case 'O': return CallMath([](double v) { return std::cosh(v); }, x);
+        case 'P': return CallMath([](double v) { return std::tanh(v); }, x);
+        case 'Q': {
+            const double n = std::trunc(x);
+            if (n < 0 || n > largestFactorial) {
+                error = FormulaError::OutOfRange;
+                return 0;
+            }
+            return Factorial(static_cast<int>(n));
+        }
+        case 'R': return RoundHalfAway(x);
+        case 'S': return std::fabs(x);
+        default: error = FormulaError::Syntax; return 0;
+    }
+}
+
+// Decimals of an output pattern "%.<d>lf" or "%.<d>E"; a pattern of another shape
+// falls back to the decimals kept beside it. Never more than 10.
+int PatternDecimals(const char* pattern, std::size_t size, std::string_view suffix, int fallback) {
+    const std::string_view text(pattern, strnlen(pattern, size));
+    int decimals = -1;
+    if (text.size() > 2 + suffix.size() && text.starts_with("%.") && text.ends_with(suffix)) {
+        const std::string_view digits = text.substr(2, text.size() - 2 - suffix.size());
+        int value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error == std::errc() && end == digits.data() + digits.size() && digits.size() <= 2) {
+            decimals = value;
+        }
+    }
+    if (decimals < 0) {
+        decimals = fallback;
+    }
+    return std::clamp(decimals, 0, maxDecimals);
+}
+
+// Decimal exponent e of |v| = 0.d1d2... x 10^e with d1 != 0; v is not 0.
+int DecimalExponent(double magnitude) {
+    int e = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    // log10 may round across a power of ten; settle the boundary exactly.
+    if (magnitude < std::pow(10.0, e - 1)) {
+        --e;
+    } else if (e < 308 && magnitude >= std::pow(10.0, e)) {
+        ++e;
+    }
+    return e;
+}
+
+void WriteFixed(NumberText& out, double v, int decimals) {
+    char* const begin = out.chars.data();
+    const auto result = std::to_chars(begin, begin + out.chars.size() - 1, v, std::chars_format::fixed, decimals);
+    std::size_t length = static_cast<std::size_t>(result.ptr - begin);
+    if (std::memchr(begin, '.', length) != nullptr) {
+        while (begin[length - 1] == '0') {
+            --length;
+        }
+        if (begin[length - 1] == '.') {
+            --length;
+        }
+    }
+    out.length = static_cast<std::uint8_t>(length);
+    begin[length] = '\0';
+}
+
+// The mantissa, "E", the exponent's sign and exactly three exponent digits.
+void WriteExponent(NumberText& out, double v, int decimals) {
+    char digits[40];
+    const auto result = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific, decimals);
+    const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
+    const std::size_t e = text.find('e');
+    const std::string_view mantissa = text.substr(0, e);
+    const char sign = text[e + 1];
+    std::string_view exponent = text.substr(e + 2);
+    char* p = std::copy(mantissa.begin(), mantissa.end(), out.chars.data());
+    *p++ = 'E';
+    *p++ = sign;
+    for (std::size_t pad = exponent.size(); pad < 3; ++pad) {
+        *p++ = '0';
+    }
+    p = std::copy(exponent.begin(), exponent.end(), p);
+    out.length = static_cast<std::uint8_t>(p - out.chars.data());
+    *p = '\0';
+}
+
+}  // namespace
+
+NumberText FormatNumber(double value, NumberMode mode) {
+    int fixedDecimals = argumentDecimals;
+    int expDecimals = argumentDecimals;
+    int digitLimit = argumentDigitLimit;
+    if (mode == NumberMode::Sheet) {
+        const NumberFormat& format = sheet.numberFormat;
+        fixedDecimals = PatternDecimals(format.fixedPattern, sizeof format.fixedPattern, "lf", format.fixedDecimals);
+        expDecimals = PatternDecimals(format.expPattern, sizeof format.expPattern, "E", format.expDecimals);
+        digitLimit = std::clamp<int>(format.intDigits, 1, maxDigitLimit);
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude <= flushLimit) {
+        value = 0;
+    } else if (!(magnitude < overflowLimit)) {
+        throw FormulaAbort{FormulaError::OutOfRange};
+    }
+    const int e = value == 0 ? 0 : DecimalExponent(magnitude);
+    NumberText out;
+    if (std::abs(e) > digitLimit) {
+        WriteExponent(out, value, expDecimals);
+    } else {
+        WriteFixed(out, value, fixedDecimals);
+    }
+    return out;
+}
+
+int ApplyFunction(char code, NumberText& argument) {
+    double x = 0;
+    const std::string_view text = argument.View();
+    std::from_chars(text.data(), text.data() + text.size(), x);
+    int error = 0;
+    const double r = Compute(code, x, error);
+    if (error != 0) {
+        return error;
+    }
+    argument = FormatNumber(r, NumberMode::Argument);
+    return 0;
+}
