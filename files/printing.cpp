@@ -1,0 +1,315 @@
+// Printing blocks of cells in vertical strips, the print options editor and the
+// printer test. Sheet columns and rows are 0-based; screen positions 1-based.
+#include "printing.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "cp437.h"
+#include "keys.h"
+#include "message_line.h"
+#include "popup_menu.h"
+#include "printer.h"
+#include "screen.h"
+#include "sheet.h"
+
+PrintSettings printSettings;
+
+namespace {
+
+constexpr auto kStatusPrinting = "Drucken... ["_cp437;
+constexpr auto kStatusReturn = "RETURN"_cp437;
+constexpr auto kStatusHalt = ": Halt/Fort,"_cp437;
+constexpr auto kStatusEsc = "ESC:"_cp437;
+constexpr auto kStatusEnd = ": Ende]"_cp437;
+constexpr auto kNotReady = "Drucker nicht in Ordnung!"_cp437;
+constexpr auto kPagePause = "F(ortsetzen) | ESC(beenden)"_cp437;
+
+constexpr std::string_view kLineEnd = "\n\r";
+constexpr std::string_view kStripEnd = "\n\r\n\r";
+
+// Labels of the options editor, one per option in the order of PrintSettings.
+constexpr auto kLabelSpacing = "Zwraum"_cp437;
+constexpr auto kLabelWidth = " Breit"_cp437;
+constexpr auto kLabelLength = " Länge"_cp437;
+constexpr auto kLabelAlign = "Bundig"_cp437;
+constexpr auto kLabelPause = " Pause"_cp437;
+constexpr auto kLabelPort = "  Port"_cp437;
+constexpr std::array<std::string_view, 6> kOptionLabels = {
+    kLabelSpacing, kLabelWidth, kLabelLength, kLabelAlign, kLabelPause, kLabelPort,
+};
+
+constexpr int kOptionStep = 11;
+constexpr int kStatusColumn = 12;  // "RETURN" behind "Drucken... ["
+constexpr int kStatusEscColumn = 31;
+constexpr int kRetryMilliseconds = 200;
+constexpr int kScreenRight = 80;
+
+// The two readings of the status byte: the first look accepts a time-out bit, the
+// retries do not.
+bool FirstLookReady(std::uint8_t status) {
+    return (status & PrinterStatusBit::IoError) == 0 && (status & PrinterStatusBit::Selected) != 0 &&
+           status != (PrinterStatusBit::Selected | PrinterStatusBit::OutOfPaper);
+}
+bool RetryReady(std::uint8_t status) {
+    return FirstLookReady(status) && (status & PrinterStatusBit::TimeOut) == 0;
+}
+
+// Text padded to the field, left- or right-aligned.
+std::string Field(std::string_view text, int width, bool alignRight) {
+    const int pad = std::max(0, width - static_cast<int>(text.size()));
+    std::string out;
+    if (alignRight) {
+        out.append(static_cast<std::size_t>(pad), ' ');
+        out.append(text);
+    } else {
+        out.append(text);
+        out.append(static_cast<std::size_t>(pad), ' ');
+    }
+    return out;
+}
+
+void DrawPrintStatus(int left, int row) {
+    PutString(left, row, kStatusPrinting);
+    PutColoredString(left + kStatusColumn, row, 4, 11, kStatusReturn);
+    PutStringAtCursor(kStatusHalt);
+    PutColoredString(left + kStatusEscColumn, row, 4, 11, kStatusEsc);
+    PutStringAtCursor(kStatusEnd);
+}
+
+// After a key arrived during printing: Esc stops, any other key halts until the
+// next key. True when printing goes on.
+bool HandlePrintKey() {
+    if (WaitKeyAscii() == KeyChar::Esc) {
+        return false;
+    }
+    WaitKeyAscii();
+    return true;
+}
+
+struct MessageArea {
+    int left;
+    int row;
+    int right;
+};
+MessageArea SheetMessageArea() {
+    const ScreenLayout& layout = sheet.layout;
+    return {layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight};
+}
+
+// The page pause; true when printing goes on.
+bool PagePause() {
+    const MessageArea area = SheetMessageArea();
+    MessageLine(area.left, area.row, area.right, kPagePause, MessageMode::Notice);
+    const int key = WaitKeyAscii();
+    MessageLine(area.left, area.row, area.right, "", MessageMode::RemoveNotice);
+    return key != KeyChar::Esc;
+}
+
+// Prints the rows of one strip; false when the printout was stopped.
+bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+                    int fieldWidth) {
+    std::array<std::string_view, maxStripColumns> texts{};
+    int lineCount = 0;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        for (int i = 0; i < columns; ++i) {
+            const Cell* cell = CellAt(GridIndex(firstColumn + i, r));
+            texts[static_cast<std::size_t>(i)] = cell != nullptr && cell->display != nullptr
+                                                      ? std::string_view(cell->display)
+                                                      : std::string_view();
+        }
+        const std::span<const std::string_view> items(texts.data(), static_cast<std::size_t>(columns));
+        if (PrintLine(left, row, right, PrintLineMode::Cells, items, fieldWidth, r) == PrintLineResult::Aborted) {
+            return false;
+        }
+        ++lineCount;
+        if (printSettings.pause != 0 && lineCount == printSettings.pageLength && !PagePause()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Prints one strip: header, empty line, rows, closing empty lines. False when the
+// printout was stopped.
+bool PrintStrip(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+                int fieldWidth) {
+    std::array<std::string, maxStripColumns> names{};
+    std::array<std::string_view, maxStripColumns> items{};
+    for (int i = 0; i < columns; ++i) {
+        names[static_cast<std::size_t>(i)] = ColumnName(firstColumn + i);
+        items[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
+    }
+    const std::span<const std::string_view> header(items.data(), static_cast<std::size_t>(columns));
+    if (PrintLine(left, row, right, PrintLineMode::Header, header, fieldWidth, 0) == PrintLineResult::Aborted) {
+        return false;
+    }
+    PrinterWrite(kLineEnd);
+    const bool goOn = PrintStripRows(left, row, right, firstColumn, columns, firstRow, lastRow, fieldWidth);
+    PrinterWrite(kStripEnd);  // an aborted row line still closes its strip
+    return goOn;
+}
+
+void DrawOptionValues(int x0, int row) {
+    const std::string values[] = {
+        std::to_string(printSettings.spacing),
+        std::to_string(printSettings.lineWidth) + "]",
+        std::to_string(printSettings.pageLength) + "]",
+        printSettings.alignRight != 0 ? "R" : "L",
+        printSettings.pause != 0 ? "J" : "N",
+        "LPT" + std::to_string(printSettings.port + 1) + "]",
+    };
+    for (int i = 0; i < 6; ++i) {
+        PutString(x0 + kOptionStep * i + 6, row, "[  ]");
+        PutString(x0 + kOptionStep * i + 7, row, values[i]);
+    }
+}
+
+void ChangeOption(int option, char direction) {
+    switch (option) {
+        case 0:
+            CycleValue(printSettings.spacing, direction, 30, 1);
+            break;
+        case 1:
+            CycleValue(printSettings.lineWidth, direction, 200, 10);
+            break;
+        case 2:
+            CycleValue(printSettings.pageLength, direction, 200, 10);
+            break;
+        case 3:
+            printSettings.alignRight = printSettings.alignRight != 0 ? 0 : 1;
+            break;
+        case 4:
+            printSettings.pause = printSettings.pause != 0 ? 0 : 1;
+            break;
+        case 5:
+            CycleValue(printSettings.port, direction, 2, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void ResetPrintSettings() { printSettings = PrintSettings{}; }
+
+StripLayout ComputeStripLayout(int lineWidth, int cellWidth, int spacing) {
+    const int available = lineWidth - rowNumberWidth;
+    const int n = std::clamp((spacing + available - 1) / (spacing + cellWidth), 1, maxStripColumns);
+    const int used = (cellWidth + spacing) * n - spacing + 1;
+    const int widened = n > 1 ? spacing + (available - used + 1) / (n - 1) : spacing;
+    return StripLayout{.columns = n, .fieldWidth = cellWidth + widened};
+}
+
+void ApplyLineWidthRule() {
+    const int least = sheet.cellWidth + printSettings.spacing;
+    if (printSettings.lineWidth < least) {
+        printSettings.lineWidth = static_cast<std::uint8_t>(least);
+    }
+}
+
+int PrinterCheck(int left, int row, int right, int port) {
+    if (FirstLookReady(ReadPrinterStatus(port))) {
+        return PrinterCheckResult::Ready;
+    }
+    for (;;) {
+        if (RetryReady(ReadPrinterStatus(port))) {
+            return PrinterCheckResult::Ready;
+        }
+        ClearRect(left, row, right, row);
+        PutString((left + right - static_cast<int>(kNotReady.size)) / 2, row, kNotReady);
+        PollBreak();
+        if (KeyPressed()) {
+            WaitKeyAscii();
+            return PrinterCheckResult::GaveUp;
+        }
+        Delay(kRetryMilliseconds);
+    }
+}
+
+int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
+              int fieldWidth, int rowNumber) {
+    const std::uint8_t attribute = GetAttribute();
+    std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
+    SaveRect(left, row, kScreenRight, row, saved);
+    SetColors(11, 0);
+    ClearRect(left, row, right, row);
+    bool aborted = false;
+    for (std::size_t i = 0; i < items.size() && !aborted; ++i) {
+        DrawPrintStatus(left, row);
+        if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
+            aborted = true;
+            break;
+        }
+        if (i == 0) {
+            const int number = mode == PrintLineMode::Header ? 0 : rowNumber;
+            PrinterWrite(Field(std::to_string(number), rowNumberWidth, false));
+        }
+        PrinterWrite(Field(items[i], fieldWidth, printSettings.alignRight != 0));
+        PollBreak();
+        if (KeyPressed() && !HandlePrintKey()) {
+            aborted = true;
+        }
+    }
+    if (!aborted) {
+        PrinterWrite(kLineEnd);
+    }
+    RestoreRect(left, row, kScreenRight, row, saved);
+    SetAttribute(attribute);
+    return aborted ? PrintLineResult::Aborted : PrintLineResult::Completed;
+}
+
+void PrintSheet(int left, int row, int right, int startColumn, int startRow, int endColumn, int endRow) {
+    const int firstColumn = std::min(startColumn, endColumn);
+    const int lastColumn = std::min(std::max(startColumn, endColumn), sheetColumns - 1);
+    const int firstRow = std::min(startRow, endRow);
+    const int lastRow = std::min(std::max(startRow, endRow), sheetRows - 1);
+    if (firstColumn < 0 || firstRow < 0) {
+        return;  // the whole range of an empty sheet
+    }
+    int first = firstColumn;
+    int remaining = lastColumn - firstColumn + 1;
+    bool goOn = true;
+    while (goOn && remaining > 0) {
+        const StripLayout layout = ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
+        const int columns = std::min(layout.columns, remaining);
+        goOn = PrintStrip(left, row, right, first, columns, firstRow, lastRow, layout.fieldWidth);
+        remaining -= columns;
+        first += columns;
+    }
+    if (!EndPrintout()) {
+        const MessageArea area = SheetMessageArea();
+        MessageLine(area.left, area.row, area.right, kNotReady, MessageMode::Acknowledge);
+    }
+}
+
+void PrintOptions() {
+    const ScreenLayout& layout = sheet.layout;
+    const int x0 = layout.bottomLeft + 3;
+    const int row = layout.bottomBottom - 1;
+    const int right = layout.bottomRight;
+    menuSettings.choice = 0;
+    for (;;) {
+        menuSettings.columnStep = kOptionStep;
+        menuSettings.columns = 6;
+        menuSettings.rows = 1;
+        ClearRect(x0, row, right, row);
+        DrawOptionValues(x0, row);
+        const int key = PopupMenu(x0, row, kOptionLabels, {13, 0, 72, 0, 80, 257});
+        if (key == KeyChar::Esc) {
+            return;
+        }
+        const char direction = key == static_cast<int>(ScanCode::Down) ? '-' : '+';
+        ChangeOption(menuSettings.choice, direction);
+        ApplyLineWidthRule();
+    }
+}
+
+void Delay(int milliseconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::this_thread::sleep_until(until);
+}
