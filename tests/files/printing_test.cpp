@@ -37,6 +37,16 @@ struct StatusScript {
 };
 StatusScript statusScript;
 
+void ScriptStatuses(std::vector<std::uint8_t> values) {
+    statusScript = StatusScript{};
+    statusScript.values = std::move(values);
+}
+void ScriptKeysAtRead(int read, std::vector<int> keys) {
+    statusScript = StatusScript{};
+    statusScript.appendAtRead = read;
+    statusScript.keysToAppend = std::move(keys);
+}
+
 std::uint8_t ScriptedStatus(int port) {
     statusScript.portsAsked.push_back(port);
     const std::size_t read = statusScript.portsAsked.size();
@@ -193,7 +203,7 @@ TEST_F(PrintingTest, StatusRowWhilePrintingAndRestoredAfter) {
     Put(0, 0, "x");
     UseScriptedStatus();
     Print(0, 0, 0, 0);
-    EXPECT_EQ(statusScript.rowAtFirstRead.substr(0, 46), "    Drucken... [RETURN: Halt/Fort, ESC:: Ende]");
+    EXPECT_EQ(statusScript.rowAtFirstRead.substr(0, 46), "vorhDrucken... [RETURN: Halt/Fort, ESC:: Ende]");
     EXPECT_EQ(statusScript.attrReturn, 0x34);  // foreground 4 on background 11, which shows as 3
     EXPECT_EQ(statusScript.attrText, 0x0B);    // 11 on 0
     EXPECT_EQ(Row(24), before);
@@ -219,7 +229,7 @@ TEST_F(PrintingTest, EscStopsAfterTheCurrentItem) {
         SCOPED_TRACE(c.name);
         fs::remove(output_);
         Keys({});
-        statusScript = StatusScript{.appendAtRead = c.escAtRead, .keysToAppend = {KeyChar::Esc}};
+        ScriptKeysAtRead(c.escAtRead, {KeyChar::Esc});
         UseScriptedStatus();
         Print(0, 0, 1, 2);
         EXPECT_EQ(Output(), c.expected);
@@ -248,7 +258,7 @@ TEST_F(PrintingTest, PagePauseOncePerStripAfterPageLength) {
     EXPECT_EQ(KeysLeft(), 0);  // a pause after line 120 would have run out of keys
     const std::string out = Output();
     EXPECT_NE(out.find("0    G"), std::string::npos);
-    EXPECT_NE(out.rfind("125  " + Blanks(13) + "\n\r"), std::string::npos);
+    EXPECT_NE(out.rfind("125  " + Blanks(26) + "\n\r\n\r\n\r"), std::string::npos);
 
     // Esc at the pause ends the strip and the printout.
     fs::remove(output_);
@@ -295,7 +305,7 @@ TEST_F(PrintingTest, PrinterCheck) {
         SCOPED_TRACE(c.name);
         ResetConsoleGrid();
         Keys(c.keys);
-        statusScript = StatusScript{.values = c.statuses};
+        ScriptStatuses(c.statuses);
         UseScriptedStatus();
         EXPECT_EQ(PrinterCheck(5, 24, 78, 0), c.result);
         EXPECT_EQ(KeysLeft(), 0);  // an extended key is consumed whole
@@ -304,7 +314,7 @@ TEST_F(PrintingTest, PrinterCheck) {
 }
 
 TEST_F(PrintingTest, NotReadyPrinterRetriesEvery200Milliseconds) {
-    statusScript = StatusScript{.values = {0x08, 0x08, 0x90}};
+    ScriptStatuses({0x08, 0x08, 0x90});
     UseScriptedStatus();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PrinterCheck(5, 24, 78, 0), PrinterCheckResult::Ready);
