@@ -1,0 +1,317 @@
+// The spreadsheet screen: menu bar, frame with status fields, scroll marks and
+// cell name, headers, cells and the kind indicator, and the layout they follow.
+// Screen positions are 1-based; sheet columns and rows 0-based.
+
+#include "display.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "colours.h"
+#include "cp437.h"
+#include "navigation.h"
+#include "screen.h"
+#include "sheet.h"
+
+namespace {
+
+constexpr auto menuBarFirstHalf = "  [FILE]══  [FORM]══  [SUCH]══  [ZEIL]══  "_cp437;
+constexpr auto menuBarSecondHalf = "[SPAL]══  [EDIT]══  [ZUSA]══  [ENDE]"_cp437;
+constexpr std::array<std::string_view, 8> keyLabels = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+constexpr int menuBarColumn = 2;
+constexpr int labelStep = 10;
+
+// Bottom area: input line, message line and menu bar.
+constexpr int bottomLeft = 2;
+constexpr int bottomTop = 23;
+constexpr int bottomRight = 78;
+constexpr int bottomBottom = 25;
+
+constexpr std::uint8_t lineHorizontal = 205;  // ═
+constexpr std::uint8_t lineVertical = 186;    // ║
+constexpr std::uint8_t arrowRight = 16;       // ►
+constexpr std::uint8_t arrowLeft = 17;        // ◄
+constexpr std::uint8_t arrowUp = 24;          // ↑
+constexpr std::uint8_t arrowDown = 25;        // ↓
+constexpr int cellNameStrip = 8;
+constexpr int fileNameStrip = 13;
+constexpr int narrowestStatusFrame = 54;  // frames narrower than this show no tags or counters
+constexpr int counterOffset = 20;
+
+constexpr int calcTagOffset = 27;  // tags stand this far left of the frame's right corner
+constexpr int angleTagOffset = 16;
+constexpr int inputTagOffset = 7;
+
+std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
+
+void SetFrameColours() { SetColors(colorScheme.frameForeground, colorScheme.frameBackground); }
+
+// Cell area, header places and tag positions from the frame corners.
+void ComputeAreas(SheetView& view) {
+    view.areaLeft = Byte(view.frameLeft + 2);
+    view.areaTop = Byte(view.frameTop + 1);
+    view.areaRight = Byte(view.frameRight - 2);
+    view.areaBottom = Byte(view.frameBottom - 1);
+    const bool outside = view.headerMode == 2;
+    view.headerRow = Byte(std::max(1, view.frameTop - (outside ? 1 : 0)));
+    view.rowNumberColumn = Byte(std::max(1, view.frameLeft - (outside ? 3 : 1)));
+    view.calcTag = {Byte(view.frameRight - calcTagOffset), view.frameTop};
+    view.angleTag = {Byte(view.frameRight - angleTagOffset), view.frameTop};
+    view.inputTag = {Byte(view.frameRight - inputTagOffset), view.frameTop};
+    view.fileName = {Byte(view.frameLeft + 2), view.frameTop};
+}
+
+// The sheet model keeps the derived places too: the main loop and the menus read them.
+void PublishLayout(const SheetView& view) {
+    ScreenLayout& layout = sheet.layout;
+    layout.areaLeft = view.areaLeft;
+    layout.areaTop = view.areaTop;
+    layout.areaRight = view.areaRight;
+    layout.areaBottom = view.areaBottom;
+    layout.headerRow = view.headerRow;
+    layout.rowNumberColumn = view.rowNumberColumn;
+    layout.inputRow = Byte(view.frameBottom + 1);
+    layout.bottomLeft = bottomLeft;
+    layout.bottomTop = bottomTop;
+    layout.bottomRight = bottomRight;
+    layout.bottomBottom = bottomBottom;
+}
+
+void DrawMenuBar() {
+    SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
+    ClearWindow();
+    std::string bar{menuBarFirstHalf.view()};
+    bar += menuBarSecondHalf.view();
+    PutString(menuBarColumn, bottomBottom, bar);
+    SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
+    for (std::size_t i = 0; i < keyLabels.size(); ++i) {
+        PutString(menuBarColumn + labelStep * static_cast<int>(i), bottomBottom, keyLabels[i]);
+    }
+}
+
+int CentredColumn(const SheetView& view, int length) {
+    return std::abs((view.frameLeft + view.frameRight - length) / 2);
+}
+
+std::uint8_t KindColour(CellKind kind) {
+    switch (kind) {
+        case CellKind::Value:
+            return colorScheme.valueColour;
+        case CellKind::Formula:
+            return colorScheme.formulaColour;
+        case CellKind::Text:
+        case CellKind::Empty:
+            return colorScheme.textColour;
+    }
+    return colorScheme.textColour;
+}
+
+void DrawTag(ScreenPosition at, std::string_view tag) { PutString(at.column, at.row, tag); }
+
+void DrawFileName(const SheetView& view) {
+    const std::string& name = sheet.name;
+    if (view.frameRight - view.frameLeft + 1 <= static_cast<int>(name.size())) {
+        return;
+    }
+    FillChar(view.fileName.column, view.fileName.row, lineHorizontal, fileNameStrip);
+    PutString(view.fileName.column, view.fileName.row, name);
+}
+
+void DrawCounters(const SheetView& view) {
+    char text[16];
+    std::snprintf(text, sizeof text, "X[%03i]%c", sheet.usedColumns, static_cast<char>(lineHorizontal));
+    PutString(view.frameLeft + counterOffset, view.frameTop, text);
+    std::snprintf(text, sizeof text, "Y[%03i]%c", sheet.usedRows, static_cast<char>(lineHorizontal));
+    PutStringAtCursor(text);
+    std::snprintf(text, sizeof text, "F[%05i]", sheet.formulaCount);
+    PutStringAtCursor(text);
+}
+
+}  // namespace
+
+SheetView sheetView;
+
+void ResetSheetView() { sheetView = SheetView{}; }
+
+void SetUpLayout() {
+    ScreenStateGuard guard;
+    DrawMenuBar();
+    SheetView& view = sheetView;
+    view.frameLeft = sheet.layout.frameLeft;
+    view.frameTop = sheet.layout.frameTop;
+    view.frameRight = sheet.layout.frameRight;
+    view.frameBottom = sheet.layout.frameBottom;
+    view.headerMode = 2;
+    view.frameMode = 2;
+    view.clearInside = 1;
+    view.exitMode = 0;
+    view.state = ViewState::Home;
+    view.interactive = 1;
+    ComputeAreas(view);
+    PublishLayout(view);
+    // The sheet model asks the window for redraws from here on.
+    InstallSheetViewHooks();
+}
+
+void DrawStatus(int what) {
+    ScreenStateGuard guard;
+    const SheetView& view = sheetView;
+    if (what != StatusField::FileName && view.frameRight - view.frameLeft + 1 < narrowestStatusFrame) {
+        return;
+    }
+    SetFrameColours();
+    switch (what) {
+        case StatusField::All:
+            DrawTag(view.calcTag, CalcModeTag(sheet.calcMode));
+            DrawTag(view.angleTag, AngleModeTag(sheet.angleMode));
+            DrawTag(view.inputTag, InputModeTag(sheet.inputMode));
+            DrawFileName(view);
+            break;
+        case StatusField::CalcTag:
+            DrawTag(view.calcTag, CalcModeTag(sheet.calcMode));
+            break;
+        case StatusField::AngleTag:
+            DrawTag(view.angleTag, AngleModeTag(sheet.angleMode));
+            break;
+        case StatusField::InputTag:
+            DrawTag(view.inputTag, InputModeTag(sheet.inputMode));
+            break;
+        case StatusField::FileName:
+            DrawFileName(view);
+            break;
+        default:
+            DrawCounters(view);
+            break;
+    }
+}
+
+void ComputeColumnLayout(SheetView& view) {
+    const int width = view.areaRight - view.areaLeft + 1;
+    const int step = sheet.cellWidth + 1;
+    int columns = std::max(1, width / step);
+    const int gap = columns == 1 ? 1 : 1 + (width + 1 - step * columns) / (columns - 1);
+    columns = std::min({columns, static_cast<int>(sheet.columns), maxVisibleColumns});
+    // A frame only one row high still shows one row, so the cursor always has a place.
+    const int rows = std::clamp(view.areaBottom - view.areaTop + 1, 1, static_cast<int>(sheet.rows));
+    view.visibleColumns = static_cast<std::int16_t>(columns);
+    view.visibleRows = static_cast<std::int16_t>(rows);
+    view.gap = Byte(gap);
+    for (int i = 0; i < maxVisibleColumns; ++i) {
+        view.columnX[i] = i < columns ? Byte(view.areaLeft + i * (sheet.cellWidth + gap)) : 0;
+    }
+}
+
+void DrawWindowFrame(SheetView& view) {
+    ScreenStateGuard guard;
+    if (view.frameMode == 0) {
+        view.frameLeft = view.areaLeft;
+        view.frameTop = view.areaTop;
+        view.frameRight = view.areaRight;
+        view.frameBottom = view.areaBottom;
+    } else if (view.frameMode == 1) {
+        view.frameLeft = Byte(view.areaLeft - 2);
+        view.frameTop = Byte(view.areaTop - 1);
+        view.frameRight = Byte(view.areaRight + 1);
+        view.frameBottom = Byte(view.areaBottom + 1);
+    }
+    if (view.frameMode != 0) {
+        SetFrameColours();
+        DrawFrame(view.frameLeft, view.frameTop, view.frameRight, view.frameBottom);
+    }
+    if (view.clearInside != 0 && view.frameRight - view.frameLeft > 1 && view.frameBottom - view.frameTop > 1) {
+        SetColors(colorScheme.textColour, colorScheme.gridBackground);
+        ClearRect(view.frameLeft + 1, view.frameTop + 1, view.frameRight - 1, view.frameBottom - 1);
+    }
+}
+
+void DrawCells(const SheetView& view) {
+    ScreenStateGuard guard;
+    for (int i = 0; i < view.visibleColumns; ++i) {
+        for (int j = 0; j < view.visibleRows; ++j) {
+            const int index = view.topLeft + i * sheet.rows + j;
+            if (index >= view.cellCount) {
+                break;
+            }
+            DrawCell(view.columnX[i], view.areaTop + j, index, colorScheme.gridBackground);
+        }
+    }
+}
+
+void DrawCursorCell(const SheetView& view, std::uint8_t background) {
+    DrawCell(view.columnX[view.windowColumn], view.cursorY, view.index, background);
+}
+
+void DrawScrollMarks(const SheetView& view) {
+    if (view.frameMode == 0) {
+        return;
+    }
+    ScreenStateGuard guard;
+    SetFrameColours();
+    const int leftColumn = view.topLeft / sheet.rows;
+    const int topRow = view.topLeft % sheet.rows;
+    const bool moreLeft = leftColumn > 0;
+    const bool moreRight = leftColumn + view.visibleColumns < sheet.columns;
+    const bool moreAbove = topRow > 0;
+    const bool moreBelow = topRow + view.visibleRows < sheet.rows;
+    FillChar(view.frameLeft + 2, view.frameBottom, moreLeft ? arrowLeft : lineHorizontal, 3);
+    FillChar(view.frameRight - 4, view.frameBottom, moreRight ? arrowRight : lineHorizontal, 3);
+    FillChar(view.frameRight, view.frameTop + 1, moreAbove ? arrowUp : lineVertical, 1);
+    FillChar(view.frameRight, view.frameBottom - 1, moreBelow ? arrowDown : lineVertical, 1);
+}
+
+void DrawHeaders(const SheetView& view) {
+    if (view.headerMode == 0) {
+        return;
+    }
+    ScreenStateGuard guard;
+    SetColors(colorScheme.headerForeground, colorScheme.headerBackground);
+    const int leftColumn = view.topLeft / sheet.rows;
+    const int topRow = view.topLeft % sheet.rows;
+    for (int i = 0; i < view.visibleColumns; ++i) {
+        PutString(view.columnX[i], view.headerRow, ColumnName(leftColumn + i));
+    }
+    char number[8];
+    for (int j = 0; j < view.visibleRows; ++j) {
+        std::snprintf(number, sizeof number, "%03d", topRow + j);
+        PutString(view.rowNumberColumn, view.areaTop + j, number);
+    }
+}
+
+void DrawCellName(const SheetView& view) {
+    ScreenStateGuard guard;
+    SetFrameColours();
+    FillChar(CentredColumn(view, cellNameStrip), view.frameBottom, lineHorizontal, cellNameStrip);
+    const std::string name = CellName(view.column, view.row);
+    PutString(CentredColumn(view, static_cast<int>(name.size())), view.frameBottom, name);
+    DrawKindIndicator(view);
+}
+
+void DrawKindIndicator(const SheetView& view) {
+    ScreenStateGuard guard;
+    SetFrameColours();
+    const int row = view.frameBottom + 1;
+    FillChar(view.frameLeft, row, ' ', view.frameRight - view.frameLeft + 1);
+    const CellKind kind = KindAt(view.index);
+    std::string_view text = KindIndicator(kind);
+    if (kind == CellKind::Formula) {
+        const Cell* cell = CellAt(view.index);
+        const std::string_view formula = cell != nullptr && cell->formula != nullptr ? cell->formula : "";
+        if (static_cast<int>(formula.size()) <= view.frameRight - view.frameLeft + 1) {
+            text = formula;
+        }
+    }
+    PutColoredString(CentredColumn(view, static_cast<int>(text.size())), row, KindColour(kind),
+                     colorScheme.gridBackground, text);
+}
+
+void DrawCell(int x, int y, int index, std::uint8_t background) {
+    ScreenStateGuard guard;
+    const Cell* cell = CellAt(index);
+    SetColors(KindColour(KindAt(index)), background);
+    const std::string_view text = cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
+    PutField(x, y, x + sheet.cellWidth - 1, text);
+}
