@@ -8,12 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "cp437.h"
 #include "dos_names.h"
+#include "line_editor.h"
+#include "message_line.h"
+#include "screen.h"
 #include "sheet.h"
+#include "toolkit_profile.h"
 
 std::int16_t DeviceErrorFlag = 0;
 
 namespace {
+
+constexpr auto textOverwrite = "Datei existiert, überschreiben?"_cp437;
+constexpr auto textSaveChanged = "Datei geändert, abspeichern?"_cp437;
+constexpr auto textSavingChanged = "Speichern..."_cp437;
+constexpr auto textSaving = "speichern..."_cp437;
+constexpr auto textLoading = "laden..."_cp437;
+constexpr auto textCannotOpen = "Fehler bei Dateiöffnen!"_cp437;
+constexpr auto textBadName = "Falsche Datei-Angabe!!"_cp437;
+constexpr auto textMissing = "Datei existiert nicht!"_cp437;
+constexpr auto textNotSheetFile = "Es ist keine Datei von RINDO!"_cp437;
+constexpr auto textOutOfMemory = "Laden untergebrochen wegen Speichermangel!"_cp437;
+constexpr auto textLoadError = "Laden untergebrochen wegen Ladenfehler!"_cp437;
+constexpr auto defaultExtension = ".tab"_cp437;
 
 constexpr std::string_view fileNameSpecials = "!#&%$*+-@\\:._";
 constexpr int patternSize = 10;  // each number-format pattern field, zero included
@@ -116,6 +134,7 @@ int WriteCells(ByteWriter& out, const Block& block) {
     const std::size_t displayField = sheet.cellWidth + 1u;
     int formulas = 0;
     for (int column = block.firstColumn; column < block.firstColumn + block.columns; ++column) {
+        PollBreak();
         for (int row = block.firstRow; row < block.firstRow + block.rows; ++row) {
             const Cell* cell = CellAt(GridIndex(column, row));
             if (cell == nullptr) {
@@ -249,6 +268,10 @@ int ReadCell(ByteReader& in, int index) {
 // cover the columns read so far and all rows of the block.
 int ReadCells(ByteReader& in, int columns, int rows) {
     for (int column = 0; column < columns; ++column) {
+        // The extents cover what is loaded before a break may leave the load.
+        sheet.usedColumns = static_cast<std::int16_t>(column);
+        sheet.usedRows = static_cast<std::int16_t>(column > 0 ? rows : 0);
+        PollBreak();
         for (int row = 0; row < rows; ++row) {
             const int result = ReadCell(in, GridIndex(column, row));
             if (result != SheetFileResult::Done) {
@@ -266,6 +289,159 @@ int ReadCells(ByteReader& in, int columns, int rows) {
 bool IsFileNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            fileNameSpecials.find(c) != std::string_view::npos;
+}
+
+// ---- File command ------------------------------------------------------------
+
+// Messages stand on the row above the menu bar, across its columns.
+int ShowMessage(std::string_view text, MessageMode mode) {
+    const ScreenLayout& layout = sheet.layout;
+    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
+}
+
+int AskQuestion(std::string_view text) { return ShowMessage(text, MessageMode::Question); }
+
+// True (and the flag cleared) when the device-error hook has spoken: the command
+// then ends without a message of its own.
+bool TakeDeviceError() {
+    if (DeviceErrorFlag == 0) {
+        return false;
+    }
+    DeviceErrorFlag = 0;
+    return true;
+}
+
+std::string UpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+// File name and extension of a path, without drive and directory.
+std::string NamePart(std::string_view path) {
+    const std::size_t cut = path.find_last_of("\\:");
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    return std::string(name.substr(0, 12));
+}
+
+int WholeSheetLast() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
+
+enum class Step { GoOn, Stop };
+
+// Before a load or a new sheet: offers to save a modified sheet under its own name.
+Step OfferToSaveChanges() {
+    if (sheet.modified == 0) {
+        return Step::GoOn;
+    }
+    const int answer = AskQuestion(textSaveChanged);
+    if (answer == Result::Cancel) {
+        return Step::Stop;
+    }
+    if (answer == Result::Yes) {
+        ShowMessage(textSavingChanged, MessageMode::Notice);
+        const int written = WriteSheetFile(sheet.path, 0, WholeSheetLast());
+        ShowMessage({}, MessageMode::RemoveNotice);
+        if (TakeDeviceError()) {
+            return Step::Stop;
+        }
+        if (written == SheetFileResult::NotOpened) {
+            ShowMessage(textCannotOpen, MessageMode::Acknowledge);
+            return Step::Stop;
+        }
+    }
+    return Step::GoOn;
+}
+
+// Before a save under another name: asks before an existing, writable file is replaced.
+Step AskBeforeOverwriting(const std::string& path) {
+    const bool exists = DosFileExists(path) && DosFileWritable(path);
+    if (TakeDeviceError()) {
+        return Step::Stop;
+    }
+    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
+        return Step::Stop;
+    }
+    return Step::GoOn;
+}
+
+// Writes or reads with the notice standing; the result of WriteSheetFile or ReadSheetFile.
+int TransferFile(int first, int last, const std::string& path, char operation) {
+    ShowMessage(operation == 's' ? textSaving.view() : textLoading.view(), MessageMode::Notice);
+    const int result = operation == 's' ? WriteSheetFile(path, first, last) : ReadSheetFile(path);
+    ShowMessage({}, MessageMode::RemoveNotice);
+    return result;
+}
+
+// The message of an outcome, and whether the command counts as done.
+bool ReportOutcome(int result) {
+    switch (result) {
+        case SheetFileResult::Done:
+            return true;
+        case SheetFileResult::NotOpened:
+            ShowMessage(textCannotOpen, MessageMode::Acknowledge);
+            return false;
+        case SheetFileResult::NotSheetFile:
+            ShowMessage(textNotSheetFile, MessageMode::Acknowledge);
+            return false;
+        case SheetFileResult::OutOfMemory:
+            ShowMessage(textOutOfMemory, MessageMode::Acknowledge);
+            return true;
+        default:
+            ShowMessage(textLoadError, MessageMode::Acknowledge);
+            return true;
+    }
+}
+
+void TakeFileName(const std::string& path) {
+    sheet.path = path;
+    sheet.name = NamePart(path);
+}
+
+// ---- File-name prompt --------------------------------------------------------
+
+void NormaliseFileName(char* buffer) {
+    char* out = buffer;
+    for (const char* in = buffer; *in != '\0'; ++in) {
+        if (*in == ' ') {
+            continue;
+        }
+        *out++ = (*in >= 'a' && *in <= 'z') ? static_cast<char>(*in - 'a' + 'A') : *in;
+    }
+    *out = '\0';
+}
+
+struct NameParts {
+    std::string_view fileName;
+    std::string_view extension;  // with its point
+};
+
+NameParts SplitFileName(std::string_view name) {
+    if (name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);
+    }
+    const std::size_t slash = name.rfind('\\');
+    if (slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    const std::size_t point = name.rfind('.');
+    if (point == std::string_view::npos) {
+        return {name, {}};
+    }
+    return {name.substr(0, point), name.substr(point)};
+}
+
+// Whether the prompt takes the name; a name without extension must leave room
+// for the one appended.
+bool AcceptableFileName(std::string_view name) {
+    const NameParts parts = SplitFileName(name);
+    const std::size_t room = parts.extension.empty() ? defaultExtension.size : 0;
+    return ValidFileName(name) && !parts.fileName.empty() && parts.fileName.size() <= 8 &&
+           parts.extension.size() <= 4 && name.find_first_of("*?") == std::string_view::npos &&
+           name.size() + room <= maxFileNameLength;
 }
 
 }  // namespace
@@ -319,4 +495,65 @@ bool ValidFileName(std::string_view text) {
         return false;
     }
     return std::all_of(text.begin(), text.end(), IsFileNameCharacter);
+}
+
+int FileCommand(int first, int last, std::string_view pathText, char operation) {
+    if (operation != 's' && operation != 'l' && operation != 'n') {
+        return Result::NotDone;
+    }
+    // DOS names are one case; holding them in upper case keeps the current-name
+    // test exact and gives a new file on the host the name the sheet shows.
+    const std::string path = UpperCase(pathText);
+    if (!(operation == 's' && path == sheet.path)) {
+        if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
+            return Result::NotDone;
+        }
+        if (operation != 's' && OfferToSaveChanges() == Step::Stop) {
+            return Result::NotDone;
+        }
+        if (operation == 'n') {
+            TakeFileName(path);
+            ClearSheet();
+            sheet.modified = 0;
+            return Result::Done;
+        }
+        if (!ValidFileName(path)) {
+            ShowMessage(textBadName, MessageMode::Acknowledge);
+            return Result::NotDone;
+        }
+        if (operation == 'l' && !DosFileExists(path)) {
+            if (!TakeDeviceError()) {
+                ShowMessage(textMissing, MessageMode::Acknowledge);
+            }
+            return Result::NotDone;
+        }
+    }
+    const int result = TransferFile(first, last, path, operation);
+    if (TakeDeviceError() || !ReportOutcome(result)) {
+        return Result::NotDone;
+    }
+    sheet.modified = 0;
+    TakeFileName(path);
+    return Result::Done;
+}
+
+int FileNamePrompt(int left, int row, int right, char* buffer) {
+    const ScreenStateGuard guard;
+    EditStartColumn = 1;
+    const std::span<char> text(buffer, fileNameBufferSize);
+    for (;;) {
+        SetColors(15, 0);
+        const int result = LineEditor(left, row, right, text, static_cast<int>(maxFileNameLength));
+        if (result == Result::Esc) {
+            return result;
+        }
+        NormaliseFileName(buffer);
+        if (AcceptableFileName(buffer)) {
+            if (SplitFileName(buffer).extension.empty()) {
+                std::strcat(buffer, defaultExtension.data());
+            }
+            return result;
+        }
+        Beep();
+    }
 }
