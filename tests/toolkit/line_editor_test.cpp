@@ -1,0 +1,173 @@
+#include <cstring>
+
+#include "screen_fixture.h"
+
+namespace {
+
+constexpr int editRow = 5;
+constexpr int home[] = {0, 71};
+constexpr int end[] = {0, 79};
+constexpr int left[] = {0, 75};
+constexpr int right[] = {0, 77};
+constexpr int del[] = {0, 83};
+
+// Concatenates key codes, so scripts read like what the user types.
+std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const std::vector<int>& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
+    }
+    return keys;
+}
+std::vector<int> Key(const int (&key)[2]) { return {key[0], key[1]}; }
+std::vector<int> Times(int n, const int (&key)[2]) {
+    std::vector<int> keys;
+    for (int i = 0; i < n; ++i) {
+        keys.insert(keys.end(), {key[0], key[1]});
+    }
+    return keys;
+}
+std::vector<int> Typed(std::string_view text) { return std::vector<int>(text.begin(), text.end()); }
+
+int helpCalls = 0;
+void CountHelp() { ++helpCalls; }
+
+class LineEditorTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        FillChar(1, editRow, '.', 80);  // shows how far the field's blanks reach
+    }
+    // Runs the editor on a 128-byte buffer holding text; returns the result.
+    int Edit(std::string_view text, int leftColumn, int rightColumn, int maxLength, std::vector<int> keys) {
+        std::memset(buffer, 0, sizeof buffer);
+        std::memcpy(buffer, text.data(), text.size());
+        Keys(std::move(keys));
+        return LineEditor(leftColumn, editRow, rightColumn, buffer, maxLength);
+    }
+    char buffer[128];
+};
+
+}  // namespace
+
+TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        int rightColumn;  // the field starts at column 11
+        int maxLength;
+        std::vector<int> keys;
+        std::string_view edited;
+        int result;
+        std::string field;  // columns 10 to right + 1
+        int cursorColumn;   // 0: not checked
+    };
+    const Case cases[] = {
+        {"text over the maximum is cut even on Esc", "abcdefghij", 20, 4, {27}, "abcd", 0, ".abcd      .", 11},
+        {"maximum 7 in a field of 10: the eighth character replaces the seventh", "", 20, 7,
+         Script({Typed("abcdefgh"), {13}}), "abcdefh", 1, ".abcdefh   .", 0},
+        {"a full text takes typed characters in place", "abc", 20, 3, Script({Key(home), Typed("XYZW"), {13}}),
+         "XYW", 1, ".XYW       .", 0},
+        {"Backspace at the very start deletes the first character", "abc", 20, 10, {8, 13}, "bc", 1,
+         ".bc        .", 11},
+        {"Backspace in the first column of a scrolled field scrolls back", "abcdefghij", 15, 20,
+         Script({Key(end), Times(4, left), {8, 13}}), "abcdfghij", 1, ".fghij.", 11},
+        {"Right stops behind the last character", "abc", 20, 10, Script({Times(5, right), Typed("d"), {13}}),
+         "abcd", 1, ".abcd      .", 15},
+        {"Left at the start stays in column 1", "abc", 20, 10, Script({Times(2, left), Typed("z"), {13}}), "zabc",
+         1, ".zabc      .", 12},
+        {"End on a longer text shows its last characters", "abcdefghij", 15, 20, Script({Key(end), {13}}),
+         "abcdefghij", 1, ".fghij.", 15},
+        {"End on a shorter text stands behind it", "abc", 20, 10, Script({Key(end), {13}}), "abc", 1,
+         ".abc       .", 14},
+        {"Ctrl+End and Ctrl+Home act as End and Home", "abcdefghij", 15, 20, {0, 117, 0, 119, 13}, "abcdefghij", 1,
+         ".abcde.", 11},
+        {"control codes are ignored, Ctrl+A is typed", "ab", 20, 10, {10, 11, 12, 26, 3, 1, 13}, "\x01" "ab", 1,
+         ".☺ab       .", 12},
+        {"typing moves the text left under a full field", "", 15, 20, Script({Typed("abcdefg"), {13}}), "abcdefg",
+         1, ".defg .", 15},
+        {"Home shows the start again", "", 15, 20, Script({Typed("abcdefg"), Key(home), {13}}), "abcdefg", 1,
+         ".abcde.", 11},
+        {"Right scrolls at the field's end", "abcdefghij", 15, 20, Script({Times(6, right), {13}}), "abcdefghij", 1,
+         ".cdefg.", 15},
+        {"Left scrolls at the field's start", "abcdefghij", 15, 20, Script({Key(end), Times(5, left), {13}}),
+         "abcdefghij", 1, ".efghi.", 11},
+        {"Del removes the character under the cursor", "abc", 20, 10, Script({Key(right), Key(del), {13}}), "ac", 1,
+         ".ac        .", 12},
+        {"Del behind the end changes nothing", "abc", 20, 10, Script({Key(end), Key(del), {13}}), "abc", 1,
+         ".abc       .", 14},
+        {"Tab ends with 2 and keeps the edit", "ab", 20, 10, {'c', 9}, "cab", 2, ".cab       .", 12},
+        {"Esc ends with 0 and keeps the edit", "ab", 20, 10, {'c', 27}, "cab", 0, ".cab       .", 12},
+        {"unknown extended keys do nothing", "ab", 20, 10, {0, 59, 0, 73, 'c', 13}, "cab", 1, ".cab       .", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EXPECT_EQ(Edit(c.text, 11, c.rightColumn, c.maxLength, c.keys), c.result);
+        EXPECT_EQ(std::string_view(buffer), c.edited);
+        EXPECT_EQ(KeysLeft(), 0);
+        EXPECT_EQ(RowPart(editRow, 10, c.rightColumn - 8), c.field);
+        if (c.cursorColumn != 0) {
+            EXPECT_EQ(CursorColumn(), c.cursorColumn);
+        }
+        EXPECT_EQ(CursorRow(), editRow);
+        EXPECT_EQ(Row(editRow + 1), std::string(80, ' '));
+    }
+}
+
+TEST_F(LineEditorTest, StartColumnPlacesTheCursorBehindAFirstCharacter) {
+    EditStartColumn = 2;
+    EXPECT_EQ(Edit("a", 11, 20, 76, Script({Typed("b"), {13}})), 1);
+    EXPECT_EQ(std::string_view(buffer), "ab");
+
+    toolkitProfile = ConstantsProfile(false);  // always starts in column 1
+    EXPECT_EQ(Edit("a", 11, 20, 76, Script({Typed("b"), {13}})), 1);
+    EXPECT_EQ(std::string_view(buffer), "ba");
+
+    toolkitProfile = SpreadsheetProfile();
+    EditStartColumn = 9;  // beyond the text: the cursor stands behind it
+    EXPECT_EQ(Edit("ab", 11, 20, 76, Script({Typed("c"), {13}})), 1);
+    EXPECT_EQ(std::string_view(buffer), "abc");
+}
+
+TEST_F(LineEditorTest, HelpKeyBelongsToTheProgram) {
+    struct Case {
+        bool constants;
+        int scanCode;
+        int calls;
+    };
+    const Case cases[] = {{false, 104, 1}, {false, 59, 0}, {true, 59, 1}, {true, 104, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.constants << " " << c.scanCode);
+        SetUp();
+        toolkitProfile = c.constants ? ConstantsProfile(false) : SpreadsheetProfile();
+        toolkitProfile.helpHook = CountHelp;
+        helpCalls = 0;
+        EXPECT_EQ(Edit("ab", 11, 20, 76, {0, c.scanCode, 'x', 13}), 1);
+        EXPECT_EQ(helpCalls, c.calls);
+        EXPECT_EQ(std::string_view(buffer), "xab");  // editing went on
+    }
+}
+
+TEST_F(LineEditorTest, DrawsInTheCurrentAttributeAndRestoresTheWindow) {
+    SetWindow(5, 3, 50, 20);
+    SetAttribute(0x0F);
+    EXPECT_EQ(Edit("abc", 11, 20, 76, {13}), 1);
+    EXPECT_EQ(Attr(11, editRow), 0x0F);
+    EXPECT_EQ(Attr(20, editRow), 0x0F);
+    EXPECT_EQ(Attr(21, editRow), 7);
+    EXPECT_EQ(GetAttribute(), 0x0F);
+    const WindowRect window = GetWindow();
+    EXPECT_EQ(window.left, 5);
+    EXPECT_EQ(window.top, 3);
+    EXPECT_EQ(window.right, 50);
+    EXPECT_EQ(window.bottom, 20);
+}
+
+TEST_F(LineEditorTest, NeverWritesBeyondTheBuffer) {
+    char small[5] = {'a', 'b', 'c', 'd', 'e'};  // not even terminated
+    Keys(Script({Typed("xyz"), {13}}));
+    EXPECT_EQ(LineEditor(11, editRow, 20, std::span<char>(small, 4), 76), 1);
+    EXPECT_EQ(std::string_view(small), "xyz");
+    EXPECT_EQ(small[4], 'e');
+}
