@@ -117,8 +117,8 @@ TEST_F(PopupMenuTest, DrawsTheGridAndLeavesTheLastItemHighlighted) {
     EXPECT_EQ(PopupMenu(2, 3, items, {13, 257}), 27);
     EXPECT_EQ(menuSettings.choice, 4);
     EXPECT_EQ(Row(2), std::string(80, ' '));
-    EXPECT_EQ(RowPart(3, 1, 40), " laden       sichern     drucken         ");
-    EXPECT_EQ(RowPart(4, 1, 40), " Verzeichnis Ende        Hilfe           ");
+    EXPECT_EQ(RowPart(3, 1, 40), " laden       sichern     drucken        ");
+    EXPECT_EQ(RowPart(4, 1, 40), " Verzeichnis Ende        Hilfe          ");
     EXPECT_EQ(Attr(2, 3), 0x70);   // item 0 back in the normal colours
     EXPECT_EQ(Attr(14, 3), 0x70);  // item 1 visited and left
     EXPECT_EQ(Attr(14, 4), 0x07);  // item 4 stays highlighted
