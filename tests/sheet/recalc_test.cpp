@@ -1,0 +1,126 @@
+// Recalculation: grid order, silent failures, the notice and the redraw request.
+#include "recalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "sheet.h"
+#include "toolkit_profile.h"
+
+namespace {
+
+class RecalcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSheet();
+        InstallTestConsole();
+        ResetConsoleGrid();
+        ResetToolkitProfile();
+        sheetViewHooks = SheetViewHooks{};
+        sheetViewHooks.requestRedraw = [] { ++redraws; };
+        redraws = 0;
+    }
+    void TearDown() override {
+        ResetSheet();
+        sheetViewHooks = SheetViewHooks{};
+        ResetToolkitProfile();
+    }
+
+    // Puts a cell as a typed entry would have left it.
+    void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
+        char buffer[numberTextCapacity] = {};
+        std::strcpy(buffer, display);
+        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
+    }
+    static int Index(const char* name) {
+        const int column = name[0] - 'A';
+        return GridIndex(column, std::atoi(name + 1));
+    }
+    static std::string Display(const char* name) {
+        const Cell* cell = CellAt(Index(name));
+        return cell == nullptr ? "<empty>" : cell->display;
+    }
+
+    static inline int redraws = 0;
+    static inline std::string seenDuringPass;
+};
+
+TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
+    Put("A0", CellKind::Value, "2");
+    Put("C0", CellKind::Formula, "4", "A0*2");
+    Put("B0", CellKind::Formula, "5", "C0+1");
+    Put("A0", CellKind::Value, "5");
+    Recalculate();
+    EXPECT_EQ(Display("C0"), "10");
+    EXPECT_EQ(Display("B0"), "5");  // B0 comes before C0 and still saw the old 4
+    Recalculate();
+    EXPECT_EQ(Display("B0"), "11");
+    EXPECT_EQ(Display("C0"), "10");
+    // Along the grid order one pass is enough: A1 comes after A0, B0 after both.
+    Put("A1", CellKind::Formula, "0", "A0*3");
+    Put("D0", CellKind::Formula, "0", "A1+C0");
+    Put("A0", CellKind::Value, "1");
+    Recalculate();
+    EXPECT_EQ(Display("A1"), "3");
+    EXPECT_EQ(Display("C0"), "2");
+    EXPECT_EQ(Display("D0"), "5");
+    EXPECT_STREQ(CellAt(Index("D0"))->formula, "A1+C0");  // never rewritten
+}
+
+TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
+    Put("A0", CellKind::Value, "0");
+    Put("A1", CellKind::Text, "Hallo");
+    Put("B0", CellKind::Formula, "0.5", "1/A0");        // division by zero, raised
+    Put("B1", CellKind::Formula, "7", "A1*2");          // names a text cell
+    Put("B2", CellKind::Formula, "9", "A5+1");          // names only an empty cell
+    Put("B3", CellKind::Formula, "3", "SQR(A0-1)");     // returned error
+    Put("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
+    Put("C0", CellKind::Formula, "1", "A0+4");
+    // A formula naming no cell is not evaluated again (a sheet file can hold one).
+    ASSERT_EQ(CreateCell(Index("B5"), CellKind::Formula, "9", "2+3"), 1);
+    sheet.modified = 0;
+    const std::string messageRowBefore = GridRowUtf8(23);
+    Recalculate();
+    EXPECT_EQ(Display("B0"), "0.5");
+    EXPECT_EQ(Display("B1"), "7");
+    EXPECT_EQ(Display("B2"), "9");
+    EXPECT_EQ(Display("B3"), "3");
+    EXPECT_EQ(Display("B4"), "8");
+    EXPECT_EQ(Display("B5"), "9");
+    EXPECT_EQ(Display("C0"), "4");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_EQ(GridRowUtf8(23), messageRowBefore);  // nothing left on the message line
+    EXPECT_EQ(TestKeysLeft(), 0);                  // and nothing waited for a key
+    EXPECT_EQ(redraws, 1);
+}
+
+TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
+    sheet.cellWidth = 5;
+    Put("A0", CellKind::Value, "3");
+    Put("B0", CellKind::Formula, "0", "1/A0");
+    Put("C0", CellKind::Formula, "0", "A0*1000000");
+    sheet.alignment = Alignment::Right;
+    Put("D0", CellKind::Formula, "0", "A0+2");
+    Recalculate();
+    EXPECT_EQ(Display("B0"), "0.333");
+    EXPECT_EQ(Display("C0"), "3E+00");  // 3000000 fitted to 3E+006, then cut to the width
+    EXPECT_EQ(Display("D0"), "    5");
+}
+
+TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
+    Put("A0", CellKind::Value, "1");
+    sheet.modified = 0;
+    // The notice stands while the pass runs: a pending break is acted on inside it.
+    toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
+    breakPending = 1;
+    Recalculate();
+    EXPECT_NE(seenDuringPass.find("Recalculation..."), std::string::npos) << seenDuringPass;
+    EXPECT_EQ(GridRowUtf8(23).find("Recalculation"), std::string::npos);
+    EXPECT_EQ(sheet.modified, 0);
+    EXPECT_EQ(redraws, 1);
+}
+
+}  // namespace
