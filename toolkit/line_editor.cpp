@@ -16,19 +16,20 @@ namespace {
 // One edit: the text, the field width W, the shown offset S, cursor column X and index I.
 struct LineEditState {
     char* text;
-    int length;     // L
+    int length;  // L
     int maxLength;
-    int width;      // W, as passed
-    int offset;     // S
-    int column;     // X, 1-based in the field
-    int index;      // I, 0-based in the text
+    int width;   // W, as passed
+    int offset;  // S
+    int column;  // X, 1-based in the field
+    int index;   // I, 0-based in the text
     bool redraw;
-    int result;     // -1 while editing
+    int result;  // -1 while editing
 };
 
 void DrawLineEditor(LineEditState& edit) {
     const int from = std::min(edit.offset, edit.length);
-    PutField(1, 1, edit.width, std::string_view(edit.text + from, static_cast<std::size_t>(edit.length - from)));
+    PutField(1, 1, edit.width,
+             std::string_view(edit.text + from, static_cast<std::size_t>(edit.length - from)));
     edit.redraw = false;
 }
 

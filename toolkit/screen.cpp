@@ -193,7 +193,9 @@ int PutString(int column, int row, std::string_view text) {
     return count;
 }
 
-int PutStringAtCursor(std::string_view text) { return PutString(toolkit.cursorColumn, toolkit.cursorRow, text); }
+int PutStringAtCursor(std::string_view text) {
+    return PutString(toolkit.cursorColumn, toolkit.cursorRow, text);
+}
 
 // The text, then blanks up to column right; returns the field's width.
 int PutField(int left, int row, int right, std::string_view text) {

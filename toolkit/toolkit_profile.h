@@ -28,14 +28,14 @@ inline constexpr int Failed = -1;
 inline constexpr int editorHelpTopic = 8;
 
 struct ToolkitProfile {
-    std::uint8_t helpScanCode;         // Alt+F1 in the spreadsheet, F1 in the constants program
-    bool useEditStartColumn;           // the constants program always starts editing in column 1
-    std::string_view questionSuffix;   // code page 437
-    std::uint8_t messageForeground;    // colours of the message line
+    std::uint8_t helpScanCode;        // Alt+F1 in the spreadsheet, F1 in the constants program
+    bool useEditStartColumn;          // the constants program always starts editing in column 1
+    std::string_view questionSuffix;  // code page 437
+    std::uint8_t messageForeground;   // colours of the message line
     std::uint8_t messageBackground;
-    bool messageUsesWholeScreen;       // the constants program keeps the current window
-    void (*helpHook)();                // called for the help key; the program installs its viewer
-    void (*breakHook)();               // called when a break is pending at a key read
+    bool messageUsesWholeScreen;  // the constants program keeps the current window
+    void (*helpHook)();           // called for the help key; the program installs its viewer
+    void (*breakHook)();          // called when a break is pending at a key read
 };
 
 // The spreadsheet's profile (message colours 15 on 4 until its colour set-up changes them).

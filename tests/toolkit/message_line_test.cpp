@@ -3,7 +3,7 @@
 namespace {
 
 class MessageLineTest : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         // A menu bar line under the message row, in its own colours.
@@ -24,9 +24,8 @@ void ShowWhileWaiting(std::string_view text, MessageMode mode, std::vector<int> 
 
 TEST_F(MessageLineTest, QuestionStandsCentredWithItsSuffix) {
     ShowWhileWaiting("Datei existiert, überschreiben?"_cp437, MessageMode::Question, {'x'});
-    EXPECT_EQ(Row(24),
-              "x" + std::string(12, ' ') + "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)" +
-                  std::string(14, ' ') + "xx");
+    EXPECT_EQ(Row(24), "x" + std::string(12, ' ') + "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)" +
+                           std::string(14, ' ') + "xx");
     EXPECT_EQ(RowPart(24, 14, 5), "Datei");
     EXPECT_EQ(Attr(2, 24), 0x4F);
     EXPECT_EQ(Attr(78, 24), 0x4F);
@@ -42,12 +41,9 @@ TEST_F(MessageLineTest, QuestionAnswers) {
         int result;
     };
     const Case cases[] = {
-        {{'J'}, 1},
-        {{'j'}, 1},
-        {{'N'}, 0},
-        {{'n'}, 0},
-        {{27}, -1},
-        {{'x', 13, 0, 72, 'J'}, 1},  // other keys, extended ones included, are dropped
+        {{'J'}, 1}, {{'j'}, 1},
+        {{'N'}, 0}, {{'n'}, 0},
+        {{27}, -1}, {{'x', 13, 0, 72, 'J'}, 1},  // other keys, extended ones included, are dropped
     };
     const std::string before = Row(24);
     for (const Case& c : cases) {
@@ -79,8 +75,7 @@ TEST_F(MessageLineTest, AcknowledgeReturnsTheKeyAndRestoresTheRow) {
 TEST_F(MessageLineTest, NoticeStaysUntilItIsRemoved) {
     const ConsoleGrid before = consoleGrid;
     MessageLine(2, 24, 78, "Speichern..."_cp437, MessageMode::Notice);
-    EXPECT_EQ(RowPart(24, 1, 80),
-              "x" + std::string(32, ' ') + "Speichern..." + std::string(33, ' ') + "xx");
+    EXPECT_EQ(RowPart(24, 1, 80), "x" + std::string(32, ' ') + "Speichern..." + std::string(33, ' ') + "xx");
     EXPECT_EQ(Attr(2, 24), 0x4F);
     MessageLine(2, 24, 78, ""_cp437, MessageMode::RemoveNotice);
     for (int column = 0; column < 80; ++column) {

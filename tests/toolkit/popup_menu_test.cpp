@@ -10,8 +10,8 @@ constexpr auto itemDrucken = "drucken"_cp437;
 constexpr auto itemVerzeichnis = "Verzeichnis"_cp437;
 constexpr auto itemEnde = "Ende"_cp437;
 constexpr auto itemHilfe = "Hilfe"_cp437;
-const std::array<std::string_view, 6> items = {itemLaden, itemSichern, itemDrucken, itemVerzeichnis, itemEnde,
-                                               itemHilfe};
+const std::array<std::string_view, 6> items = {itemLaden,       itemSichern, itemDrucken,
+                                               itemVerzeichnis, itemEnde,    itemHilfe};
 
 constexpr int up[] = {0, 72};
 constexpr int down[] = {0, 80};
@@ -29,7 +29,7 @@ int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 
 class PopupMenuTest : public ScreenFixture {
-protected:
+  protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         menuSettings.normalForeground = 0;
@@ -123,7 +123,7 @@ TEST_F(PopupMenuTest, DrawsTheGridAndLeavesTheLastItemHighlighted) {
     EXPECT_EQ(Attr(14, 3), 0x70);  // item 1 visited and left
     EXPECT_EQ(Attr(14, 4), 0x07);  // item 4 stays highlighted
     EXPECT_EQ(Attr(17, 4), 0x07);
-    EXPECT_EQ(Attr(18, 4), 7);     // nothing around the items is touched
+    EXPECT_EQ(Attr(18, 4), 7);  // nothing around the items is touched
     EXPECT_EQ(Attr(1, 3), 7);
     EXPECT_EQ(CursorColumn(), 14);
     EXPECT_EQ(CursorRow(), 4);
@@ -174,14 +174,31 @@ TEST(KeyListTest, ParseFillsBothTables) {
     const Case cases[] = {
         {"Enter only", {13, 257}, 10, 1, {13}, {}},
         {"Enter, Up and Down", {13, 0, 72, 0, 80, 257}, 10, 1, {13}, {72, 80}},
-        {"all ordinary keys, those after the marker not recorded", {65, 256, 66, 0, 83, 257}, 10, 1, {256}, {83}},
-        {"navigation list", {256, 0, 83, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0,
-                             104, 257},
-         100, 1, {256}, {83, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 104}},
+        {"all ordinary keys, those after the marker not recorded",
+         {65, 256, 66, 0, 83, 257},
+         10,
+         1,
+         {256},
+         {83}},
+        {"navigation list",
+         {256, 0, 83, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 104, 257},
+         100,
+         1,
+         {256},
+         {83, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 104}},
         {"values after the end are ignored", {13, 257, 27, 0, 72}, 10, 1, {13}, {}},
-        {"exactly the capacity", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 257}, 10, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
-        {"one ordinary key too many", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 257}, 10, -1,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+        {"exactly the capacity",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 257},
+         10,
+         1,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {}},
+        {"one ordinary key too many",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 257},
+         10,
+         -1,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {}},
         {"one extended key too many", {0, 1, 0, 2, 0, 3, 0, 4, 13, 257}, 3, -1, {}, {1, 2, 3}},
         {"a list without its end stops where it ends", {13, 0}, 10, 1, {13}, {}},
     };
@@ -193,9 +210,11 @@ TEST(KeyListTest, ParseFillsBothTables) {
             EXPECT_EQ(tables.ordinaryCount, 256);
             EXPECT_TRUE(AcceptsOrdinaryKey(tables, 'x'));
         } else {
-            EXPECT_EQ(std::vector<int>(tables.ordinaryKeys, tables.ordinaryKeys + tables.ordinaryCount), c.ordinary);
+            EXPECT_EQ(std::vector<int>(tables.ordinaryKeys, tables.ordinaryKeys + tables.ordinaryCount),
+                      c.ordinary);
         }
-        EXPECT_EQ(std::vector<int>(tables.extendedKeys, tables.extendedKeys + tables.extendedCount), c.extended);
+        EXPECT_EQ(std::vector<int>(tables.extendedKeys, tables.extendedKeys + tables.extendedCount),
+                  c.extended);
     }
 }
 

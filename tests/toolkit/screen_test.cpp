@@ -63,14 +63,12 @@ TEST_F(ScreenTest, SetColorReducesItsComponents) {
         int attribute;
     };
     const Case cases[] = {
-        {0x07, 12, 0, 0x0C},  // bright foreground: intensity bit and colour 4
-        {0x0F, 12, 1, 0x4F},  // bright background loses its bright half, intensity stays
-        {0x07, 4, 1, 0x47},
-        {0x1F, 3, 0, 0x13},   // a dark foreground clears the intensity bit
-        {0x8F, 15, 1, 0xFF},  // blink bit untouched
-        {0x07, 16, 0, 0x07},  // out of range: nothing changes
-        {0x07, 16, 1, 0x07},
-        {0x07, -1, 0, 0x07},
+        {0x07, 12, 0, 0x0C},                      // bright foreground: intensity bit and colour 4
+        {0x0F, 12, 1, 0x4F},                      // bright background loses its bright half, intensity stays
+        {0x07, 4, 1, 0x47},  {0x1F, 3, 0, 0x13},  // a dark foreground clears the intensity bit
+        {0x8F, 15, 1, 0xFF},                      // blink bit untouched
+        {0x07, 16, 0, 0x07},                      // out of range: nothing changes
+        {0x07, 16, 1, 0x07}, {0x07, -1, 0, 0x07},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " " << c.colour << " " << c.which);
@@ -207,9 +205,9 @@ TEST_F(ScreenTest, CursorReadsAreClampedIntoTheWindow) {
         int windowRow;
     };
     const Case cases[] = {
-        {0, 0, 1, 1},      // above and left of the window
-        {79, 24, 20, 5},   // below and right: width and height
-        {12, 7, 3, 5},     // inside
+        {0, 0, 1, 1},     // above and left of the window
+        {79, 24, 20, 5},  // below and right: width and height
+        {12, 7, 3, 5},    // inside
     };
     SetWindow(11, 4, 30, 8);
     for (const Case& c : cases) {
