@@ -72,7 +72,8 @@ ScreenStateGuard::~ScreenStateGuard() {
     toolkit.attribute = savedAttribute;
 }
 
-// Sets the geometry of a text mode; 0, or -1 when the mode is no text mode.
+// Sets the geometry of a text mode; 0, or -1 when the mode is no text mode. A terminal
+// cannot change its mode, so a requested mode only decides the geometry.
 int InitVideo(int mode) {
     toolkit.videoMode = mode == videoModeQuery ? console.displayMode() : mode;
     switch (toolkit.videoMode) {
