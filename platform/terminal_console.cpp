@@ -204,6 +204,27 @@ void PresentNotice() {
     ForgetTerminalState();
 }
 
+// Skips a few unchanged cells on the cursor's row by writing them again, which is
+// shorter than a cursor position; false when that does not pay or would show
+// them in another attribute.
+bool AppendShortGap(int row, int column) {
+    constexpr int longestGap = 4;
+    if (!term.cursorKnown || term.cursorRow != row || column < term.cursorColumn ||
+        column - term.cursorColumn > longestGap) {
+        return false;
+    }
+    for (int c = term.cursorColumn; c < column; ++c) {
+        if (term.shown[row][c].attr != term.attribute) {
+            return false;
+        }
+    }
+    for (int c = term.cursorColumn; c < column; ++c) {
+        AppendGlyph(term.shown[row][c].ch);
+    }
+    term.cursorColumn = column;
+    return true;
+}
+
 // Appends the cells that differ from what the terminal shows; true when any did.
 bool AppendChangedCells(bool everything) {
     bool changed = false;
@@ -220,7 +241,9 @@ bool AppendChangedCells(bool everything) {
             }
             changed = true;
             if (!term.cursorKnown || term.cursorRow != row || term.cursorColumn != column) {
-                AppendCursorTo(row, column);
+                if (!AppendShortGap(row, column)) {
+                    AppendCursorTo(row, column);
+                }
             }
             if (term.attribute != cell.attr) {
                 AppendSgr(cell.attr);
