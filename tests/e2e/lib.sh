@@ -16,18 +16,21 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts CMD (one shell command line) in a fresh 80 x 25 session. The pane stays
-# after the command ends, so its last screen and exit status can be read.
+# Starts CMD (one shell command line) in a fresh 80 x 25 session. Its exit status
+# goes to a file, and the pane stays after it ends so its last screen can be read.
 e2e_start() {
     e2e_tmux kill-server >/dev/null 2>&1
+    rm -f "$E2E_DIR/status"
     cat >"$E2E_DIR/tmux.conf" <<CONF
 set -g default-terminal "$E2E_TERM"
 set -g remain-on-exit on
 set -g status off
 set -g history-limit 0
 CONF
+    printf '%s\necho $? > %s/status.new && mv %s/status.new %s/status\n' \
+        "$*" "$E2E_DIR" "$E2E_DIR" "$E2E_DIR" >"$E2E_DIR/run.sh"
     e2e_tmux -f "$E2E_DIR/tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
-        "env TERM=$E2E_TERM LANG=C.UTF-8 LC_ALL=C.UTF-8 $*"
+        "env TERM=$E2E_TERM LANG=C.UTF-8 LC_ALL=C.UTF-8 sh $E2E_DIR/run.sh"
 }
 
 # Sends tmux key names (Enter, Escape, F1, C-Home, ...).
@@ -56,10 +59,10 @@ e2e_wait_for() {
     done
 }
 
-# Waits until the pane's command has ended; prints its exit status.
+# Waits until the command has ended; prints its exit status.
 e2e_wait_exit() {
     local timeout=${1:-10} waited=0
-    while [ "$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_dead}')" != 1 ]; do
+    while [ ! -f "$E2E_DIR/status" ]; do
         sleep 0.05
         waited=$((waited + 1))
         if [ "$waited" -ge $((timeout * 20)) ]; then
@@ -68,7 +71,7 @@ e2e_wait_exit() {
             return 1
         fi
     done
-    e2e_tmux display -p -t "$E2E_SESSION" '#{pane_dead_status}'
+    cat "$E2E_DIR/status"
 }
 
 # 1 when the pane's cursor is visible.
