@@ -367,3 +367,67 @@ TEST_F(NavigationTest, ClearingTheSheetBringsTheWindowBackToA0) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, CellInputEditsTheCellText) {
+    struct Case {
+        const char* what;
+        Alignment alignment;
+        std::string text;
+        int first;
+        std::vector<int> script;
+        std::string expected;
+        int result;
+    };
+    const std::string full(76, 'a');
+    const Case cases[] = {
+        {.what = "typed character goes in front, cursor behind it", .alignment = Alignment::Left, .text = "abc",
+         .first = 'x', .script = {'y', 13}, .expected = "xyabc", .result = 1},
+        {.what = "Enter on a right-aligned cell starts on its first character", .alignment = Alignment::Right,
+         .text = "       abc", .first = 0, .script = {'z', 13}, .expected = "zabc", .result = 1},
+        {.what = "centred blanks are not edited either", .alignment = Alignment::Centred, .text = "   abc", .first = 'q',
+         .script = {9}, .expected = "qabc", .result = 2},
+        {.what = "left alignment keeps leading blanks", .alignment = Alignment::Left, .text = "  abc", .first = 0,
+         .script = {27}, .expected = "  abc", .result = 0},
+        {.what = "a character in front of the longest text", .alignment = Alignment::Left, .text = full, .first = 'x',
+         .script = {13}, .expected = "x" + full.substr(0, 75), .result = 1},
+    };
+    SetUpLayout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.alignment = c.alignment;
+        char buffer[cellInputLength + 1] = {};
+        std::memcpy(buffer, c.text.data(), c.text.size());
+        Keys(c.script);
+        SetAttribute(0x07);
+        EXPECT_EQ(CellInput(sheet.layout.areaLeft, sheet.layout.inputRow, buffer, c.first), c.result);
+        EXPECT_EQ(std::string(buffer), c.expected);
+        EXPECT_EQ(KeysLeft(), 0);
+        // Afterwards the input line is blank in the menu colours, the editor
+        // starts in column 1 again and the text cursor is visible.
+        EXPECT_EQ(RowPart(23, 6, 72), std::string(72, ' '));
+        EXPECT_EQ(Attr(6, 23), 0x70);
+        EXPECT_EQ(Attr(77, 23), 0x70);
+        EXPECT_EQ(EditStartColumn, 1);
+        EXPECT_EQ(consoleGrid.cursorStart, 11);
+        EXPECT_EQ(GetAttribute(), 0x07);
+    }
+}
+
+TEST_F(NavigationTest, CellInputShowsTheTextInTheMenuColours) {
+    SetUpLayout();
+    char buffer[cellInputLength + 1] = "abc";
+    static std::string shown;
+    static int attribute = 0;
+    toolkitProfile.breakHook = [] {
+        shown = ScreenFixture::RowPart(23, 6, 5);
+        attribute = ScreenFixture::Attr(6, 23);
+    };
+    Keys({testBreakKey, 13});
+    EXPECT_EQ(CellInput(sheet.layout.areaLeft, sheet.layout.inputRow, buffer, 'x'), 1);
+    EXPECT_EQ(shown, "xabc ");
+    EXPECT_EQ(attribute, 0x70);
+}
+
+}  // namespace
