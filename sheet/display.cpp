@@ -157,6 +157,19 @@ void SetUpLayout() {
     InstallSheetViewHooks();
 }
 
+void DrawKeyLabel(int number, bool highlighted) {
+    if (number < 1 || number > static_cast<int>(keyLabels.size())) {
+        return;
+    }
+    ScreenStateGuard guard;
+    if (highlighted) {
+        SetColors(colorScheme.menuBackground, colorScheme.menuForeground);
+    } else {
+        SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
+    }
+    PutString(bottomLeft + labelStep * (number - 1), bottomBottom, keyLabels[static_cast<std::size_t>(number - 1)]);
+}
+
 void DrawStatus(int what) {
     ScreenStateGuard guard;
     const SheetView& view = sheetView;

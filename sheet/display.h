@@ -79,6 +79,10 @@ void ResetSheetView();
 // the sheet's frame corners and puts the view into its home state.
 void SetUpLayout();
 
+// Writes the label of F1-F8 (number 1-8) in the menu bar: in the label colours,
+// or highlighted (the menu pair exchanged) while its command runs.
+void DrawKeyLabel(int number, bool highlighted);
+
 // Codes of DrawStatus: the status fields on the frame's top line.
 namespace StatusField {
 inline constexpr int All = 0;  // the three mode tags and the file name

@@ -359,3 +359,19 @@ TEST_F(DisplayTest, KindIndicatorBlanksWhatStoodBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, KeyLabelsCanBeHighlighted) {
+    StartUp();
+    DrawKeyLabel(3, true);
+    EXPECT_EQ(RowPart(25, 22, 2), "F3");
+    EXPECT_EQ(Attr(22, 25), 0x0F);  // white on black with the default colours
+    EXPECT_EQ(Attr(23, 25), 0x0F);
+    EXPECT_EQ(Attr(24, 25), 0x70);
+    DrawKeyLabel(3, false);
+    EXPECT_EQ(Attr(22, 25), 0x74);
+    EXPECT_EQ(Row(25), startUpScreen[24]);
+}
+
+}  // namespace
