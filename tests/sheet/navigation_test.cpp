@@ -156,14 +156,23 @@ TEST_F(NavigationTest, InvariantsHoldOverLongKeySequences) {
     const int keys[] = {up, down, left, right, home, end, pgUp, pgDn, ctrlHome, ctrlEnd, ctrlPgUp, ctrlPgDn};
     struct Layout {
         int cellWidth;
+        int frameLeft;
         int frameTop;
+        int frameRight;
         int frameBottom;
     };
-    for (const Layout layout : {Layout{10, 2, 22}, Layout{3, 2, 22}, Layout{71, 2, 22}, Layout{10, 15, 17}}) {
-        SCOPED_TRACE(layout.cellWidth);
+    // The start-up frame at three widths, and the smallest frames the settings allow
+    // (no inside row, no inside column).
+    const Layout layouts[] = {{10, 4, 2, 79, 22}, {3, 4, 2, 79, 22}, {71, 4, 2, 79, 22},
+                              {10, 4, 15, 79, 16}, {10, 60, 2, 61, 22}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(testing::Message() << "width " << layout.cellWidth << ", frame " << layout.frameLeft << ","
+                                        << layout.frameTop << "-" << layout.frameRight << "," << layout.frameBottom);
         ResetSheetView();
         sheet.cellWidth = static_cast<std::uint8_t>(layout.cellWidth);
+        sheet.layout.frameLeft = static_cast<std::uint8_t>(layout.frameLeft);
         sheet.layout.frameTop = static_cast<std::uint8_t>(layout.frameTop);
+        sheet.layout.frameRight = static_cast<std::uint8_t>(layout.frameRight);
         sheet.layout.frameBottom = static_cast<std::uint8_t>(layout.frameBottom);
         Open({257});
         std::mt19937 random(12345);
