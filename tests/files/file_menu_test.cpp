@@ -1,0 +1,374 @@
+// The file menu on the test console: the main menu, loading, saving by range,
+// the cell fields and printing, and what the two rows look like afterwards.
+#include "file_menu.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colours.h"
+#include "display.h"
+#include "printer.h"
+#include "printing.h"
+#include "screen_fixture.h"
+#include "sheet.h"
+#include "sheet_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRight = 77;
+constexpr int kDown = 80;
+constexpr int kDel = 83;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+int Int16At(const std::string& bytes, std::size_t offset) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                     (static_cast<unsigned char>(bytes[offset + 1]) << 8));
+}
+
+// The menu row (23) and the prompt row (24) as they stood at each key read.
+struct RowsAtRead {
+    std::string menu;
+    std::string prompt;
+    int menuAttrs[80];
+};
+std::vector<RowsAtRead> rowsAtRead;
+PcKey (*scriptedReadKey)() = nullptr;
+PcKey RecordingReadKey() {
+    RowsAtRead rows{.menu = GridRowUtf8(22), .prompt = GridRowUtf8(23), .menuAttrs = {}};
+    for (int column = 0; column < 80; ++column) {
+        rows.menuAttrs[column] = GetGridCell(column, 22).attr;
+    }
+    rowsAtRead.push_back(rows);
+    return scriptedReadKey();
+}
+
+// The sheet file saved in the directory, whatever the case of its name.
+std::string SavedFile(std::string_view upperName) {
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (name == upperName) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream out;
+            out << in.rdbuf();
+            return out.str();
+        }
+    }
+    return {};
+}
+
+class FileMenuTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetSheet();
+        ResetSheetView();
+        ResetColours();
+        ResetSheetFile();
+        ResetPrintSettings();
+        ResetPrinter();
+        const char* prn = std::getenv("PRN");
+        savedPrn_ = prn ? std::optional<std::string>(prn) : std::nullopt;
+        char pattern[] = "/tmp/file_menu_test_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        oldDir_ = fs::current_path();
+        fs::current_path(dir_);
+        setenv("PRN", (dir_ / "out.prn").c_str(), 1);
+        rowsAtRead.clear();
+        SetUpLayout();
+    }
+    void TearDown() override {
+        ResetPrinter();
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+        if (savedPrn_) {
+            setenv("PRN", savedPrn_->c_str(), 1);
+        } else {
+            unsetenv("PRN");
+        }
+        ResetSheet();
+    }
+
+    // Keys for the menu, recording the prompt row before every read.
+    static void MenuKeys(std::vector<int> script) {
+        Keys(std::move(script));
+        scriptedReadKey = console.readKey;
+        console.readKey = RecordingReadKey;
+    }
+    static void Put(int column, int row, const char* text) {
+        ASSERT_EQ(CreateCell(GridIndex(column, row), CellKind::Text, text, nullptr), 1);
+        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
+        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
+    }
+    // A 4 x 4 sheet whose cells name themselves.
+    static void FillFourByFour() {
+        for (int column = 0; column < 4; ++column) {
+            for (int row = 0; row < 4; ++row) {
+                Put(column, row, CellName(column, row).c_str());
+            }
+        }
+    }
+    static void ExpectRowsBlank() {
+        EXPECT_EQ(RowPart(23, 5, 74), std::string(74, ' '));
+        EXPECT_EQ(RowPart(24, 5, 74), std::string(74, ' '));
+    }
+    // Typing keys that replace a field's text of `length` characters by `text`.
+    static std::vector<int> Replace(int length, std::string_view text) {
+        std::vector<int> keys;
+        for (int i = 0; i < length; ++i) {
+            keys.insert(keys.end(), {0, kDel});
+        }
+        keys.insert(keys.end(), text.begin(), text.end());
+        keys.push_back(KeyChar::Enter);
+        return keys;
+    }
+    static std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }
+
+    std::optional<std::string> savedPrn_;
+    fs::path dir_;
+    fs::path oldDir_;
+};
+
+TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {
+    PutString(1, 2, "Rahmenzeile");
+    PutString(1, 23, "alt");
+    const std::string frameRow = Row(2);
+    const std::string menuBar = Row(25);
+    MenuKeys({KeyChar::Esc});
+    FileMenu();
+    ASSERT_EQ(rowsAtRead.size(), 1u);
+    EXPECT_EQ(rowsAtRead[0].menu.substr(0, 41), "alt  Tabneu    laden    sichern   drucken");
+    ExpectRowsBlank();
+    EXPECT_EQ(Row(23).substr(0, 4), "alt ");  // left of the menu area stays
+    EXPECT_EQ(Row(2), frameRow);              // no status field redrawn
+    EXPECT_EQ(Row(25), menuBar);
+    EXPECT_EQ(KeysLeft(), 0);
+}
+
+TEST_F(FileMenuTest, MainMenuHighlightSwapsTheMenuColours) {
+    menuSettings.choice = 2;  // the shared choice: where the last menu left it
+    MenuKeys({KeyChar::Esc});
+    FileMenu();
+    EXPECT_EQ(menuSettings.choice, 2);
+    ASSERT_EQ(rowsAtRead.size(), 1u);
+    // Default colours: menu foreground 0 on background 15 (shown as 7); the
+    // highlighted "sichern" at column 25 has the pair swapped.
+    EXPECT_EQ(rowsAtRead[0].menuAttrs[4], 0x70);
+    EXPECT_EQ(rowsAtRead[0].menuAttrs[24], 0x0F);
+    EXPECT_EQ(rowsAtRead[0].menuAttrs[30], 0x0F);
+    EXPECT_EQ(rowsAtRead[0].menuAttrs[34], 0x70);
+}
+
+TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
+    Put(1, 1, "bleibt");
+    sheet.modified = 1;
+    MenuKeys({0, kRight, KeyChar::Enter, KeyChar::Esc});
+    FileMenu();
+    ASSERT_NE(CellAt(GridIndex(1, 1)), nullptr);
+    EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "bleibt");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 10), "Pathname: ");
+    ExpectRowsBlank();
+    EXPECT_EQ(KeysLeft(), 0);
+}
+
+TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
+    FillFourByFour();
+    MenuKeys(Join({
+        {0, kRight, 0, kRight, KeyChar::Enter},  // sichern
+        {0, kRight, KeyChar::Enter},             // Anfangszelle
+        Replace(2, "B2"),
+        {0, kRight, 0, kRight, KeyChar::Enter},  // Schlußzelle
+        Replace(2, "C3"),
+        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},  // Durchführen
+        Replace(12, "x"),
+    }));
+    FileMenu();
+    EXPECT_EQ(KeysLeft(), 0);
+    const std::string bytes = SavedFile("X.TAB");
+    ASSERT_GE(bytes.size(), 48u);
+    EXPECT_EQ(Int16At(bytes, 44), 2);  // block columns
+    EXPECT_EQ(Int16At(bytes, 46), 2);  // block rows
+    EXPECT_EQ(sheet.path, "X.TAB");
+    EXPECT_EQ(sheet.modified, 0);
+    // The prompts as they stood: the start field with A0, the end field with D3.
+    bool sawStart = false;
+    bool sawEnd = false;
+    for (const RowsAtRead& rows : rowsAtRead) {
+        sawStart = sawStart || rows.prompt.substr(4, 26) == "Anfangsspalt/-reihe-Nr: A0";
+        sawEnd = sawEnd || rows.prompt.substr(4, 23) == "Endespalt/-reihe-Nr: D3";
+    }
+    EXPECT_TRUE(sawStart);
+    EXPECT_TRUE(sawEnd);
+
+    ResetSheet();
+    ASSERT_EQ(ReadSheetFile("X.TAB"), 1);
+    EXPECT_STREQ(CellAt(GridIndex(0, 0))->display, "B2");
+    EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "C3");
+    EXPECT_EQ(sheet.usedColumns, 2);
+    EXPECT_EQ(sheet.usedRows, 2);
+}
+
+TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
+    FillFourByFour();
+    MenuKeys(Join({
+        {0, kRight, 0, kRight, KeyChar::Enter},
+        {0, kRight, KeyChar::Enter},
+        Replace(2, "C3"),
+        {0, kRight, 0, kRight, KeyChar::Enter},
+        Replace(2, "B2"),
+        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+        Replace(12, "y"),
+    }));
+    FileMenu();
+    ResetSheet();
+    ASSERT_EQ(ReadSheetFile("Y.TAB"), 1);
+    EXPECT_STREQ(CellAt(GridIndex(0, 0))->display, "B2");
+    EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "C3");
+}
+
+TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
+    FillFourByFour();
+    MenuKeys(Join({
+        {0, kRight, 0, kRight, KeyChar::Enter},
+        {0, kRight, KeyChar::Enter},
+        Replace(2, "12X"),
+        {KeyChar::Esc},  // the field again, left with Esc: back in the range menu
+        {KeyChar::Esc},  // Esc in the range menu leaves the file menu
+    }));
+    FileMenu();
+    EXPECT_EQ(KeysLeft(), 0);
+    ASSERT_GE(rowsAtRead.size(), 2u);
+    const std::string& reoffered = rowsAtRead[rowsAtRead.size() - 2].prompt;
+    EXPECT_EQ(reoffered.substr(4, 27), "Anfangsspalt/-reihe-Nr: A0 ");
+    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 12), "GanzeTabelle");
+    ExpectRowsBlank();
+}
+
+TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
+    Put(0, 0, "eins");
+    sheet.path = "ALT.TAB";
+    sheet.name = "ALT.TAB";
+    std::ofstream("ALT.TAB") << "old";
+    sheet.modified = 1;
+    MenuKeys({0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter, KeyChar::Enter});
+    FileMenu();
+    EXPECT_EQ(KeysLeft(), 0);  // no overwrite question took a key
+    EXPECT_EQ(sheet.modified, 0);
+    EXPECT_EQ(SavedFile("ALT.TAB").substr(0, 12), "MORVEL_RINDO");
+    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 17), "unter dem Namen: ");
+}
+
+TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
+    Put(2, 2, "weg");
+    sheet.modified = 0;
+    sheetView.state = ViewState::Normal;
+    MenuKeys({KeyChar::Enter});
+    FileMenu();
+    EXPECT_EQ(CellAt(GridIndex(2, 2)), nullptr);
+    EXPECT_EQ(sheet.usedColumns, 0);
+    EXPECT_EQ(sheet.path, "KEINNAME.TAB");
+    EXPECT_EQ(sheetView.state, ViewState::Home);
+    ExpectRowsBlank();
+}
+
+TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
+    Put(0, 0, "breit5");
+    sheet.cellWidth = 5;
+    ASSERT_EQ(WriteSheetFile("W5.TAB", 0, 0), 1);
+    ResetSheet();
+    SetUpLayout();
+    PutString(10, 10, "Markierung");
+    sheetView.state = ViewState::Normal;
+
+    // Same width: the screen stays.
+    ASSERT_EQ(WriteSheetFile("W10.TAB", 0, 0), 1);
+    MenuKeys(Join({{0, kRight, KeyChar::Enter}, {'w', '1', '0', KeyChar::Enter}}));
+    FileMenu();
+    EXPECT_EQ(RowPart(10, 10, 10), "Markierung");
+    EXPECT_EQ(sheetView.state, ViewState::Home);
+
+    sheetView.state = ViewState::Normal;
+    EXPECT_EQ(menuSettings.choice, 1);  // the main menu starts where it was left
+    MenuKeys(Join({{KeyChar::Enter}, {'w', '5', KeyChar::Enter}}));
+    FileMenu();
+    EXPECT_EQ(sheet.cellWidth, 5);
+    EXPECT_EQ(sheet.path, "W5.TAB");
+    EXPECT_EQ(RowPart(10, 10, 10), std::string(10, ' '));  // cleared by the new layout
+    EXPECT_EQ(sheetView.state, ViewState::Home);
+    // Every status field drawn after the load: the mode tags and the file name.
+    EXPECT_EQ(RowPart(2, 52, 10), "[AUTOFORM]");
+    EXPECT_EQ(RowPart(2, 6, 6), "W5.TAB");
+    EXPECT_NE(Row(25).find("[FILE]"), std::string::npos);
+    ExpectRowsBlank();
+}
+
+TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
+    FillFourByFour();
+    // drucken, GanzeTabelle.
+    MenuKeys({0, kRight, 0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter});
+    console.keyPressed = [] { return false; };
+    FileMenu();
+    const std::string whole = ReadBytes("out.prn");
+    EXPECT_EQ(whole.substr(0, 5 + 4 * 13 + 2), "0    A            B            C            D            \n\r");
+    EXPECT_NE(whole.find("3    A3           B3           C3           D3           \n\r"), std::string::npos);
+    EXPECT_EQ(RowPart(2, 6, 12), "KEINNAME.TAB");  // the file name redrawn
+    ExpectRowsBlank();
+
+    // drucken, Anfangszelle C2, Durchführen: C2 to D3.
+    fs::remove("out.prn");
+    menuSettings.choice = 0;
+    MenuKeys(Join({
+        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+        {0, kRight, KeyChar::Enter},
+        Replace(2, "C2"),
+        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+    }));
+    console.keyPressed = [] { return false; };
+    FileMenu();
+    EXPECT_EQ(ReadBytes("out.prn"),
+              "0    C            D            \n\r\n\r"
+              "2    C2           D2           \n\r"
+              "3    C3           D3           \n\r\n\r\n\r");
+}
+
+TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
+    MenuKeys(Join({
+        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+        {0, 79, KeyChar::Enter},  // End: Optionen
+        {0, kDown},               // spacing down
+        {KeyChar::Esc},           // back to the range menu
+        {KeyChar::Esc},
+    }));
+    FileMenu();
+    EXPECT_EQ(printSettings.spacing, 1);
+    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 12), "GanzeTabelle");
+    EXPECT_EQ(KeysLeft(), 0);
+    ExpectRowsBlank();
+}
+
+}  // namespace
