@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <string>
-#include <thread>
 
+#include "clock.h"
 #include "cp437.h"
 #include "keys.h"
 #include "message_line.h"
@@ -307,9 +306,4 @@ void PrintOptions() {
         ChangeOption(menuSettings.choice, direction);
         ApplyLineWidthRule();
     }
-}
-
-void Delay(int milliseconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    std::this_thread::sleep_until(until);
 }

@@ -68,6 +68,3 @@ void PrintOptions();
 // Waits for the printer of the port (0-2) to be ready, showing "Drucker nicht in
 // Ordnung!" on the row meanwhile. 0 ready, 1 the user gave up with a key.
 int PrinterCheck(int left, int row, int right, int port);
-
-// Waits the given milliseconds on the monotonic clock, without spinning.
-void Delay(int milliseconds);

@@ -404,10 +404,4 @@ TEST_F(PrintingTest, LineWidthKeepsRoomForACellAndItsSpacing) {
     EXPECT_EQ(printSettings.lineWidth, 12);
 }
 
-TEST(PrintDelay, WaitsAtLeastTheTime) {
-    const auto start = std::chrono::steady_clock::now();
-    Delay(30);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
-}
-
 }  // namespace
