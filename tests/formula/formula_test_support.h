@@ -1,0 +1,44 @@
+// Shared helpers of the formula tests: a clean sheet and calculation outcomes.
+#pragma once
+
+#include "evaluator.h"
+#include "formula_check.h"
+#include "sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <string>
+#include <string_view>
+
+// The outcome of one calculation: its result text, or the error number and
+// whether it was returned or raised.
+struct Outcome {
+    std::string text;
+    int error = 0;
+    bool raised = false;
+};
+
+inline Outcome Calculate(std::string_view formula) {
+    Outcome outcome;
+    try {
+        NumberText result;
+        outcome.error = EvaluateFormula(formula, result);
+        outcome.text = std::string(result.View());
+    } catch (const FormulaAbort& abort) {
+        outcome.error = abort.number;
+        outcome.raised = true;
+    }
+    return outcome;
+}
+
+// Every test starts from the start-up sheet and fresh work data.
+class FormulaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSheet();
+        ResetFormulaWork();
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+    void TearDown() override { ResetSheet(); }
+};
