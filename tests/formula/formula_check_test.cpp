@@ -1,0 +1,349 @@
+// Calculations as typed: normalisation, the syntax rules, function calls, the
+// limits of the work text, references and their replacement by cell texts.
+#include "formula_check.h"
+
+#include "formula_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct CalcCase {
+    const char* text;
+    const char* result;  // expected text when error is 0
+    int error;
+    bool raised;  // the error arrives as FormulaAbort rather than as the result
+};
+
+void ExpectCalc(const CalcCase& c) {
+    SCOPED_TRACE(c.text);
+    const Outcome outcome = Calculate(c.text);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(outcome.raised, c.raised);
+    if (c.error == 0) {
+        EXPECT_EQ(outcome.text, c.result);
+    }
+}
+
+class EvaluateFormulaTest : public FormulaTest {};
+
+TEST_F(EvaluateFormulaTest, NormalisationAndSignRules) {
+    const CalcCase cases[] = {
+        {"3*2", "6", 0, false},
+        {"", "", 0, false},
+        {"2*PI", "6.2831853", 0, false},
+        {"pi", "3.14159265", 0, false},
+        {"sin 30", "0.5", 0, false},
+        {".5+5.", "5.5", 0, false},
+        {"5.+.3", "5.3", 0, false},
+        {"5++3", "8", 0, false},
+        {"5--3", "8", 0, false},
+        {"5+-3", "2", 0, false},
+        {"(+5)", "5", 0, false},
+        {"-5*-2", "10", 0, false},
+        {"5+3+", "8", 0, false},
+        {"5+3*", "8", 0, false},
+        {"5+3E", "8", 0, false},
+        {"2E+3-1E-1", "1999.9", 0, false},
+        {"1.5.3", "1.5", 0, false},
+        {"(5))+(3", "5", 0, false},
+        {"1/3", "0.33333333", 0, false},
+        {"123456789", "1.23456789E+008", 0, false},
+        {"0.0000000001", "1.00000000E-010", 0, false},
+        {"0.000000001", "0", 0, false},
+        {"1E-300*1E-300", "0", 0, false},
+    };
+    for (const CalcCase& c : cases) {
+        ExpectCalc(c);
+    }
+}
+
+TEST_F(EvaluateFormulaTest, RefusedTexts) {
+    const CalcCase cases[] = {
+        {"2PI", "", 11, false},     // PI is no whole word; its letters become empty calls
+        {"TEXT", "", 10, false},    // T and X are no code letters
+        {"Hallo", "", 11, false},   // H, A, L, O are code letters with empty parentheses
+        {"ACOS(0.5)", "", 11, false},
+        {"A5", "", 10, false},      // an unreplaced reference: an isolated letter
+        {"AB5", "", 11, false},
+        {"5,5", "", 10, false},
+        {"=5", "", 10, false},
+        {"5 \x84", "", 10, false},  // a code-page-437 letter is outside the language
+        {"5**3", "", 11, false},
+        {"5*/3", "", 11, false},
+        {"*5", "", 11, false},
+        {"E5", "", 11, false},
+        {"(5)3", "", 11, false},
+        {"5(3)", "", 11, false},
+        {"(.)", "", 11, false},
+        {"SIN", "", 11, false},
+        {"(&3)", "", 13, false},
+        {"(|3)", "", 13, false},
+        {"5|*3", "", 11, false},
+        {"()", "", 7, false},
+        {"((3)", "", 8, false},
+        {"(3))", "", 9, false},
+        {"5*+", "", 11, true},      // the evaluator meets the end where an operand belongs
+    };
+    for (const CalcCase& c : cases) {
+        ExpectCalc(c);
+    }
+}
+
+TEST_F(EvaluateFormulaTest, FunctionCalls) {
+    const CalcCase cases[] = {
+        {"SIN(30)", "0.5", 0, false},
+        {"SIN30", "0.5", 0, false},
+        {"SIN-30", "-0.5", 0, false},
+        {"sin(30)+cos(60)", "1", 0, false},
+        {"SIN(COS(0))", "0.01745241", 0, false},
+        {"SIN((30))", "0.5", 0, false},
+        {"SIN((10)+(20))", "0.5", 0, false},
+        {"2*ROUND(SQR(16)+0.5)", "10", 0, false},
+        {"ABS-5", "5", 0, false},
+        {"LN2", "0.69314718", 0, false},
+        {"LOG(1E3)", "3", 0, false},
+        {"FAC(170)", "7.25741562E+306", 0, false},
+        {"FAC(170)*100", "", 18, true},
+        {"SIN(1E-11)", "0", 0, false},            // the argument is written with 10 decimals
+        {"SIN(1E-12)", "1.74532925E-014", 0, false},
+        {"ASN(SIN(30))", "30", 0, false},
+        {"TAN(90)", "", 6, false},
+        {"SQR(-1)", "", 5, false},
+        {"LN(0)", "", 4, false},
+        {"FAC(171)", "", 2, false},
+        {"ASN(2)", "", 2, true},
+        {"EXP(1000)", "", 2, true},
+        {"SIN(5/0)", "", 3, true},
+        {"3000000000%7", "", 34, true},
+        {"1E300*1E300", "", 18, true},
+        {"0^-1", "", 32, true},
+    };
+    for (const CalcCase& c : cases) {
+        ExpectCalc(c);
+    }
+}
+
+TEST_F(EvaluateFormulaTest, AngleModesReachTheFunctions) {
+    sheet.angleMode = AngleMode::Radian;
+    ExpectCalc({"COS(PI)", "-1", 0, false});
+    sheet.angleMode = AngleMode::Grad;
+    ExpectCalc({"SIN(100)", "1", 0, false});
+    const Outcome tan100 = Calculate("TAN(100)");
+    EXPECT_EQ(tan100.error, 0);
+    EXPECT_NE(tan100.text.find("E+0"), std::string::npos) << tan100.text;
+}
+
+TEST_F(EvaluateFormulaTest, TheSheetFormatWritesTheResult) {
+    sheet.numberFormat.intDigits = 3;
+    std::snprintf(sheet.numberFormat.fixedPattern, sizeof sheet.numberFormat.fixedPattern, "%%.2lf");
+    std::snprintf(sheet.numberFormat.expPattern, sizeof sheet.numberFormat.expPattern, "%%.3E");
+    ExpectCalc({"10/4", "2.5", 0, false});
+    ExpectCalc({"1/3", "0.33", 0, false});
+    ExpectCalc({"1234", "1.234E+003", 0, false});
+    // Function arguments keep the argument mode's 10 decimals whatever the format.
+    ExpectCalc({"SIN(30.000001)*1E6", "5.000E+005", 0, false});
+}
+
+// Twenty innermost calls at one time are resolved, twenty-one are refused.
+TEST_F(EvaluateFormulaTest, GroupLimit) {
+    std::string twenty = "SIN30";
+    for (int i = 1; i < 20; ++i) {
+        twenty += "+SIN30";
+    }
+    ExpectCalc({twenty.c_str(), "10", 0, false});
+    const std::string twentyOne = twenty + "+SIN30";
+    ExpectCalc({twentyOne.c_str(), "", 12, false});
+    // Nested calls count one level at a time.
+    ExpectCalc({("SIN(" + twenty + ")").c_str(), "0.17364818", 0, false});
+}
+
+TEST_F(EvaluateFormulaTest, WorkTextLimits) {
+    // 349 characters are evaluated, 350 are not.
+    std::string text = "1";
+    while (text.size() < 349) {
+        text += "+1";
+    }
+    ASSERT_EQ(text.size(), 349u);
+    ExpectCalc({text.c_str(), "175", 0, false});
+    ExpectCalc({(text + "0").c_str(), "", 33, true});
+    // PI grows by 10 characters each.
+    std::string pis = "PI";
+    while (pis.size() + 3 <= 76) {
+        pis += "+PI";
+    }
+    const Outcome short_pis = Calculate(pis);
+    EXPECT_EQ(short_pis.error, 0);
+    std::string many_pis = pis;
+    while (many_pis.size() + 3 <= 349) {
+        many_pis += "+PI";
+    }
+    ExpectCalc({many_pis.c_str(), "", 33, true});
+}
+
+// A function result must fit beside the work text: length plus result above 350.
+TEST_F(EvaluateFormulaTest, FunctionResultRoomInTheWorkText) {
+    const auto withPrefix = [](int ones) {
+        std::string text;
+        for (int i = 0; i < ones; ++i) {
+            text += "1+";
+        }
+        return text + "SIN(1)";  // becomes A(1), whose result has 12 characters
+    };
+    EXPECT_EQ(Calculate(withPrefix(167)).error, 0);  // 338 + 12 = 350
+    const Outcome tooLong = Calculate(withPrefix(168));  // 340 + 12 = 352
+    EXPECT_EQ(tooLong.error, 33);
+    EXPECT_TRUE(tooLong.raised);
+}
+
+TEST_F(EvaluateFormulaTest, AnAbortLeavesTheNextCalculationIntact) {
+    ExpectCalc({"SIN(30)+1E300*1E300", "", 18, true});
+    ExpectCalc({"SIN(30)+1", "1.5", 0, false});
+    ExpectCalc({"ASN(2)", "", 2, true});
+    ExpectCalc({"ASN(1)", "90", 0, false});
+}
+
+class ParseCellRefTest : public FormulaTest {};
+
+TEST_F(ParseCellRefTest, FormsAndResults) {
+    struct Case {
+        const char* text;
+        CellRefForm form;
+        int result;
+        int column;
+        int row;
+    };
+    sheet.usedColumns = 30;
+    sheet.usedRows = 10;
+    const Case cases[] = {
+        {"A", CellRefForm::Column, 1, 0, 0},       {"z", CellRefForm::Column, 1, 25, 0},
+        {"AA", CellRefForm::Column, 1, 26, 0},     {"AZ", CellRefForm::Column, -1, 51, 0},
+        {"DV", CellRefForm::Column, -1, 125, 0},   {"DW", CellRefForm::Column, 0, 0, 0},
+        {"B7x", CellRefForm::Column, 1, 1, 0},     {"1", CellRefForm::Column, 0, 0, 0},
+        {"", CellRefForm::Column, 0, 0, 0},        {"0", CellRefForm::Row, 1, 0, 0},
+        {"9", CellRefForm::Row, 1, 0, 9},          {"10", CellRefForm::Row, -1, 0, 10},
+        {"125", CellRefForm::Row, -1, 0, 125},     {"126", CellRefForm::Row, 0, 0, 0},
+        {"-1", CellRefForm::Row, 0, 0, 0},         {"x1", CellRefForm::Row, 0, 0, 0},
+        {"", CellRefForm::Row, 0, 0, 0},           {"A 1", CellRefForm::Cell, 1, 0, 1},
+        {"a1", CellRefForm::Cell, 1, 0, 1},        {"AD0", CellRefForm::Cell, 1, 29, 0},
+        {"AE0", CellRefForm::Cell, 1, 30, 0},      // the column is not compared with usedColumns
+        {"DV125", CellRefForm::Cell, -1, 125, 125}, {"ZZ1", CellRefForm::Cell, 0, 0, 0},
+        {"A", CellRefForm::Cell, 0, 0, 0},         {"ABC1", CellRefForm::Cell, 0, 0, 0},
+        {"A1B", CellRefForm::Cell, 0, 0, 0},       {"1A", CellRefForm::Cell, 0, 0, 0},
+        {"B12.5", CellRefForm::Cell, -1, 1, 12},   {"SIN30", CellRefForm::Cell, 0, 0, 0},
+        {"LN2", CellRefForm::Cell, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        CellRef ref{.column = -5, .row = -5};
+        EXPECT_EQ(ParseCellRef(text, c.form, ref), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(ref.column, c.column);
+            EXPECT_EQ(ref.row, c.row);
+        }
+    }
+}
+
+TEST_F(ParseCellRefTest, RemovesTheBlanksOfItsText) {
+    sheet.usedColumns = sheet.usedRows = 126;
+    std::string text = " B 1 2 ";
+    CellRef ref;
+    EXPECT_EQ(ParseCellRef(text, CellRefForm::Cell, ref), 1);
+    EXPECT_EQ(text, "B12");
+    char buffer[] = "D V 3";
+    EXPECT_EQ(ParseCellRef(buffer, CellRefForm::Cell, ref), 1);
+    EXPECT_STREQ(buffer, "DV3");
+    EXPECT_EQ(ref.column, 125);
+    EXPECT_EQ(ref.row, 3);
+}
+
+TEST(WordSeparators, LettersDigitsAndCodePageLetters) {
+    for (const char c : {'A', 'z', '5', '\x80', '\x84', '\x9A', '\xE0', '\xE1', '\xEF'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(IsWordSeparator(c));
+    }
+    for (const char c : {' ', '+', '(', '_', '\0', '@', '[', '\x7F', '\x9B', '\xDF', '\xF0', '\xFF'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(IsWordSeparator(c));
+    }
+}
+
+class SubstituteTest : public FormulaTest {
+protected:
+    void Put(const char* name, CellKind kind, const char* display) {
+        std::string text = name;
+        CellRef ref;
+        ASSERT_NE(ParseCellRef(text, CellRefForm::Cell, ref), 0);
+        ASSERT_EQ(CreateCell(GridIndex(ref), kind, display, kind == CellKind::Formula ? "1+1" : nullptr), 1);
+    }
+};
+
+TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
+    Put("A1", CellKind::Value, "5");
+    Put("A11", CellKind::Value, "7");
+    Put("B2", CellKind::Formula, "    2.5");  // alignment blanks are part of the text
+    Put("P1", CellKind::Value, "3");
+    Put("DV125", CellKind::Value, "-1");
+    struct Case {
+        const char* text;
+        const char* substituted;
+        int count;
+    };
+    const Case cases[] = {
+        {"A1+A11", "5+7", 2},
+        {"a1 * a1", "5*5", 2},
+        {"B2*2", "    2.5*2", 1},
+        {"(A1)-DV125", "(5)--1", 2},
+        {"EXP1*P1", "EX3*P1", 1},   // P1 is found first inside EXP1
+        {"A5*2", "A5*2", 0},        // an empty cell leaves the token
+        {"SIN30+LN2", "SIN30+LN2", 0},
+        {"", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(SubstituteReferences(text), c.count);
+        EXPECT_EQ(text, c.substituted);
+    }
+}
+
+TEST_F(SubstituteTest, TextAndNonNumericCellsAreRefused) {
+    Put("A0", CellKind::Value, "5");
+    Put("B0", CellKind::Text, "12");
+    Put("C0", CellKind::Value, "Summe");
+    for (const char* formula : {"A0+B0", "C0*2", "B0"}) {
+        SCOPED_TRACE(formula);
+        std::string text = formula;
+        EXPECT_EQ(SubstituteReferences(text), -1);
+    }
+}
+
+// The way of a typed formula: references become texts, then the text is computed.
+TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
+    Put("A0", CellKind::Value, "3");
+    Put("A1", CellKind::Value, "5");
+    Put("A11", CellKind::Value, "7");
+    Put("P1", CellKind::Value, "3");
+    Put("B2", CellKind::Formula, "     1E+005");
+    struct Case {
+        const char* text;
+        const char* result;
+        int error;
+    };
+    const Case cases[] = {
+        {"A0*2", "6", 0}, {"A1+A11", "12", 0}, {"B2/A1", "20000", 0}, {"EXP1*P1", "", 10}, {"SIN(A0*10)", "0.5", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_GE(SubstituteReferences(text), 1);
+        const Outcome outcome = Calculate(text);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.text, c.result);
+    }
+}
+
+}  // namespace
