@@ -78,8 +78,16 @@ constexpr std::int64_t remainderLimit = 2147483647;
 // Nesting can never be deeper than the longest text a calculation may hold.
 constexpr int maxDepth = 350;
 
+// Clears the trapped flags only when one is set: reading them is cheap, clearing
+// them costs more than a whole short calculation.
+void ClearTrappedFlags() {
+    if (std::fetestexcept(trappedFlags) != 0) {
+        std::feclearexcept(trappedFlags);
+    }
+}
+
 [[noreturn]] void Abort(int number) {
-    std::feclearexcept(FE_ALL_EXCEPT);
+    std::feclearexcept(trappedFlags);
     throw FormulaAbort{number};
 }
 
@@ -359,7 +367,7 @@ std::int64_t TruncateToInteger(double value) {
 
 double CallMath(double (*f)(double), double x) {
     errno = 0;
-    std::feclearexcept(trappedFlags);
+    ClearTrappedFlags();
     volatile double result = f(x);
     CheckMath(std::fetestexcept(trappedFlags));
     return result;
@@ -367,14 +375,14 @@ double CallMath(double (*f)(double), double x) {
 
 double CallPower(double base, double exponent) {
     errno = 0;
-    std::feclearexcept(trappedFlags);
+    ClearTrappedFlags();
     volatile double result = std::pow(base, exponent);
     CheckMath(std::fetestexcept(trappedFlags));
     return result;
 }
 
 double EvaluateExpression(std::string_view text) {
-    std::feclearexcept(trappedFlags);
+    ClearTrappedFlags();
     Reader r{.text = text};
     NextToken(r);
     return Binary(r, 1);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::string_view piText = "(3.14159265)";
 constexpr std::string_view tokenSeparators = "+-*/%\\^&|!().";
-constexpr std::string_view operatorChars = "+-*/%\\^&|!";
 constexpr int rowLimit = 100000;  // saturation of absurd row numbers
 
 bool IsDigit(char c) {
@@ -140,7 +139,12 @@ void Erase(std::size_t pos, std::size_t count = 1) {
 }
 
 bool IsOperatorChar(char c) {
-    return c != '\0' && operatorChars.find(c) != std::string_view::npos;
+    switch (c) {
+        case '+': case '-': case '*': case '/': case '%': case '\\': case '^': case '&': case '|': case '!':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // An operator at position i: "+" and "-" directly after "E" are exponent signs.
@@ -198,13 +202,32 @@ int CheckLettersAndPoints() {
     return 0;
 }
 
-// Every function name, wherever it stands, becomes its code letter.
+// One bit per letter A-Z.
+constexpr std::uint32_t LetterMask(std::string_view text) {
+    std::uint32_t mask = 0;
+    for (const char c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            mask |= 1u << (c - 'A');
+        }
+    }
+    return mask;
+}
+
+// Every function name, wherever it stands, becomes its code letter. A name whose
+// letters are not all in the text is not searched for; a code letter put in can
+// complete a later name, so it joins the letters of the text.
 void ReplaceFunctionNames() {
+    std::uint32_t letters = LetterMask(Work());
     for (const FunctionName& function : functionNames) {
+        const std::uint32_t needed = LetterMask(function.name);
+        if ((letters & needed) != needed) {
+            continue;
+        }
         const std::string_view code(&function.code, 1);
         for (std::size_t i = Work().find(function.name); i != std::string_view::npos;
              i = Work().find(function.name, i)) {
             Replace(i, function.name.size(), code);
+            letters |= LetterMask(code);
             ++i;
         }
     }
@@ -400,8 +423,11 @@ int FindGroups() {
             continue;
         }
         lastCall = i;
-        const std::size_t ahead = Work().find_first_of("()", i + 1);
-        if (ahead == std::string_view::npos) {
+        std::size_t ahead = i + 1;
+        while (ahead < work.length && At(ahead) != '(' && At(ahead) != ')') {
+            ++ahead;
+        }
+        if (ahead == work.length) {
             break;
         }
         if (At(ahead) == ')') {

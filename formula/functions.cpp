@@ -147,13 +147,32 @@ int PatternDecimals(const char* pattern, std::size_t size, std::string_view suff
     return std::clamp(decimals, 0, maxDecimals);
 }
 
-// Decimal exponent e of |v| = 0.d1d2... x 10^e with d1 != 0; v is not 0.
+// 10^k for k = -308 … 308, each the double nearest to it.
+constexpr int smallestPower = -308;
+constexpr int largestPower = 308;
+const std::array<double, largestPower - smallestPower + 1> powersOfTen = [] {
+    std::array<double, largestPower - smallestPower + 1> powers{};
+    for (int k = smallestPower; k <= largestPower; ++k) {
+        powers[static_cast<std::size_t>(k - smallestPower)] = std::pow(10.0, k);
+    }
+    return powers;
+}();
+
+double PowerOfTen(int k) {
+    return powersOfTen[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
+}
+
+// Decimal exponent e of a magnitude m = 0.d1d2... x 10^e with d1 != 0, so that
+// 10^(e-1) <= m < 10^e; m is a normal double.
 int DecimalExponent(double magnitude) {
-    int e = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
-    // log10 may round across a power of ten; settle the boundary exactly.
-    if (magnitude < std::pow(10.0, e - 1)) {
+    int binary = 0;
+    std::frexp(magnitude, &binary);
+    // log10(2) times the binary exponent is at most one away from the answer.
+    int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120)) + 1;
+    while (e > smallestPower + 1 && magnitude < PowerOfTen(e - 1)) {
         --e;
-    } else if (e < 308 && magnitude >= std::pow(10.0, e)) {
+    }
+    while (e <= largestPower && magnitude >= PowerOfTen(e)) {
         ++e;
     }
     return e;
