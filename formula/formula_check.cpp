@@ -125,7 +125,9 @@ void Replace(std::size_t pos, std::size_t count, std::string_view s) {
     }
     char* const text = work.text.data();
     std::memmove(text + pos + s.size(), text + pos + count, work.length - pos - count);
-    std::memcpy(text + pos, s.data(), s.size());
+    if (!s.empty()) {
+        std::memcpy(text + pos, s.data(), s.size());
+    }
     work.length = length;
     text[length] = '\0';
 }
@@ -536,7 +538,7 @@ int EvaluateFormula(std::string_view text, NumberText& result) {
     if (text.size() > workTextCapacity) {
         throw FormulaAbort{FormulaError::TextTooLong};
     }
-    std::memcpy(work.text.data(), text.data(), text.size());
+    std::copy(text.begin(), text.end(), work.text.begin());
     work.length = text.size();
     work.text[work.length] = '\0';
     work.groupCount = 0;
