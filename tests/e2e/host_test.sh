@@ -60,3 +60,15 @@ e2e_keys Escape
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "host status after Esc: $status"
 echo "host hand-over: ok"
+
+# An abnormal end (SIGTERM) gives the terminal back too, and ends with status 2.
+e2e_start "$bin/MORVEL.EXE; echo \$? > $E2E_DIR/host_status; stty -a > $stty_file"
+e2e_wait_for "3  Ende" || e2e_fail "no menu"
+shell_pid=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
+host_pid=$(pgrep -P "$shell_pid" -x MORVEL.EXE)
+[ -n "$host_pid" ] || e2e_fail "host process not found"
+kill -TERM "$host_pid"
+e2e_wait_exit >/dev/null || e2e_fail "shell did not end after SIGTERM"
+[ "$(cat "$E2E_DIR/host_status")" = 2 ] || e2e_fail "status after SIGTERM: $(cat "$E2E_DIR/host_status")"
+grep -q ' icanon' "$stty_file" && grep -q ' echo ' "$stty_file" || e2e_fail "terminal not restored after SIGTERM"
+echo "host abnormal end: ok"
