@@ -1,0 +1,316 @@
+// The main loop: set-up, dispatch of the menu bar's keys, cell entry and leaving.
+// Screen positions are 1-based; the cursor cell is the sheet view's index.
+#include "main_loop.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "colours.h"
+#include "cp437.h"
+#include "display.h"
+#include "evaluator.h"
+#include "formula_check.h"
+#include "functions.h"
+#include "line_editor.h"
+#include "message_line.h"
+#include "navigation.h"
+#include "popup_menu.h"
+#include "recalc.h"
+#include "screen.h"
+#include "sheet_file.h"
+#include "toolkit_profile.h"
+
+MainLoopState mainLoop;
+
+namespace {
+
+constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
+constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
+constexpr auto pathNameText = "Pathname: "_cp437;
+constexpr auto unnamedSheet = "KEINNAME.TAB";
+constexpr int outOfMemoryError = 25;
+
+// Every ordinary key, Del, F1-F10 and Alt+F1.
+constexpr int mainKeyList[] = {
+    keyListAllOrdinary, 0, 83, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64,
+    0, 65, 0, 66, 0, 67, 0, 68, 0, 104, keyListEnd,
+};
+constexpr int emptyKeyList[] = {keyListEnd};
+
+constexpr char labelTexts[8][3] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+
+int MessageRow() { return sheet.layout.bottomBottom - 1; }
+
+int Message(std::string_view text, MessageMode mode) {
+    return MessageLine(sheet.layout.bottomLeft, MessageRow(), sheet.layout.bottomRight, text, mode);
+}
+
+// Blanks rows top ... bottom of the bottom area in the menu-bar colours.
+void ClearBottomRows(int top, int bottom) {
+    const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
+    ClearRect(sheet.layout.bottomLeft, top, sheet.layout.bottomRight, bottom);
+    SetAttribute(saved);
+}
+
+// The label of F1-F8 on the menu bar, highlighted while its command runs.
+void DrawLabel(int number, bool highlighted) {
+    const auto& layout = sheet.layout;
+    const int column = layout.bottomLeft + 10 * (number - 1);
+    if (highlighted) {
+        PutColoredString(column, layout.bottomBottom, colorScheme.menuBackground, colorScheme.menuForeground,
+                         labelTexts[number - 1]);
+    } else {
+        PutColoredString(column, layout.bottomBottom, colorScheme.keyLabelColour, colorScheme.menuBackground,
+                         labelTexts[number - 1]);
+    }
+}
+
+// The cursor cell's display text, or an empty text for an empty slot.
+void LoadEntryFromCell() {
+    const Cell* cell = CellAt(sheetView.index);
+    const char* text = (cell != nullptr && cell->display != nullptr) ? cell->display : "";
+    std::strncpy(mainLoop.entry.data(), text, cellInputLength);
+    mainLoop.entry[cellInputLength] = '\0';
+}
+
+void SetEntry(std::string_view text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), cellInputLength);
+    std::memcpy(mainLoop.entry.data(), text.data(), length);
+    mainLoop.entry[length] = '\0';
+}
+
+// A finished entry: the display text and the formula to keep.
+struct Classified {
+    bool store = false;  // false: the input line opens again
+    std::string display;
+    CellKind kind = CellKind::Text;
+};
+
+// Checks and evaluates the entry (steps L8-L10). On failure shows the message and
+// leaves the entry as the check made it, for the input line to reopen.
+Classified EvaluateEntry(const std::string& prepared) {
+    const bool editedFormula = mainLoop.formulaEdit;
+    mainLoop.formulaEdit = false;
+    std::string work = prepared;
+    const int check = SubstituteReferences(work);
+    const InputMode mode = sheet.inputMode;
+    if (check < 0 && (mode == InputMode::Calc || (mode == InputMode::Text && editedFormula))) {
+        Message(nonNumericText, MessageMode::Acknowledge);
+        SetEntry(work);
+        return {};
+    }
+    NumberText result;
+    int error = 0;
+    try {
+        error = EvaluateFormula(work, result);
+    } catch (const FormulaAbort& abort) {
+        // The evaluation point: errors of the arithmetic are shown in every mode.
+        Message(ErrorText(abort.number), MessageMode::Acknowledge);
+        SetEntry(work);
+        return {};
+    }
+    if (error == 0) {
+        return {true, std::string(result.View()), check != 0 ? CellKind::Formula : CellKind::Value};
+    }
+    if (mode == InputMode::Auto) {
+        return {true, prepared, CellKind::Text};
+    }
+    Message(ErrorText(error), MessageMode::Acknowledge);
+    SetEntry(work);
+    return {};
+}
+
+// Steps L11: stores the finished entry in the cursor cell.
+void StoreEntry(const Classified& done, const std::string& prepared) {
+    char display[numberTextCapacity] = {};
+    const std::size_t length = std::min<std::size_t>(done.display.size(), cellInputLength);
+    std::memcpy(display, done.display.data(), length);
+    if (StoreCell(sheetView.index, display, prepared.c_str(), done.kind) == 0) {
+        Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
+        return;
+    }
+    if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
+        Recalculate();
+    }
+}
+
+// Steps L6-L11: the input line, reopened until the entry is stored or abandoned.
+void EnterCell(int firstCharacter) {
+    for (;;) {
+        const int ended = CellInput(sheetView.areaLeft, sheetView.frameBottom + 1, mainLoop.entry.data(),
+                                    firstCharacter);
+        firstCharacter = 0;
+        if (ended == Result::Esc) {
+            mainLoop.formulaEdit = false;
+            return;
+        }
+        const std::string prepared(mainLoop.entry.data());
+        if (sheet.inputMode == InputMode::Text && !mainLoop.formulaEdit) {
+            StoreEntry({true, prepared, CellKind::Text}, prepared);
+            return;
+        }
+        const Classified done = EvaluateEntry(prepared);
+        if (done.store) {
+            StoreEntry(done, prepared);
+            return;
+        }
+    }
+}
+
+// F6: a formula cell's formula goes into the entry; anything else edits as Enter.
+void EditFormula() {
+    const Cell* cell = CellAt(sheetView.index);
+    if (cell != nullptr && cell->kind == CellKind::Formula && cell->formula != nullptr) {
+        SetEntry(cell->formula);
+        mainLoop.formulaEdit = true;
+    } else {
+        LoadEntryFromCell();
+    }
+}
+
+// The commands of the menu bar whose modules are still to come do nothing yet.
+void RunMenuCommand(int scan) {
+    switch (static_cast<ScanCode>(scan)) {
+        case ScanCode::F1:  // file menu
+        case ScanCode::F2:  // format menu
+        case ScanCode::F3:  // search
+        case ScanCode::F4:  // row commands
+        case ScanCode::F5:  // column commands
+        case ScanCode::F7:  // settings menu
+        default:
+            break;
+    }
+}
+
+// Step L4: F1-F8 highlight their label and clear the input and message rows.
+// Returns false when F8 ended the loop.
+bool HandleMenuKey(int scan) {
+    if (scan == static_cast<int>(ScanCode::AltF1)) {
+        if (toolkitProfile.helpHook != nullptr) {
+            toolkitProfile.helpHook();
+        }
+        return true;
+    }
+    const int number = scan - static_cast<int>(ScanCode::F1) + 1;
+    DrawLabel(number, true);
+    ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+    bool goOn = true;
+    bool editAfter = false;
+    if (scan == static_cast<int>(ScanCode::F8)) {
+        goOn = LeaveSheet() != 1;
+    } else if (scan == static_cast<int>(ScanCode::F6)) {
+        EditFormula();
+        editAfter = true;
+    } else {
+        RunMenuCommand(scan);
+    }
+    DrawLabel(number, false);
+    if (editAfter) {
+        EnterCell(0);
+    }
+    return goOn;
+}
+
+// Step L5 for extended keys: Del, F9, F10.
+void HandleEditingKey(int scan) {
+    switch (static_cast<ScanCode>(scan)) {
+        case ScanCode::Del:
+            DeleteCell(sheetView.index);
+            break;
+        case ScanCode::F9:
+            CycleValue(sheet.angleMode, '+', 2, 0);
+            Recalculate();
+            DrawStatus('w');
+            break;
+        case ScanCode::F10:
+            CycleValue(sheet.inputMode, '+', 2, 0);
+            DrawStatus('e');
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsMenuKey(int scan) {
+    return (scan >= static_cast<int>(ScanCode::F1) && scan <= static_cast<int>(ScanCode::F8)) ||
+           scan == static_cast<int>(ScanCode::AltF1);
+}
+
+}  // namespace
+
+void ResetMainLoop() { mainLoop = MainLoopState{}; }
+
+void SetUpLoop() {
+    SetUpLayout();                        // S7
+    sheet.numberFormat = NumberFormat{};  // S8
+    mainLoop.formulaEdit = false;         // S9
+}
+
+bool MainLoopStep() {
+    if (sheetView.state == ViewState::Home) {  // L1
+        sheetView.interactive = 0;
+        Navigate(sheetView, KeyList(mainKeyList));
+        DrawStatus(0);
+        sheetView.interactive = 1;
+    }
+    DrawStatus('k');  // L2
+    const int key = Navigate(sheetView, KeyList(emptyKeyList));  // L3
+    if (sheetView.resultKind == ResultKind::ListedExtended) {
+        if (IsMenuKey(key)) {
+            return HandleMenuKey(key);
+        }
+        HandleEditingKey(key);
+        return true;
+    }
+    if (key == 12) {
+        return true;  // Ctrl+L: continuing a search comes with the search dialog
+    }
+    LoadEntryFromCell();
+    EnterCell(key == KeyChar::Enter ? 0 : key);
+    return true;
+}
+
+void RunSheet() {
+    InitVideo(videoModeQuery);  // S1
+    InstallSheetViewHooks();    // S2: the event handlers come with their module
+    SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
+    for (;;) {                  // S5: the loop restart point
+        try {
+            SetUpLoop();
+            while (MainLoopStep()) {
+            }
+            return;
+        } catch (const LoopRestart&) {
+        }
+    }
+}
+
+int LeaveSheet() {
+    if (sheet.modified == 0) {  // Q1
+        return 1;
+    }
+    char name[fileNameBufferSize] = {};
+    std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
+    const int answer = Message(saveQuestionText, MessageMode::Question);  // Q2
+    if (answer == Result::Cancel) {                                       // Q3
+        return 0;
+    }
+    if (answer == Result::No) {
+        return 1;
+    }
+    if (sheet.name == unnamedSheet) {  // Q4
+        PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
+        if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
+            Result::Esc) {
+            ClearBottomRows(MessageRow(), MessageRow());
+            return 0;
+        }
+    }
+    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;  // Q5
+    if (FileCommand(0, last, name, 's') != 1) {                                 // Q6
+        ClearBottomRows(MessageRow(), MessageRow());
+        throw LoopRestart{};
+    }
+    return 1;
+}
