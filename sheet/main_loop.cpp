@@ -38,8 +38,6 @@ constexpr int mainKeyList[] = {
 };
 constexpr int emptyKeyList[] = {keyListEnd};
 
-constexpr char labelTexts[8][3] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
-
 int MessageRow() { return sheet.layout.bottomBottom - 1; }
 
 int Message(std::string_view text, MessageMode mode) {
@@ -51,19 +49,6 @@ void ClearBottomRows(int top, int bottom) {
     const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     ClearRect(sheet.layout.bottomLeft, top, sheet.layout.bottomRight, bottom);
     SetAttribute(saved);
-}
-
-// The label of F1-F8 on the menu bar, highlighted while its command runs.
-void DrawLabel(int number, bool highlighted) {
-    const auto& layout = sheet.layout;
-    const int column = layout.bottomLeft + 10 * (number - 1);
-    if (highlighted) {
-        PutColoredString(column, layout.bottomBottom, colorScheme.menuBackground, colorScheme.menuForeground,
-                         labelTexts[number - 1]);
-    } else {
-        PutColoredString(column, layout.bottomBottom, colorScheme.keyLabelColour, colorScheme.menuBackground,
-                         labelTexts[number - 1]);
-    }
 }
 
 // The cursor cell's display text, or an empty text for an empty slot.
@@ -193,7 +178,7 @@ bool HandleMenuKey(int scan) {
         return true;
     }
     const int number = scan - static_cast<int>(ScanCode::F1) + 1;
-    DrawLabel(number, true);
+    DrawKeyLabel(number, true);
     ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
     bool goOn = true;
     bool editAfter = false;
@@ -205,7 +190,7 @@ bool HandleMenuKey(int scan) {
     } else {
         RunMenuCommand(scan);
     }
-    DrawLabel(number, false);
+    DrawKeyLabel(number, false);
     if (editAfter) {
         EnterCell(0);
     }
@@ -221,11 +206,11 @@ void HandleEditingKey(int scan) {
         case ScanCode::F9:
             CycleValue(sheet.angleMode, '+', 2, 0);
             Recalculate();
-            DrawStatus('w');
+            DrawStatus(StatusField::AngleTag);
             break;
         case ScanCode::F10:
             CycleValue(sheet.inputMode, '+', 2, 0);
-            DrawStatus('e');
+            DrawStatus(StatusField::InputTag);
             break;
         default:
             break;
@@ -251,10 +236,10 @@ bool MainLoopStep() {
     if (sheetView.state == ViewState::Home) {  // L1
         sheetView.interactive = 0;
         Navigate(sheetView, KeyList(mainKeyList));
-        DrawStatus(0);
+        DrawStatus(StatusField::All);
         sheetView.interactive = 1;
     }
-    DrawStatus('k');  // L2
+    DrawStatus(StatusField::Counters);  // L2
     const int key = Navigate(sheetView, KeyList(emptyKeyList));  // L3
     if (sheetView.resultKind == ResultKind::ListedExtended) {
         if (IsMenuKey(key)) {
@@ -273,7 +258,7 @@ bool MainLoopStep() {
 
 void RunSheet() {
     InitVideo(videoModeQuery);  // S1
-    InstallSheetViewHooks();    // S2: the event handlers come with their module
+    // S2: the event handlers come with their module.
     SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
     for (;;) {                  // S5: the loop restart point
         try {
@@ -299,7 +284,8 @@ int LeaveSheet() {
     if (answer == Result::No) {
         return 1;
     }
-    if (sheet.name == unnamedSheet) {  // Q4
+    if (sheet.name == unnamedSheet) {  // Q4: the user types the name afresh
+        name[0] = '\0';
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
             Result::Esc) {
