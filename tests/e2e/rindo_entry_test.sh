@@ -19,7 +19,7 @@ mkdir -p "$work"
 cd "$work" || exit 1
 
 # "/c": the sheet appears; leaving an unchanged sheet clears the screen and ends.
-e2e_start "sleep 0.3; exec $BIN/rindo /c"
+e2e_start "sleep 0.3; $BIN/rindo /c"
 e2e_tmux pipe-pane -o -t "$E2E_SESSION" "cat >> $E2E_DIR/out.bin"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen"
 e2e_row 25 | grep -qF "F1[FILE]" || e2e_fail "no menu bar"
@@ -31,14 +31,14 @@ grep -qF $'\x1b[2J' "$E2E_DIR/out.bin" || e2e_fail "no ESC [2J on leaving"
 # "/t" with a host on PATH: replaced by it with exactly "MORVEL.EXE" "/o".
 mkdir -p "$work/host"
 cp "$BIN/record_args" "$work/host/MORVEL.EXE"
-e2e_start "cd $work && exec env -u PELKAN PATH=$work/host:/usr/bin:/bin RECORD_ARGS_FILE=$work/args.txt $BIN/rindo /t"
+e2e_start "cd $work && env -u PELKAN PATH=$work/host:/usr/bin:/bin RECORD_ARGS_FILE=$work/args.txt $BIN/rindo /t"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t"
 e2e_keys F8
 e2e_wait_exit >/dev/null || e2e_fail "rindo /t did not end"
 [ "$(cat "$work/args.txt" 2>/dev/null)" = $'MORVEL.EXE\n/o' ] || e2e_fail "host got: $(cat "$work/args.txt" 2>/dev/null)"
 
 # "/t" with no host to be found: the message stands in the message area at the end.
-e2e_start "cd $work && exec env -u PELKAN PATH=/usr/bin:/bin $BIN/rindo /t"
+e2e_start "cd $work && env -u PELKAN PATH=/usr/bin:/bin $BIN/rindo /t"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t without host"
 e2e_keys F8
 e2e_wait_exit >/dev/null || e2e_fail "rindo /t without host did not end"
