@@ -10,6 +10,7 @@
 #include "cp437.h"
 #include "display.h"
 #include "evaluator.h"
+#include "file_menu.h"
 #include "formula_check.h"
 #include "functions.h"
 #include "line_editor.h"
@@ -157,7 +158,9 @@ void EditFormula() {
 // The commands of the menu bar whose modules are still to come do nothing yet.
 void RunMenuCommand(int scan) {
     switch (static_cast<ScanCode>(scan)) {
-        case ScanCode::F1:  // file menu
+        case ScanCode::F1:
+            FileMenu();
+            break;
         case ScanCode::F2:  // format menu
         case ScanCode::F3:  // search
         case ScanCode::F4:  // row commands

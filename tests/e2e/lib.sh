@@ -82,3 +82,25 @@ e2e_fail() {
     e2e_capture >&2
     exit 1
 }
+
+# Row n (1-based) of a screen hand-over file (MORVEL_SCREEN), as UTF-8.
+e2e_dump_row() {
+    perl -e 'open(my $f, "<", $ARGV[0]) or exit 1; binmode $f; read($f, my $b, 4000);
+             my $r = substr($b, ($ARGV[1] - 1) * 160, 160);
+             print join("", map { substr($r, $_ * 2, 1) } 0 .. 79), "\n"' "$1" "$2" |
+        iconv -f CP437 -t UTF-8
+}
+
+# Retries a shell command for up to 3 seconds until it succeeds: the terminal
+# emulator may still be drawing the program's last output.
+e2e_eventually() {
+    local tries=0
+    until eval "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -ge 60 ] && return 1
+        sleep 0.05
+    done
+}
+
+# The pane without tmux's notice about the ended command.
+e2e_screen() { e2e_capture | grep -v '^Pane is dead'; }

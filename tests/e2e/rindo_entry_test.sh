@@ -26,7 +26,7 @@ e2e_row 25 | grep -qF "F1[FILE]" || e2e_fail "no menu bar"
 e2e_keys F8
 status=$(e2e_wait_exit) || e2e_fail "rindo /c did not end"
 grep -qF $'\x1b[2J' "$E2E_DIR/out.bin" || e2e_fail "no ESC [2J on leaving"
-[ "$(e2e_capture | tr -d ' \n')" = "" ] || e2e_fail "screen not cleared"
+e2e_eventually '[ -z "$(e2e_screen | tr -d " \n")" ]' || e2e_fail "screen not cleared"
 
 # "/t" with a host on PATH: replaced by it with exactly "MORVEL.EXE" "/o".
 mkdir -p "$work/host"
@@ -38,10 +38,16 @@ e2e_wait_exit >/dev/null || e2e_fail "rindo /t did not end"
 [ "$(cat "$work/args.txt" 2>/dev/null)" = $'MORVEL.EXE\n/o' ] || e2e_fail "host got: $(cat "$work/args.txt" 2>/dev/null)"
 
 # "/t" with no host to be found: the message stands in the message area at the end.
-e2e_start "cd $work && env -u PELKAN PATH=/usr/bin:/bin $BIN/rindo /t"
+e2e_start "sleep 0.3; cd $work && env -u PELKAN PATH=/usr/bin:/bin MORVEL_SCREEN=$work/screen.bin $BIN/rindo /t"
+e2e_tmux pipe-pane -o -t "$E2E_SESSION" "cat >> $E2E_DIR/out-t.bin"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t without host"
 e2e_keys F8
 e2e_wait_exit >/dev/null || e2e_fail "rindo /t without host did not end"
-e2e_row 24 | grep -qF "Fehler beim Zurückkehren zu MORVEL!" || e2e_fail "no return-failure message on row 24"
-[ "$(e2e_cursor_visible)" = 1 ] || e2e_fail "cursor left hidden"
+e2e_dump_row "$work/screen.bin" 24 | grep -qF "Fehler beim Zurückkehren zu MORVEL!" ||
+    e2e_fail "no return-failure message on row 24"
+e2e_eventually 'e2e_screen | grep -qF "Fehler beim Zurückkehren zu MORVEL!"' || e2e_fail "return-failure message not shown"
+# The last cursor switch the program sent shows the cursor.
+last_cursor() { grep -aoE $'\x1b\\[\\?25[hl]' "$1" | tail -n 1; }
+[ "$(last_cursor "$E2E_DIR/out.bin")" = $'\x1b[?25h' ] || e2e_fail "cursor left hidden after /c"
+[ "$(last_cursor "$E2E_DIR/out-t.bin")" = $'\x1b[?25h' ] || e2e_fail "cursor left hidden after /t"
 echo "rindo entry: ok"
