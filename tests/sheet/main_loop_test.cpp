@@ -1,0 +1,499 @@
+// Screen tests of the spreadsheet's main loop on the test console: typing entries in
+// the three input modes, the keys the loop handles itself, and leaving with and
+// without saving. Screen rows and columns are 1-based; cells are named as on screen.
+#include "main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "allocation.h"
+#include "colours.h"
+#include "display.h"
+#include "entry.h"
+#include "formula_check.h"
+#include "navigation.h"
+#include "printing.h"
+#include "screen_fixture.h"
+#include "sheet.h"
+#include "sheet_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int enter = 13;
+constexpr int esc = 27;
+constexpr int backspace = 8;
+
+// The screen and the cursor cell as they stood when the loop asked for a key.
+struct AtRead {
+    ConsoleGrid grid;
+    int cursorIndex = 0;
+
+    std::string Row(int n) const {
+        std::string bytes;
+        for (const ScreenCell& cell : grid.cells[n - 1]) {
+            bytes += static_cast<char>(cell.ch);
+        }
+        return Cp437ToUtf8(bytes);
+    }
+    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
+    std::string Part(int n, int from, int width) const {
+        std::string bytes;
+        for (int column = from; column < from + width; ++column) {
+            bytes += static_cast<char>(grid.cells[n - 1][column - 1].ch);
+        }
+        return Cp437ToUtf8(bytes);
+    }
+};
+
+std::vector<AtRead> reads;
+PcKey (*scriptedReadKey)() = nullptr;
+
+PcKey RecordingReadKey() {
+    reads.push_back({.grid = consoleGrid, .cursorIndex = sheetView.index});
+    return scriptedReadKey();
+}
+
+// Text as the key codes typing it gives.
+std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<int> Fn(int number) { return {0, 58 + number}; }
+std::vector<int> Ext(ScanCode scan) { return {0, static_cast<int>(scan)}; }
+
+std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const auto& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
+    }
+    return keys;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
+
+const char* const menuBar = " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE] ";
+const std::string blankRow(80, ' ');
+
+class MainLoopTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetSheet();
+        ResetSheetView();
+        ResetColours();
+        ResetMainLoop();
+        ResetFormulaWork();
+        ResetSheetFile();
+        ResetPrintSettings();
+        ResetEntryState();
+        ResetAllocation();
+        reads.clear();
+        char pattern[] = "/tmp/main_loop_test_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        oldDir_ = fs::current_path();
+        fs::current_path(dir_);
+        SetDefaultColours();
+        SetUpLoop();
+    }
+    void TearDown() override {
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+        ResetSheet();
+        ResetAllocation();
+    }
+
+    // Keys for the loop; the screen is recorded at every key read.
+    static void LoopKeys(std::vector<int> script) {
+        Keys(std::move(script));
+        scriptedReadKey = console.readKey;
+        console.readKey = RecordingReadKey;
+    }
+
+    // Runs the loop until the script is used up; the last read is the one that
+    // found no more keys.
+    static void RunLoop(std::vector<int> script) {
+        LoopKeys(std::move(script));
+        EXPECT_THROW(
+            {
+                while (MainLoopStep()) {
+                }
+            },
+            KeyScriptExhausted);
+    }
+
+    static const AtRead& LastRead() { return reads.back(); }
+
+    // Puts a cell as a typed entry would have left it.
+    static void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
+        char buffer[numberTextCapacity] = {};
+        std::snprintf(buffer, sizeof buffer, "%s", display);
+        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
+    }
+    static std::string Display(const char* name) {
+        const Cell* cell = CellAt(Index(name));
+        return cell == nullptr ? "<empty>" : Trimmed(cell->display);
+    }
+    static std::string Formula(const char* name) {
+        const Cell* cell = CellAt(Index(name));
+        return cell == nullptr || cell->formula == nullptr ? "<none>" : cell->formula;
+    }
+
+    fs::path dir_;
+    fs::path oldDir_;
+};
+
+TEST_F(MainLoopTest, CalcModeStoresValuesAndFormulasAndDrawsThem) {
+    sheet.inputMode = InputMode::Calc;
+    RunLoop(Script({Typed("3"), {enter}, Ext(ScanCode::Down), Typed("2*3"), {enter}, Ext(ScanCode::Up),
+                    Ext(ScanCode::Right), Typed("a0 * 2"), {enter}}));
+    EXPECT_EQ(KindAt(Index("A0")), CellKind::Value);
+    EXPECT_EQ(KindAt(Index("A1")), CellKind::Value);
+    EXPECT_EQ(Display("A1"), "6");
+    EXPECT_EQ(Formula("A1"), "<none>");
+    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
+    EXPECT_EQ(Display("B0"), "6");
+    EXPECT_EQ(Formula("B0"), "a0 * 2");  // kept as typed
+    EXPECT_EQ(sheet.formulaCount, 1);
+    EXPECT_EQ(sheet.modified, 1);
+
+    const AtRead& screen = LastRead();
+    EXPECT_EQ(screen.cursorIndex, Index("B0"));  // the cursor stays on the stored cell
+    EXPECT_EQ(screen.Part(2, 24, 22), "X[002]═Y[002]═F[00001]");
+    EXPECT_EQ(screen.Part(3, 6, 22), "3           6         ");
+    EXPECT_EQ(screen.Part(4, 6, 10), "6         ");
+    EXPECT_EQ(screen.Attr(6, 4), 0x1B);   // A1: a value on the grid background
+    EXPECT_EQ(screen.Attr(18, 3), 0x4E);  // B0: formula colour on the cursor background
+    EXPECT_EQ(Trimmed(screen.Row(23)), "a0 * 2");
+    EXPECT_EQ(screen.Attr(38, 23), 0x1E);
+    EXPECT_EQ(screen.Row(24), blankRow);
+    EXPECT_EQ(screen.Row(25), menuBar);
+}
+
+TEST_F(MainLoopTest, AutoModeTakesWhatDoesNotEvaluateAsText) {
+    struct Case {
+        const char* typed;
+        CellKind kind;
+        const char* display;
+    };
+    const Case cases[] = {
+        {.typed = "Hallo", .kind = CellKind::Text, .display = "Hallo"},
+        {.typed = "Tel. 123", .kind = CellKind::Text, .display = "Tel. 123"},
+        {.typed = "7*6", .kind = CellKind::Value, .display = "42"},
+        {.typed = "2^0.5", .kind = CellKind::Value, .display = "1.41421356"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ResetSheet();
+        reads.clear();
+        RunLoop(Script({Typed(c.typed), {enter}}));
+        EXPECT_EQ(KindAt(0), c.kind);
+        EXPECT_EQ(Display("A0"), c.display);
+        EXPECT_EQ(Formula("A0"), "<none>");
+        EXPECT_EQ(reads.size(), std::strlen(c.typed) + 2);  // the keys, Enter, the next read
+        EXPECT_EQ(LastRead().Row(24), blankRow);  // nothing was reported
+    }
+}
+
+// Errors show on the message line with " (OK?)", then the input line opens again
+// with the entry as the check left it (blanks gone, letters in upper case).
+TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
+    struct Case {
+        const char* what;
+        InputMode mode;
+        const char* typed;
+        const char* message;
+        const char* reopened;
+    };
+    const Case cases[] = {
+        {.what = "arithmetic error in Auto", .mode = InputMode::Auto, .typed = "5/0",
+         .message = "Dividiert durch 0! (OK?)", .reopened = "5/0"},
+        {.what = "arithmetic error in Calc", .mode = InputMode::Calc, .typed = "1 / (a0-3)",
+         .message = "Dividiert durch 0! (OK?)", .reopened = "1/(3-3)"},
+        {.what = "returned error in Calc", .mode = InputMode::Calc, .typed = "Hallo",
+         .message = "Syntax-Fehler! (OK?)", .reopened = "HALLO"},
+        {.what = "text cell in Calc", .mode = InputMode::Calc, .typed = "b0*2",
+         .message = "Fehler bei unnumerischer Zelle! (OK?)", .reopened = "B0*2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        reads.clear();
+        sheet.inputMode = c.mode;
+        Put("A0", CellKind::Value, "3");
+        Put("B0", CellKind::Text, "abc");
+        sheetView.state = ViewState::Home;
+        // Entry on A1, then the key that acknowledges the message, then Esc.
+        RunLoop(Script({Ext(ScanCode::Down), Typed(c.typed), {enter, ' ', esc}}));
+        const std::size_t typedReads = 2 + std::strlen(c.typed);  // Down, the keys, Enter
+        ASSERT_EQ(reads.size(), typedReads + 3);
+        const AtRead& message = reads[typedReads];
+        EXPECT_EQ(Trimmed(message.Row(24)), c.message);
+        EXPECT_EQ(message.Row(25), menuBar);
+        const AtRead& reopened = reads[typedReads + 1];
+        EXPECT_EQ(Trimmed(reopened.Row(23)), c.reopened);
+        EXPECT_EQ(reopened.Attr(6, 23), 0x70);       // the input line's colours
+        EXPECT_EQ(reopened.Row(24), blankRow);        // the message row came back
+        EXPECT_EQ(CursorColumn(), 15);  // Esc left the input line; back on the cell
+        EXPECT_EQ(KindAt(Index("A1")), CellKind::Empty);
+        EXPECT_EQ(Display("B0"), "abc");
+    }
+}
+
+TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
+    sheet.inputMode = InputMode::Text;
+    Put("A0", CellKind::Value, "3");
+    Put("B0", CellKind::Formula, "6", "A0*2");
+    Put("C0", CellKind::Formula, "1", "D0+1");
+    Put("D0", CellKind::Text, "x");
+    sheet.calcMode = CalcMode::Manual;
+    // A1: 1+1 as text. B0: F6 loads A0*2 with the cursor on its first character,
+    // "2*" goes in front. C0: F6 finds the text cell D0, the error shows, Esc.
+    RunLoop(Script({Ext(ScanCode::Down), Typed("1+1"), {enter}, Ext(ScanCode::Up), Ext(ScanCode::Right),
+                    Fn(6), Typed("2*"), {enter}, Ext(ScanCode::Right), Fn(6), {enter, ' ', esc}}));
+    EXPECT_EQ(KindAt(Index("A1")), CellKind::Text);
+    EXPECT_EQ(Display("A1"), "1+1");
+    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
+    EXPECT_EQ(Display("B0"), "12");
+    EXPECT_EQ(Formula("B0"), "2*A0*2");
+    EXPECT_EQ(Formula("C0"), "D0+1");
+    EXPECT_EQ(Display("C0"), "1");
+    const AtRead& loaded = reads[reads.size() - 4];  // the input line after F6 on C0
+    EXPECT_EQ(Trimmed(loaded.Row(23)), "D0+1");
+    EXPECT_EQ(loaded.Attr(52, 25), 0x74);  // the F6 label is back in its colours while editing
+    EXPECT_EQ(loaded.Row(25), menuBar);
+    const AtRead& message = reads[reads.size() - 3];
+    EXPECT_EQ(Trimmed(message.Row(24)), "Fehler bei unnumerischer Zelle! (OK?)");
+    EXPECT_FALSE(mainLoop.formulaEdit);
+    EXPECT_EQ(LastRead().Row(25), menuBar);
+}
+
+// The extended Del, F9 and F10 share their codes with the letters S, C and D; typed
+// letters start input in front of the cell's text like any other character.
+TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
+    Put("A0", CellKind::Text, "abc");
+    for (const char letter : {'S', 'C', 'D'}) {
+        SCOPED_TRACE(letter);
+        reads.clear();
+        RunLoop({letter, esc});
+        const AtRead& input = reads[1];
+        EXPECT_EQ(input.Part(23, 6, 8), std::string(1, letter) + "abc    ");
+        EXPECT_EQ(input.grid.cursorColumn + 1, 7);  // behind the typed letter
+        EXPECT_EQ(input.Part(2, 52, 26), "[AUTOFORM]═[DEGREE]═[AUTO]");
+        EXPECT_EQ(Display("A0"), "abc");
+    }
+    EXPECT_EQ(sheet.angleMode, AngleMode::Degree);
+    EXPECT_EQ(sheet.inputMode, InputMode::Auto);
+
+    reads.clear();
+    RunLoop(Ext(ScanCode::Del));
+    EXPECT_EQ(KindAt(0), CellKind::Empty);
+    EXPECT_EQ(sheet.usedColumns, 0);
+    EXPECT_EQ(LastRead().Part(3, 6, 10), "          ");
+    EXPECT_EQ(Trimmed(LastRead().Row(23)), "LEER");
+}
+
+// F9 steps the angle mode and recalculates every time; SIN(A0) of 90 shows which
+// mode each pass computed in.
+TEST_F(MainLoopTest, F9CyclesTheAngleModeAndRecalculatesEachTime) {
+    Put("A0", CellKind::Value, "90");
+    Put("B0", CellKind::Formula, "1", "SIN(A0)");
+    sheet.calcMode = CalcMode::Manual;  // F9 recalculates whatever the mode
+    RunLoop(Script({Fn(9), Fn(9), Fn(9)}));
+    ASSERT_EQ(reads.size(), 4U);
+    struct Step {
+        const char* tag;
+        const char* sine;
+    };
+    const Step steps[] = {
+        {.tag = "[DEGREE]", .sine = "1         "},
+        {.tag = "[NEUDEG]", .sine = "0.98768834"},
+        {.tag = "[RADIAN]", .sine = "0.89399666"},
+        {.tag = "[DEGREE]", .sine = "1         "},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].Part(2, 63, 8), steps[i].tag);
+        EXPECT_EQ(reads[i].Part(3, 18, 10), steps[i].sine);
+        EXPECT_EQ(reads[i].Row(24), blankRow);  // the notice has gone again
+    }
+    EXPECT_EQ(sheet.angleMode, AngleMode::Degree);
+    EXPECT_EQ(Formula("B0"), "SIN(A0)");
+}
+
+TEST_F(MainLoopTest, F10CyclesTheInputModeAndItsTag) {
+    RunLoop(Script({Fn(10), Fn(10), Fn(10)}));
+    ASSERT_EQ(reads.size(), 4U);
+    const char* const tags[] = {"[AUTO]", "[TEXT]", "[CALC]", "[AUTO]"};
+    for (std::size_t i = 0; i < std::size(tags); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].Part(2, 72, 6), tags[i]);
+        EXPECT_EQ(reads[i].Part(2, 52, 19), "[AUTOFORM]═[DEGREE]");
+    }
+    EXPECT_EQ(sheet.inputMode, InputMode::Auto);
+    EXPECT_EQ(sheet.modified, 0);
+}
+
+TEST_F(MainLoopTest, StoringANumberRecalculatesOnlyInAutomaticMode) {
+    struct Case {
+        CalcMode mode;
+        const char* b0;
+    };
+    for (const Case c : {Case{CalcMode::Automatic, "15"}, Case{CalcMode::Manual, "6"}}) {
+        SCOPED_TRACE(c.b0);
+        ResetSheet();
+        reads.clear();
+        sheet.calcMode = c.mode;
+        Put("A0", CellKind::Value, "2");
+        Put("B0", CellKind::Formula, "6", "A0*3");
+        sheetView.state = ViewState::Home;
+        RunLoop(Script({Ext(ScanCode::Del), Typed("5"), {enter}}));
+        EXPECT_EQ(Display("A0"), "5");
+        EXPECT_EQ(Display("B0"), c.b0);
+        EXPECT_EQ(Trimmed(LastRead().Part(3, 18, 10)), c.b0);
+    }
+}
+
+TEST_F(MainLoopTest, OutOfMemoryWhenStoringIsReportedAndLeavesTheCellEmpty) {
+    bool failedOnce = false;
+    for (long failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        ResetSheet();
+        ResetAllocation();
+        reads.clear();
+        sheetView.state = ViewState::Home;
+        FailAllocationAt(failAt);
+        RunLoop(Script({Typed("42"), {enter, 'x'}}));
+        if (allocationControl.calls <= failAt) {
+            // Nothing failed: stored, and the x started the next input.
+            EXPECT_EQ(Display("A0"), "42");
+            EXPECT_EQ(Trimmed(LastRead().Row(23)), "x42");
+            break;
+        }
+        failedOnce = true;
+        ASSERT_EQ(reads.size(), 5U);
+        EXPECT_EQ(Trimmed(reads[3].Row(24)), "Unzurechender Speicher (OK?)");
+        EXPECT_EQ(KindAt(0), CellKind::Empty);
+        EXPECT_EQ(allocationControl.live, 0);  // nothing half-built is kept
+        EXPECT_EQ(LastRead().Row(24), blankRow);
+        EXPECT_EQ(LastRead().Part(3, 6, 10), "          ");
+        ASSERT_LT(failAt, 10);
+    }
+    EXPECT_TRUE(failedOnce);
+}
+
+// Leaving goes through RunSheet, which sets everything up itself and returns when
+// leaving is confirmed.
+class LeaveSheetTest : public MainLoopTest {
+  protected:
+    static std::vector<fs::path> FilesHere() {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+            files.push_back(entry.path().filename());
+        }
+        return files;
+    }
+    static std::string FileBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(LeaveSheetTest, F8OnAnUnchangedSheetEndsAtOnce) {
+    LoopKeys(Fn(8));
+    RunSheet();
+    EXPECT_EQ(KeysLeft(), 0);
+    EXPECT_EQ(reads.size(), 1U);
+    EXPECT_TRUE(FilesHere().empty());
+}
+
+TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
+    LoopKeys(Script({Typed("Hallo"), {enter}, Fn(8), {'j'}, Typed("neu"), {enter}}));
+    RunSheet();
+    EXPECT_EQ(KeysLeft(), 0);
+    const std::size_t questionRead = 7;  // after the five letters, Enter and F8
+    ASSERT_EQ(reads.size(), questionRead + 5);
+    EXPECT_EQ(Trimmed(reads[questionRead].Row(24)), "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(reads[questionRead].Attr(72, 25), 0x0F);  // F8 white on black while it runs
+    const AtRead& prompt = reads[questionRead + 1];
+    EXPECT_EQ(prompt.Part(24, 2, 11), "Pathname:  ");
+    EXPECT_EQ(prompt.Attr(13, 24), 0x0F);  // the name field
+    EXPECT_EQ(Trimmed(reads.back().Row(24)), "Pathname:  neu");
+
+    EXPECT_EQ(FilesHere(), std::vector<fs::path>{"NEU.TAB"});
+    std::string expected("MORVEL_RINDO\0\x0a\x01\x00"
+                         "\x08\x00\x08\x00\x08\x00%.8lf\0\0\0\0\0%.8E\0\0\0\0\0\0"
+                         "\x00\x00\x01\x00\x01\x00"
+                         "\x00Hallo\0\0\0\0\0\0"
+                         "\x00\x00",
+                         62);
+    EXPECT_EQ(FileBytes("NEU.TAB"), expected);
+    EXPECT_EQ(sheet.path, "NEU.TAB");
+    EXPECT_EQ(sheet.modified, 0);
+}
+
+TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
+    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {esc}}));
+    EXPECT_THROW(RunSheet(), KeyScriptExhausted);  // back in the navigation
+    const AtRead& after = LastRead();
+    EXPECT_EQ(after.Row(24), blankRow);
+    EXPECT_EQ(after.Row(25), menuBar);
+    EXPECT_EQ(after.Attr(72, 25), 0x74);
+    EXPECT_EQ(after.Part(3, 6, 10), "1         ");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_TRUE(FilesHere().empty());
+}
+
+TEST_F(LeaveSheetTest, EscOnThePathNameStaysInTheLoop) {
+    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'J'}, Typed("x"), {esc}}));
+    EXPECT_THROW(RunSheet(), KeyScriptExhausted);
+    EXPECT_EQ(LastRead().Row(24), blankRow);
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_TRUE(FilesHere().empty());
+}
+
+TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
+    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'n'}}));
+    RunSheet();
+    EXPECT_EQ(KeysLeft(), 0);
+    EXPECT_TRUE(FilesHere().empty());
+    EXPECT_EQ(sheet.modified, 1);
+}
+
+// A save that fails goes back to the loop restart point: the layout is set up
+// again (cursor on A0) and the sheet is as it was.
+TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
+    LoopKeys(Script({Ext(ScanCode::Right), Ext(ScanCode::Down), Typed("7"), {enter}, Fn(8), {'j'},
+                     Typed("NODIR\\X"), {enter, ' '}, Fn(8), {'n'}}));
+    RunSheet();
+    EXPECT_EQ(KeysLeft(), 0);
+    // Reads: Right, Down, 7, Enter, F8, j, 7 name keys, Enter, the message, then the
+    // navigation and the question again.
+    ASSERT_EQ(reads.size(), 17U);
+    EXPECT_EQ(Trimmed(reads[14].Row(24)), "Fehler bei Dateiöffnen! (OK?)");
+    const AtRead& restarted = reads[15];
+    EXPECT_EQ(restarted.cursorIndex, 0);
+    EXPECT_EQ(restarted.Row(24), blankRow);
+    EXPECT_EQ(restarted.Part(4, 18, 10), "7         ");
+    EXPECT_EQ(restarted.Part(2, 6, 12), "KEINNAME.TAB");
+    EXPECT_EQ(Trimmed(reads[16].Row(24)), "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(Display("B1"), "7");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_EQ(sheet.path, "KEINNAME.TAB");
+    EXPECT_TRUE(FilesHere().empty());
+}
+
+}  // namespace
