@@ -347,3 +347,33 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A result goes to the cell through FitNumberText, whose width arithmetic counts on
+// exactly three exponent digits.
+TEST_F(EvaluateFormulaTest, ResultsFitTheCellWidth) {
+    struct Case {
+        const char* text;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"123.456789012", "123.456789"},
+        {"-0.000012345678", "-0.0000124"},  // the result text -0.00001235, then 7 decimals
+        {"1234567890123", "1.235E+012"},
+        {"-1234567890123", "-1.23E+012"},
+        {"1/3", "0.33333333"},
+        {"FAC(170)", "7.257E+306"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Outcome outcome = Calculate(c.text);
+        ASSERT_EQ(outcome.error, 0);
+        char display[numberTextCapacity] = {};
+        outcome.text.copy(display, sizeof display - 1);
+        FitNumberText(display, 10);
+        EXPECT_STREQ(display, c.fitted);
+    }
+}
+
+}  // namespace
