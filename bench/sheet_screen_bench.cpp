@@ -1,0 +1,199 @@
+// What the spreadsheet's screen costs on a terminal: bytes and write() calls sent
+// through a pseudo-terminal by the real terminal back end while the real main
+// loop runs over a full sheet (15876 cells): the first screen, a cursor move,
+// a move that scrolls by one row, PgDn, and F9 with every formula changing.
+// Keys come from a script; only the presentation comes from the terminal.
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "colours.h"
+#include "console.h"
+#include "display.h"
+#include "main_loop.h"
+#include "recalc.h"
+#include "screen.h"
+#include "sheet.h"
+#include "terminal_console.h"
+
+namespace {
+
+// A pseudo-terminal of 80 x 25 as the console's output, read away as a terminal
+// would so that no write ever blocks. Keys come from the test script.
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+
+    Pty() {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("NO_COLOR");
+        winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            std::abort();
+        }
+        reader = std::thread([this] {
+            char buffer[65536];
+            pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
+            while (!stop) {
+                if (poll(&wait, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) {
+                    break;
+                }
+            }
+        });
+        if (!InstallTerminalConsoleOn(slave, slave)) {
+            std::abort();
+        }
+        const ConsoleBackEnd terminal = console;
+        InstallTestConsole({}, 3);
+        console.displayMode = terminal.displayMode;
+        console.present = terminal.present;
+        console.shutDown = terminal.shutDown;
+    }
+    ~Pty() {
+        console.shutDown();
+        InstallTestConsole();
+        stop = true;
+        reader.join();
+        close(slave);
+        close(master);
+    }
+};
+
+// Column A holds the row numbers, every other cell SIN(A<row>)*<column>, so that
+// F9 (a new angle mode) changes every visible number.
+void FillSheet() {
+    ResetSheet();
+    for (int column = 0; column < sheetColumns; ++column) {
+        for (int row = 0; row < sheetRows; ++row) {
+            char display[numberTextCapacity];
+            char formula[32];
+            std::snprintf(display, sizeof display, "%d", row);
+            std::snprintf(formula, sizeof formula, "SIN(A%d)*%d", row, column);
+            StoreCell(GridIndex(column, row), display, formula, column == 0 ? CellKind::Value : CellKind::Formula);
+        }
+    }
+    Recalculate();
+}
+
+// The spreadsheet as RunSheet starts it, on the pseudo-terminal.
+void StartSheet() {
+    ResetConsoleGrid();
+    ResetToolkit();
+    ResetSheetView();
+    ResetColours();
+    ResetMainLoop();
+    SetDefaultColours();
+    FillSheet();
+    SetUpLoop();
+}
+
+// One pass of the main loop with these keys; it ends at the key read that finds
+// the script empty, after presenting the screen.
+void LoopStep(const std::vector<int>& keys) {
+    AppendTestKeys(keys);
+    try {
+        while (MainLoopStep() && TestKeysLeft() > 0) {
+        }
+        MainLoopStep();
+    } catch (const KeyScriptExhausted&) {
+    }
+}
+
+struct Totals {
+    long steps = 0;
+    long presentations = 0;
+    long writes = 0;
+    long bytes = 0;
+    long lastBytes = 0;
+
+    void Add(const TerminalOutputStats& before) {
+        ++steps;
+        presentations += terminalOutputStats.presentations - before.presentations;
+        writes += terminalOutputStats.writes - before.writes;
+        bytes += terminalOutputStats.bytes - before.bytes;
+        lastBytes = terminalOutputStats.lastBytes;
+    }
+    void Report(benchmark::State& state) const {
+        const auto per = [](long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+        state.counters["bytes"] = per(bytes, steps);
+        state.counters["presentations"] = per(presentations, steps);
+        state.counters["writes_per_presentation"] = per(writes, presentations);
+    }
+};
+
+// Each iteration: the set-up keys (not measured), then the measured keys.
+void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const std::vector<int>& measured) {
+    Pty pty;
+    StartSheet();
+    LoopStep({});
+    Totals totals;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < setUp.size(); i += 2) {
+            LoopStep({setUp[i], setUp[i + 1]});
+        }
+        const TerminalOutputStats before = terminalOutputStats;
+        state.ResumeTiming();
+        LoopStep(measured);
+        totals.Add(before);
+    }
+    totals.Report(state);
+}
+
+void BM_FirstScreen(benchmark::State& state) {
+    Pty pty;
+    StartSheet();
+    Totals totals;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetUpLoop();
+        InvalidateTerminalScreen();
+        const TerminalOutputStats before = terminalOutputStats;
+        state.ResumeTiming();
+        LoopStep({});
+        totals.Add(before);
+    }
+    totals.Report(state);
+}
+BENCHMARK(BM_FirstScreen);
+
+constexpr int ext = 0;
+constexpr int right = 77;
+constexpr int left = 75;
+constexpr int down = 80;
+constexpr int pgDn = 81;
+constexpr int ctrlPgUp = 132;
+constexpr int f9 = 67;
+
+// A0 -> B0, a plain move inside the window.
+void BM_CursorRight(benchmark::State& state) { MeasureKeys(state, {ext, left}, {ext, right}); }
+BENCHMARK(BM_CursorRight);
+
+// From A18 on the window's bottom row: the window scrolls by one row.
+void BM_DownScrollsOneRow(benchmark::State& state) {
+    std::vector<int> toBottomRow = {ext, ctrlPgUp};
+    for (int i = 0; i < 18; ++i) {
+        toBottomRow.insert(toBottomRow.end(), {ext, down});
+    }
+    MeasureKeys(state, toBottomRow, {ext, down});
+}
+BENCHMARK(BM_DownScrollsOneRow);
+
+void BM_PageDown(benchmark::State& state) { MeasureKeys(state, {ext, ctrlPgUp}, {ext, pgDn}); }
+BENCHMARK(BM_PageDown);
+
+// F9 recalculates all 15750 formulas in the next angle mode and redraws the window.
+void BM_F9FullSheet(benchmark::State& state) { MeasureKeys(state, {}, {ext, f9}); }
+BENCHMARK(BM_F9FullSheet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
