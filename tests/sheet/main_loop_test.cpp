@@ -30,21 +30,13 @@ namespace {
 
 constexpr int enter = 13;
 constexpr int esc = 27;
-constexpr int backspace = 8;
 
 // The screen and the cursor cell as they stood when the loop asked for a key.
 struct AtRead {
     ConsoleGrid grid;
     int cursorIndex = 0;
 
-    std::string Row(int n) const {
-        std::string bytes;
-        for (const ScreenCell& cell : grid.cells[n - 1]) {
-            bytes += static_cast<char>(cell.ch);
-        }
-        return Cp437ToUtf8(bytes);
-    }
-    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
+    // Row n from column `from`, `width` characters, as UTF-8.
     std::string Part(int n, int from, int width) const {
         std::string bytes;
         for (int column = from; column < from + width; ++column) {
@@ -52,6 +44,8 @@ struct AtRead {
         }
         return Cp437ToUtf8(bytes);
     }
+    std::string Row(int n) const { return Part(n, 1, screenColumns); }
+    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
 };
 
 std::vector<AtRead> reads;
