@@ -18,6 +18,7 @@
 #include "navigation.h"
 #include "popup_menu.h"
 #include "recalc.h"
+#include "row_column.h"
 #include "screen.h"
 #include "sheet_file.h"
 #include "toolkit_profile.h"
@@ -161,10 +162,14 @@ void RunMenuCommand(int scan) {
         case ScanCode::F1:
             FileMenu();
             break;
+        case ScanCode::F4:
+            RowColumnMenu(RowColumnAxis::Rows);
+            break;
+        case ScanCode::F5:
+            RowColumnMenu(RowColumnAxis::Columns);
+            break;
         case ScanCode::F2:  // format menu
         case ScanCode::F3:  // search
-        case ScanCode::F4:  // row commands
-        case ScanCode::F5:  // column commands
         case ScanCode::F7:  // settings menu
         default:
             break;

@@ -143,30 +143,6 @@ void AlignSlot(int index) {
     }
 }
 
-// The leading number of a text (blanks skipped), 0 when there is none. Independent
-// of the C locale, which the terminal set-up may change.
-double LeadingValue(const char* text) {
-    while (*text == ' ') {
-        ++text;
-    }
-    const char* start = text;
-    if (*start == '+') {
-        ++start;  // from_chars takes no plus sign
-    }
-    const char* digits = (*start == '-') ? start + 1 : start;
-    if (!IsDigit(*digits) && !(*digits == '.' && IsDigit(digits[1]))) {
-        return 0.0;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the double range: an infinity of the right sign, which the writer refuses.
-        return (*start == '-') ? -HUGE_VAL : HUGE_VAL;
-    }
-    return error == std::errc{} ? value : 0.0;
-}
-
 // Writes the value with `decimals` decimals, fixed-point or in the exponent form
 // with a three-digit exponent. Returns the length, or -1 when it does not fit.
 int WriteNumber(char* out, std::size_t size, double value, int decimals, bool exponentForm) {
@@ -200,6 +176,29 @@ int WriteNumber(char* out, std::size_t size, double value, int decimals, bool ex
 
 Sheet sheet;
 SheetViewHooks sheetViewHooks;
+
+// Independent of the C locale, which the terminal set-up may change.
+double LeadingValue(const char* text) {
+    while (*text == ' ') {
+        ++text;
+    }
+    const char* start = text;
+    if (*start == '+') {
+        ++start;  // from_chars takes no plus sign
+    }
+    const char* digits = (*start == '-') ? start + 1 : start;
+    if (!IsDigit(*digits) && !(*digits == '.' && IsDigit(digits[1]))) {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the double range: an infinity of the right sign, which the writer refuses.
+        return (*start == '-') ? -HUGE_VAL : HUGE_VAL;
+    }
+    return error == std::errc{} ? value : 0.0;
+}
 
 void ResetSheet() {
     for (Cell*& slot : sheet.slots) {

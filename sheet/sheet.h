@@ -173,6 +173,10 @@ int FitNumberText(char* text, int width, std::size_t capacity = numberTextCapaci
 // or of the cells of row n, with the sheet's alignment and cell width.
 void ApplyAlignment(int n, AlignScope scope);
 
+// The number at the start of a text (leading blanks skipped, the longest number
+// there), 0 when there is none; beyond the double range an infinity of its sign.
+double LeadingValue(const char* text);
+
 // The loose number test: 12.5, " 3", 1E+5 and -7 pass; +.5, abc, E5, 1,5 do not.
 // Returns 1 or 0.
 int IsNumericText(std::string_view text);
