@@ -269,7 +269,11 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    const int drive = DosDrive(dosName);
+    return ReadHostFile(path, DosDrive(dosName), maxBytes, bytes);
+}
+
+bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
     // Non-blocking open, so that a FIFO of that name cannot hang the program.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -309,7 +313,10 @@ bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) 
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    const int drive = DosDrive(dosName);
+    return SaveHostFile(path, DosDrive(dosName), bytes);
+}
+
+bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes) {
     const std::string target = SaveTarget(path);
     mode_t mode = NewFileMode();
     struct stat info {};

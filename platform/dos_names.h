@@ -80,3 +80,8 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
 // first); the old file is then intact and the temporary file gone. An existing
 // file that may not be written is refused, as DOS refuses to create over it.
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes);
+
+// The same two on a host path that was already found (a search-list result);
+// errors are reported for the given drive.
+bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes);
