@@ -10,6 +10,7 @@
 
 #include "cp437.h"
 #include "dos_names.h"
+#include "format_menu.h"
 #include "line_editor.h"
 #include "message_line.h"
 #include "screen.h"
@@ -35,8 +36,6 @@ constexpr auto defaultExtension = ".tab"_cp437;
 
 constexpr std::string_view fileNameSpecials = "!#&%$*+-@\\:._";
 constexpr int patternSize = 10;  // each number-format pattern field, zero included
-constexpr int maxDecimals = 10;
-constexpr int maxIntDigits = 10;
 
 // ---- Byte layout -------------------------------------------------------------
 
@@ -172,37 +171,19 @@ struct FileHeader {
     std::int16_t blockRows = 0;
 };
 
-// True for exactly the patterns the format menu builds: "%." + decimals 0-10
-// + the type ("lf" or "E").
-bool IsMenuPattern(const char* pattern, std::string_view type) {
-    const std::string_view text(pattern, strnlen(pattern, patternSize));
-    for (int decimals = 0; decimals <= maxDecimals; ++decimals) {
-        if (text == "%." + std::to_string(decimals) + std::string(type)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void BuildPattern(char* pattern, int decimals, std::string_view type) {
-    const std::string built = "%." + std::to_string(decimals) + std::string(type);
-    std::memset(pattern, 0, patternSize);
-    std::memcpy(pattern, built.data(), built.size());
-}
-
 // The number format of a file made safe to use: counts clamped to the menu's
 // ranges, a pattern the menu could not have built rebuilt from its decimals, so
 // that no text of a file ever becomes an output format.
 NumberFormat SafeNumberFormat(const NumberFormat& read) {
     NumberFormat safe = read;
     safe.intDigits = std::clamp<std::int16_t>(read.intDigits, 1, maxIntDigits);
-    safe.fixedDecimals = std::clamp<std::int16_t>(read.fixedDecimals, 0, maxDecimals);
-    safe.expDecimals = std::clamp<std::int16_t>(read.expDecimals, 0, maxDecimals);
-    if (!IsMenuPattern(read.fixedPattern, "lf")) {
-        BuildPattern(safe.fixedPattern, safe.fixedDecimals, "lf");
+    safe.fixedDecimals = std::clamp<std::int16_t>(read.fixedDecimals, 0, maxPatternDecimals);
+    safe.expDecimals = std::clamp<std::int16_t>(read.expDecimals, 0, maxPatternDecimals);
+    if (!IsNumberPattern(read.fixedPattern, fixedPatternType)) {
+        BuildNumberPattern(safe.fixedPattern, safe.fixedDecimals, fixedPatternType);
     }
-    if (!IsMenuPattern(read.expPattern, "E")) {
-        BuildPattern(safe.expPattern, safe.expDecimals, "E");
+    if (!IsNumberPattern(read.expPattern, expPatternType)) {
+        BuildNumberPattern(safe.expPattern, safe.expDecimals, expPatternType);
     }
     return safe;
 }

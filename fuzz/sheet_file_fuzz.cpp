@@ -21,8 +21,10 @@ void Require(bool condition) {
 bool IsBuiltPattern(const char* pattern, const char* type) {
     const std::size_t length = strnlen(pattern, sizeof(NumberFormat::fixedPattern));
     Require(length < sizeof(NumberFormat::fixedPattern));
+    const std::string text(pattern, length);
     for (int decimals = 0; decimals <= 10; ++decimals) {
-        if (std::string(pattern, length) == "%." + std::to_string(decimals) + type) {
+        const std::string digits = std::to_string(decimals);
+        if (text == "%." + digits + type || (decimals < 10 && text == "%.0" + digits + type)) {
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include "display.h"
 #include "evaluator.h"
 #include "file_menu.h"
+#include "format_menu.h"
 #include "formula_check.h"
 #include "functions.h"
 #include "line_editor.h"
@@ -20,6 +21,7 @@
 #include "recalc.h"
 #include "row_column.h"
 #include "screen.h"
+#include "settings_menu.h"
 #include "sheet_file.h"
 #include "toolkit_profile.h"
 
@@ -162,15 +164,19 @@ void RunMenuCommand(int scan) {
         case ScanCode::F1:
             FileMenu();
             break;
+        case ScanCode::F2:
+            FormatMenu();
+            break;
         case ScanCode::F4:
             RowColumnMenu(RowColumnAxis::Rows);
             break;
         case ScanCode::F5:
             RowColumnMenu(RowColumnAxis::Columns);
             break;
-        case ScanCode::F2:  // format menu
+        case ScanCode::F7:
+            SettingsMenu();
+            break;
         case ScanCode::F3:  // search
-        case ScanCode::F7:  // settings menu
         default:
             break;
     }

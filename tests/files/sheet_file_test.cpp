@@ -382,13 +382,14 @@ TEST_F(SheetFile, OnlyPatternsTheFormatMenuBuildsAreUsed) {
     };
     const Case cases[] = {
         {Header{.fixedDecimals = 0, .fixedPattern = "%.0lf", .expPattern = "%.10E"}, "%.0lf", "%.10E", 0},
-        {Header{.fixedDecimals = 3, .fixedPattern = "%s%s%n"}, "%.3lf", "%.8E", 3},
-        {Header{.fixedDecimals = 3, .fixedPattern = "%.11lf"}, "%.3lf", "%.8E", 3},
-        {Header{.fixedPattern = "%.08lf"}, "%.8lf", "%.8E", 8},
-        {Header{.fixedPattern = "%.8E", .expPattern = "%.8lf"}, "%.8lf", "%.8E", 8},
-        {Header{.fixedPattern = "%.8lfXXXXX"}, "%.8lf", "%.8E", 8},  // no zero in the field
+        {Header{.fixedDecimals = 3, .fixedPattern = "%s%s%n"}, "%.03lf", "%.8E", 3},
+        {Header{.fixedDecimals = 3, .fixedPattern = "%.11lf"}, "%.03lf", "%.8E", 3},
+        {Header{.fixedPattern = "%.08lf"}, "%.08lf", "%.8E", 8},
+        {Header{.fixedPattern = "%.8E", .expPattern = "%.8lf"}, "%.08lf", "%.08E", 8},
+        {Header{.fixedPattern = "%.8lfXXXXX"}, "%.08lf", "%.8E", 8},  // no zero in the field
+        {Header{.fixedPattern = "%.008lf"}, "%.08lf", "%.8E", 8},
         {Header{.expDecimals = 99, .expPattern = "%99E"}, "%.8lf", "%.10E", 8},
-        {Header{.fixedDecimals = -4, .fixedPattern = ""}, "%.0lf", "%.8E", 0},
+        {Header{.fixedDecimals = -4, .fixedPattern = ""}, "%.00lf", "%.8E", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header.fixedPattern + " " + c.header.expPattern);

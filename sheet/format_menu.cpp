@@ -1,0 +1,343 @@
+// The format menu of F2 on the row above the menu bar: the main line, the mode,
+// alignment, width and number-format lines, and the re-fitting of the sheet to a
+// lower cell width. Screen positions are 1-based; grid index = column x 126 + row.
+#include "format_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "colours.h"
+#include "cp437.h"
+#include "display.h"
+#include "evaluator.h"
+#include "keys.h"
+#include "message_line.h"
+#include "popup_menu.h"
+#include "recalc.h"
+#include "screen.h"
+#include "toolkit_profile.h"
+
+namespace {
+
+constexpr auto itemInputMode = "InputModus"_cp437;
+constexpr auto itemCellWidth = "ZelleBreit"_cp437;
+constexpr auto itemAlignment = "Bündigkeit"_cp437;
+constexpr auto itemNumberFormat = "Zahlenform"_cp437;
+constexpr auto itemAngleMode = "Winkelmodi"_cp437;
+constexpr std::array<std::string_view, 5> mainItems = {itemInputMode, itemCellWidth, itemAlignment,
+                                                       itemNumberFormat, itemAngleMode};
+constexpr auto itemTextEdit = " Textedit"_cp437;
+constexpr auto itemCalculate = "Berechnen"_cp437;
+constexpr auto itemAutoDetect = "Autodetekt"_cp437;
+constexpr std::array<std::string_view, 3> inputModeItems = {itemTextEdit, itemCalculate, itemAutoDetect};
+constexpr auto itemRadian = "Radian"_cp437;
+constexpr auto itemDegree = " Grade"_cp437;
+constexpr auto itemGrad = "Neugrade"_cp437;
+constexpr std::array<std::string_view, 3> angleModeItems = {itemRadian, itemDegree, itemGrad};
+constexpr auto itemWidth = "Zelle-Breit "_cp437;
+constexpr std::array<std::string_view, 1> widthItems = {itemWidth};
+constexpr auto itemLeft = "Linksbündig"_cp437;
+constexpr auto itemRight = "Rechtsbündig"_cp437;
+constexpr auto itemCentred = "Zentriert"_cp437;
+constexpr std::array<std::string_view, 3> alignmentItems = {itemLeft, itemRight, itemCentred};
+constexpr auto itemIntDigits = " IntStellen"_cp437;
+constexpr auto itemFixedDecimals = "GdezStellen"_cp437;
+constexpr auto itemExpDecimals = "EdezStellen"_cp437;
+constexpr std::array<std::string_view, 3> numberFormatItems = {itemIntDigits, itemFixedDecimals,
+                                                               itemExpDecimals};
+constexpr auto inputModeHint = "F10"_cp437;
+constexpr auto angleModeHint = "F9"_cp437;
+constexpr auto widthBrackets = "[    ]"_cp437;
+constexpr auto numberBrackets = "[  ]"_cp437;
+constexpr auto fittingNotice = "Breit anpassen..."_cp437;
+constexpr int widthTooSmallError = 24;
+
+constexpr int mainStep = 12;
+constexpr int modeStep = 11;
+constexpr int modeMenuOffset = 5;  // the mode items stand behind the key hint
+constexpr int widthStep = 12;
+constexpr int alignmentStep = 14;
+constexpr int numberFormatStep = 20;
+constexpr int bracketOffset = 12;  // the value brackets stand 12 columns behind each item
+constexpr int widthValueOffset = 14;
+constexpr int numberValueOffset = 13;
+
+enum class MainItem : int { InputMode = 0, CellWidth = 1, Alignment = 2, NumberFormat = 3, AngleMode = 4 };
+enum class NumberItem : int { IntDigits = 0, FixedDecimals = 1, ExpDecimals = 2 };
+
+// Returned by an item's handler to go back to the main line.
+constexpr int backToMainLine = -1;
+
+constexpr int enterKey = KeyChar::Enter;
+constexpr int upScan = static_cast<int>(ScanCode::Up);
+constexpr int downScan = static_cast<int>(ScanCode::Down);
+
+int MenuRow() { return sheet.layout.bottomBottom - 1; }
+
+// One menu line, starting on its first item.
+int RunMenuLine(int left, std::span<const std::string_view> items, int step, KeyList keys) {
+    SetSheetMenuShape(static_cast<int>(items.size()), step);
+    menuSettings.choice = 0;
+    return PopupMenu(left, MenuRow(), items, keys);
+}
+
+// The direction a cycling line steps in: "+" for Up or Enter, "-" for Down.
+char StepDirection(int key) { return key == downScan ? '-' : '+'; }
+
+void PutNumber(int column, const char* format, int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, format, value);
+    PutString(column, MenuRow(), text);
+}
+
+// ---- Input mode and angle mode ---------------------------------------------
+
+// The three-item line of a mode behind its shortcut hint; the chosen value, or
+// -1 for Esc.
+int ChooseMode(std::string_view hint, std::span<const std::string_view> items) {
+    const int left = SheetMenuLeft();
+    PutColoredString(left, MenuRow(), colorScheme.keyLabelColour, colorScheme.menuBackground, hint);
+    const int key = RunMenuLine(left + modeMenuOffset, items, modeStep, {enterKey});
+    BlankMenuRow(MenuRow());
+    return key == KeyChar::Esc ? -1 : menuSettings.choice;
+}
+
+int ChooseInputMode() {
+    const int value = ChooseMode(inputModeHint, inputModeItems);
+    if (value < 0) {
+        return backToMainLine;
+    }
+    sheet.inputMode = static_cast<InputMode>(value);
+    DrawStatus(StatusField::InputTag);
+    return FormatMenuResult::SettingTaken;
+}
+
+int ChooseAngleMode() {
+    const int value = ChooseMode(angleModeHint, angleModeItems);
+    if (value < 0) {
+        return backToMainLine;
+    }
+    if (static_cast<AngleMode>(value) != sheet.angleMode) {
+        sheet.angleMode = static_cast<AngleMode>(value);
+        Recalculate();  // whatever the calculation mode: every angle changes meaning
+        DrawStatus(StatusField::AngleTag);
+    }
+    DrawStatus(StatusField::InputTag);
+    return FormatMenuResult::SettingTaken;
+}
+
+// ---- Cell width --------------------------------------------------------------
+
+void DrawWidthValue(int left) {
+    PutString(left + bracketOffset, MenuRow(), widthBrackets);
+    PutNumber(left + widthValueOffset, "%02d", sheet.cellWidth);
+}
+
+int ChooseCellWidth() {
+    const int left = SheetMenuLeft();
+    const std::uint8_t before = sheet.cellWidth;
+    for (;;) {
+        DrawWidthValue(left);
+        const int key = RunMenuLine(left, widthItems, widthStep, {enterKey, 0, upScan, 0, downScan});
+        if (key == KeyChar::Esc) {
+            break;
+        }
+        CycleValue(sheet.cellWidth, StepDirection(key), maxCellWidth, minCellWidth);
+    }
+    BlankMenuRow(MenuRow());
+    if (sheet.cellWidth == before) {
+        return backToMainLine;
+    }
+    if (sheet.cellWidth < before && FitWidth() == Result::NotDone) {
+        MessageLine(sheet.layout.bottomLeft, MenuRow(), sheet.layout.bottomRight,
+                    ErrorText(widthTooSmallError), MessageMode::Acknowledge);
+        sheet.cellWidth = before;
+        return backToMainLine;
+    }
+    SetUpLayout();
+    return FormatMenuResult::WidthChanged;
+}
+
+// ---- Alignment -----------------------------------------------------------------
+
+int ChooseAlignment() {
+    const int key = RunMenuLine(SheetMenuLeft(), alignmentItems, alignmentStep, {enterKey});
+    BlankMenuRow(MenuRow());
+    if (key == KeyChar::Esc) {
+        return backToMainLine;
+    }
+    // Cells already stored keep theirs; it applies to cells stored from now on.
+    sheet.alignment = static_cast<Alignment>(menuSettings.choice);
+    return FormatMenuResult::SettingTaken;
+}
+
+// ---- Number format -------------------------------------------------------------
+
+void DrawNumberFormatValues(int left) {
+    const NumberFormat& format = sheet.numberFormat;
+    const std::int16_t values[] = {format.intDigits, format.fixedDecimals, format.expDecimals};
+    for (int i = 0; i < 3; ++i) {
+        const int column = left + i * numberFormatStep + bracketOffset;
+        PutString(column, MenuRow(), numberBrackets);
+        PutNumber(column + 1, "%d", values[i]);
+    }
+}
+
+void StepNumberFormat(NumberItem item, char direction) {
+    NumberFormat& format = sheet.numberFormat;
+    switch (item) {
+        case NumberItem::IntDigits:
+            CycleValue(format.intDigits, direction, maxIntDigits, 1);
+            break;
+        case NumberItem::FixedDecimals:
+            CycleValue(format.fixedDecimals, direction, maxPatternDecimals, 0);
+            BuildNumberPattern(format.fixedPattern, format.fixedDecimals, fixedPatternType);
+            break;
+        case NumberItem::ExpDecimals:
+            CycleValue(format.expDecimals, direction, maxPatternDecimals, 0);
+            BuildNumberPattern(format.expPattern, format.expDecimals, expPatternType);
+            break;
+    }
+}
+
+int ChooseNumberFormat() {
+    const int left = SheetMenuLeft();
+    const NumberFormat before = sheet.numberFormat;
+    menuSettings.choice = 0;
+    for (;;) {
+        DrawNumberFormatValues(left);
+        SetSheetMenuShape(static_cast<int>(numberFormatItems.size()), numberFormatStep);
+        const int key = PopupMenu(left, MenuRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
+        if (key == KeyChar::Esc) {
+            break;
+        }
+        StepNumberFormat(static_cast<NumberItem>(menuSettings.choice), StepDirection(key));
+    }
+    BlankMenuRow(MenuRow());
+    const NumberFormat& after = sheet.numberFormat;
+    const bool changed = after.intDigits != before.intDigits || after.fixedDecimals != before.fixedDecimals ||
+                         after.expDecimals != before.expDecimals;
+    if (changed && sheet.calcMode == CalcMode::Automatic) {
+        Recalculate();
+    }
+    return FormatMenuResult::SettingTaken;
+}
+
+int RunFormatItem(MainItem item) {
+    switch (item) {
+        case MainItem::InputMode:
+            return ChooseInputMode();
+        case MainItem::CellWidth:
+            return ChooseCellWidth();
+        case MainItem::Alignment:
+            return ChooseAlignment();
+        case MainItem::NumberFormat:
+            return ChooseNumberFormat();
+        case MainItem::AngleMode:
+            return ChooseAngleMode();
+    }
+    return backToMainLine;
+}
+
+// ---- Fitting to a lower width --------------------------------------------------
+
+bool AllTextsFit() {
+    for (int index = 0; index < cellCount; ++index) {
+        const Cell* cell = sheet.slots[index];
+        if (cell != nullptr && std::strlen(cell->display) > sheet.cellWidth &&
+            IsNumericText(cell->display) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void FitNumbers() {
+    for (int index = 0; index < cellCount; ++index) {
+        Cell* cell = sheet.slots[index];
+        if (cell == nullptr || IsNumericText(cell->display) == 0) {
+            continue;
+        }
+        FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
+        if (std::strlen(cell->display) > sheet.cellWidth) {
+            cell->display[sheet.cellWidth] = '\0';
+        }
+    }
+}
+
+}  // namespace
+
+int SheetMenuLeft() { return sheet.layout.bottomLeft + 3; }
+
+void SetSheetMenuShape(int columns, int step) {
+    menuSettings.normalForeground = colorScheme.menuForeground;
+    menuSettings.normalBackground = colorScheme.menuBackground;
+    menuSettings.highlightForeground = colorScheme.menuBackground;
+    menuSettings.highlightBackground = colorScheme.menuForeground;
+    menuSettings.columnStep = static_cast<std::uint8_t>(step);
+    menuSettings.columns = static_cast<std::int16_t>(columns);
+    menuSettings.rows = 1;
+}
+
+void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
+
+void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type) {
+    if (decimals < 0 || decimals > maxPatternDecimals) {
+        decimals = 8;
+    }
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02d", decimals);
+    const std::string built = "%." + std::string(digits) + std::string(type);
+    std::memset(pattern, 0, numberPatternSize);
+    std::memcpy(pattern, built.data(), std::min(built.size(), numberPatternSize - 1));
+}
+
+bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view type) {
+    const std::string_view text(pattern, strnlen(pattern, numberPatternSize));
+    if (text.size() == numberPatternSize || !text.starts_with("%.") || !text.ends_with(type)) {
+        return false;
+    }
+    const std::string_view digits = text.substr(2, text.size() - 2 - std::min(text.size() - 2, type.size()));
+    if (digits.empty() || digits.size() > 2 || text.size() != 2 + digits.size() + type.size()) {
+        return false;
+    }
+    int value = 0;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9') {
+            return false;
+        }
+        value = value * 10 + (ch - '0');
+    }
+    return value <= maxPatternDecimals;
+}
+
+int FitWidth() {
+    if (!AllTextsFit()) {
+        return Result::NotDone;
+    }
+    const ScreenLayout& layout = sheet.layout;
+    const int row = layout.bottomBottom - 1;
+    MessageLine(layout.bottomLeft, row, layout.bottomRight, fittingNotice, MessageMode::Notice);
+    FitNumbers();
+    MessageLine(layout.bottomLeft, row, layout.bottomRight, "", MessageMode::RemoveNotice);
+    return Result::Done;
+}
+
+int FormatMenu() {
+    const ScreenStateGuard guard;
+    SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
+    for (;;) {
+        const int key = RunMenuLine(SheetMenuLeft(), mainItems, mainStep, {enterKey});
+        BlankMenuRow(MenuRow());
+        if (key == KeyChar::Esc) {
+            return FormatMenuResult::Escaped;
+        }
+        const int result = RunFormatItem(static_cast<MainItem>(menuSettings.choice));
+        if (result != backToMainLine) {
+            return result;
+        }
+    }
+}
