@@ -21,6 +21,7 @@
 #include "recalc.h"
 #include "row_column.h"
 #include "screen.h"
+#include "search.h"
 #include "settings_menu.h"
 #include "sheet_file.h"
 #include "toolkit_profile.h"
@@ -34,6 +35,7 @@ constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int outOfMemoryError = 25;
+constexpr int ctrlL = 12;
 
 // Every ordinary key, Del, F1-F10 and Alt+F1.
 constexpr int mainKeyList[] = {
@@ -158,7 +160,7 @@ void EditFormula() {
     }
 }
 
-// The commands of the menu bar whose modules are still to come do nothing yet.
+// The menu-bar commands that open a menu or dialog (F6 and F8 are handled by the caller).
 void RunMenuCommand(int scan) {
     switch (static_cast<ScanCode>(scan)) {
         case ScanCode::F1:
@@ -173,10 +175,15 @@ void RunMenuCommand(int scan) {
         case ScanCode::F5:
             RowColumnMenu(RowColumnAxis::Columns);
             break;
+        case ScanCode::F3:
+            if (SearchDialog() == Result::Done) {
+                PrepareSearch();
+                RunSearch();
+            }
+            break;
         case ScanCode::F7:
             SettingsMenu();
             break;
-        case ScanCode::F3:  // search
         default:
             break;
     }
@@ -243,7 +250,8 @@ void ResetMainLoop() { mainLoop = MainLoopState{}; }
 void SetUpLoop() {
     SetUpLayout();                        // S7
     sheet.numberFormat = NumberFormat{};  // S8
-    mainLoop.formulaEdit = false;         // S9
+    ResetSearchOptions();                 // S9
+    mainLoop.formulaEdit = false;
 }
 
 bool MainLoopStep() {
@@ -262,8 +270,10 @@ bool MainLoopStep() {
         HandleEditingKey(key);
         return true;
     }
-    if (key == 12) {
-        return true;  // Ctrl+L: continuing a search comes with the search dialog
+    if (key == ctrlL) {  // continues the last search or jump
+        PrepareSearch();
+        RunSearch();
+        return true;
     }
     LoadEntryFromCell();
     EnterCell(key == KeyChar::Enter ? 0 : key);
