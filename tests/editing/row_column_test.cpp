@@ -1,0 +1,659 @@
+// Row and column commands: shifting, copying and sorting on the grid, their refusals
+// and out-of-memory paths, and the F4/F5 menu on the test console. Sheet columns and
+// rows are 0-based; screen rows and columns 1-based.
+#include "row_column.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "allocation.h"
+#include "colours.h"
+#include "display.h"
+#include "navigation.h"
+#include "screen_fixture.h"
+#include "sheet.h"
+
+namespace {
+
+constexpr int enter = 13;
+constexpr int esc = 27;
+constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a cell
+
+// The screen row 24 as it stood at each key read.
+std::vector<std::string> messageRowAtRead;
+PcKey (*scriptedReadKey)() = nullptr;
+
+PcKey RecordingReadKey() {
+    messageRowAtRead.push_back(GridRowUtf8(23));
+    return scriptedReadKey();
+}
+
+std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const auto& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
+    }
+    return keys;
+}
+
+// Keys that pick item k of a one-row menu, whatever item it starts on.
+std::vector<int> Pick(int k) {
+    std::vector<int> keys = {0, 71};  // Home
+    for (int i = 0; i < k; ++i) {
+        keys.insert(keys.end(), {0, 77});
+    }
+    keys.push_back(enter);
+    return keys;
+}
+
+// Menu items by number.
+constexpr int itemDelete = 0;
+constexpr int itemInsert = 1;
+constexpr int itemMark = 2;
+constexpr int itemCopy = 3;
+constexpr int itemAlign = 4;
+constexpr int itemSort = 5;
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+class RowColumnTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetSheet();
+        ResetSheetView();
+        ResetColours();
+        ResetRowColumn();
+        ResetAllocation();
+        InstallSheetViewHooks();
+        messageRowAtRead.clear();
+    }
+    void TearDown() override {
+        ResetSheet();
+        ResetAllocation();
+    }
+
+    // Installs the key script, recording row 24 at every read.
+    static void MenuKeys(std::vector<int> script) {
+        Keys(std::move(script));
+        scriptedReadKey = console.readKey;
+        console.readKey = RecordingReadKey;
+    }
+
+    // Puts a cell with exactly this display text and grows the extents to it.
+    static void Put(int column, int row, const char* display, CellKind kind = CellKind::Text,
+                    const char* formula = nullptr) {
+        ASSERT_EQ(CreateCell(GridIndex(column, row), kind, display, formula), 1);
+        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
+        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
+    }
+    // Fills columns 0 ... columns - 1 and rows 0 ... rows - 1 with texts "<column letter><row>".
+    static void Fill(int columns, int rows) {
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r) {
+                Put(c, r, CellName(c, r).c_str());
+            }
+        }
+    }
+
+    static std::string Display(int column, int row) {
+        const Cell* cell = CellAt(GridIndex(column, row));
+        return cell == nullptr ? emptySlot : cell->display;
+    }
+    // The display texts of `count` slots from (column, row), stepping down a column or along a row.
+    static std::vector<std::string> Line(int column, int row, int count, bool alongRow = false) {
+        std::vector<std::string> texts;
+        for (int k = 0; k < count; ++k) {
+            texts.push_back(alongRow ? Display(column + k, row) : Display(column, row + k));
+        }
+        return texts;
+    }
+
+    // Extents cover every cell, formulaCount counts the formula cells, and the live
+    // blocks are exactly those of the cells (record and display, plus the formula).
+    static void ExpectSheetConsistent() {
+        int formulas = 0;
+        long blocks = 0;
+        for (int index = 0; index < cellCount; ++index) {
+            const Cell* cell = sheet.slots[index];
+            if (cell == nullptr) {
+                continue;
+            }
+            const CellRef ref = RefOfIndex(index);
+            EXPECT_LT(ref.column, sheet.usedColumns) << CellName(ref.column, ref.row);
+            EXPECT_LT(ref.row, sheet.usedRows) << CellName(ref.column, ref.row);
+            blocks += 2;
+            if (cell->kind == CellKind::Formula) {
+                ++formulas;
+                ++blocks;
+            }
+        }
+        EXPECT_EQ(sheet.formulaCount, formulas);
+        EXPECT_EQ(allocationControl.live, blocks);
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(RowColumnTest, DeleteRowMovesTheRowsBelowUpAndKeepsFormulaTexts) {
+    for (int r = 0; r < 5; ++r) {
+        Put(0, r, std::to_string(r + 1).c_str(), CellKind::Value);
+    }
+    Put(1, 0, "5", CellKind::Formula, "A1+A2");
+    Put(2, 4, "last");  // the only cell of column C: its column stays counted
+    sheet.modified = 0;
+
+    DeleteRow(1);
+
+    EXPECT_EQ(Line(0, 0, 5), (Texts{"1", "3", "4", "5", emptySlot}));
+    EXPECT_EQ(Line(2, 0, 5), (Texts{emptySlot, emptySlot, emptySlot, "last", emptySlot}));
+    EXPECT_EQ(sheet.usedRows, 4);
+    EXPECT_EQ(sheet.usedColumns, 3);
+    EXPECT_STREQ(CellAt(GridIndex(1, 0))->formula, "A1+A2");
+    EXPECT_EQ(Beeps(), 0);
+    EXPECT_EQ(sheet.modified, 1);
+    ExpectSheetConsistent();
+
+    // Deleting a row with a formula cell in it takes the formula count down.
+    DeleteRow(0);
+    EXPECT_EQ(sheet.formulaCount, 0);
+    EXPECT_EQ(Line(0, 0, 3), (Texts{"3", "4", "5"}));
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, ColumnsShiftLikeRows) {
+    Fill(4, 2);
+    Put(1, 1, "7", CellKind::Formula, "A0+1");
+
+    DeleteColumn(1);
+    EXPECT_EQ(Line(0, 1, 4, true), (Texts{"A1", "C1", "D1", emptySlot}));
+    EXPECT_EQ(sheet.usedColumns, 3);
+    EXPECT_EQ(sheet.formulaCount, 0);
+    ExpectSheetConsistent();
+
+    Put(2, 0, "9", CellKind::Formula, "A0*3");
+    InsertColumn(0);
+    EXPECT_EQ(Line(0, 0, 4, true), (Texts{emptySlot, "A0", "C0", "9"}));
+    EXPECT_EQ(sheet.usedColumns, 4);
+    EXPECT_STREQ(CellAt(GridIndex(3, 0))->formula, "A0*3");
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, InsertRowOpensAnEmptyRowUpToTheLastRowOfTheSheet) {
+    Fill(2, 3);
+    InsertRow(1);
+    EXPECT_EQ(Line(0, 0, 4), (Texts{"A0", emptySlot, "A1", "A2"}));
+    EXPECT_EQ(Line(1, 0, 4), (Texts{"B0", emptySlot, "B1", "B2"}));
+    EXPECT_EQ(sheet.usedRows, 4);
+    ExpectSheetConsistent();
+
+    // With 125 rows in use one more insert fits, and the last row moves into row 125.
+    Put(0, 124, "bottom");
+    InsertRow(0);
+    EXPECT_EQ(sheet.usedRows, 126);
+    EXPECT_EQ(Display(0, 125), "bottom");
+    EXPECT_EQ(Display(0, 1), "A0");
+    EXPECT_EQ(Beeps(), 0);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
+    struct Case {
+        const char* name;
+        void (*operation)();
+        int usedColumns;  // extents before
+        int usedRows;
+        int beeps;
+    };
+    const Case cases[] = {
+        {.name = "delete below the used rows", .operation = [] { DeleteRow(3); }, .usedColumns = 2, .usedRows = 3,
+         .beeps = 1},
+        {.name = "delete right of the used columns", .operation = [] { DeleteColumn(2); }, .usedColumns = 2,
+         .usedRows = 3, .beeps = 1},
+        {.name = "delete in an empty sheet", .operation = [] { DeleteRow(0); }, .usedColumns = 0, .usedRows = 0,
+         .beeps = 1},
+        {.name = "insert below the used rows", .operation = [] { InsertRow(3); }, .usedColumns = 2, .usedRows = 3,
+         .beeps = 0},
+        {.name = "insert right of the used columns", .operation = [] { InsertColumn(5); }, .usedColumns = 2,
+         .usedRows = 3, .beeps = 0},
+        {.name = "insert into 126 used rows", .operation = [] { InsertRow(0); }, .usedColumns = 2, .usedRows = 126,
+         .beeps = 1},
+        {.name = "insert into 126 used columns", .operation = [] { InsertColumn(0); }, .usedColumns = 126,
+         .usedRows = 3, .beeps = 1},
+        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Done); },
+         .usedColumns = 2, .usedRows = 126, .beeps = 1},
+        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done); },
+         .usedColumns = 126, .usedRows = 3, .beeps = 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSheet();
+        ResetAllocation();
+        InstallTestConsole({}, 3);
+        if (c.usedColumns > 0) {
+            Fill(2, 3);
+            Put(c.usedColumns - 1, c.usedRows - 1, "corner");
+        }
+        const Texts columnA = Line(0, 0, 4);
+        const Texts row0 = Line(0, 0, 3, true);
+        c.operation();
+        EXPECT_EQ(Beeps(), c.beeps);
+        EXPECT_EQ(sheet.usedColumns, c.usedColumns);
+        EXPECT_EQ(sheet.usedRows, c.usedRows);
+        EXPECT_EQ(Line(0, 0, 4), columnA);
+        EXPECT_EQ(Line(0, 0, 3, true), row0);
+        ExpectSheetConsistent();
+    }
+}
+
+TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
+    Fill(2, 5);
+    Put(1, 2, "4", CellKind::Formula, "A0 + B1");
+
+    EXPECT_EQ(CopyRow(2, 0), CopyResult::Done);
+
+    // The source row moved down to row 3 with the insert; row 0 holds its copy.
+    EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
+    EXPECT_EQ(Line(1, 0, 6), (Texts{"4", "B0", "B1", "4", "B3", "B4"}));
+    EXPECT_EQ(sheet.usedRows, 6);
+    const Cell* copy = CellAt(GridIndex(1, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind, CellKind::Formula);
+    EXPECT_STREQ(copy->formula, "A0 + B1");  // the formula is not adjusted
+    EXPECT_NE(copy, CellAt(GridIndex(1, 3)));
+    EXPECT_EQ(sheet.formulaCount, 2);
+    ExpectSheetConsistent();
+
+    // A source below the target is not moved by the insert.
+    EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done);
+    EXPECT_EQ(Line(0, 0, 3, true), (Texts{"A2", "A2", "4"}));
+    EXPECT_EQ(sheet.usedColumns, 3);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, CopyBeyondTheUsedLinesExtendsTheExtentToTheCopy) {
+    Fill(2, 3);
+    EXPECT_EQ(CopyRow(1, 7), CopyResult::Done);
+    EXPECT_EQ(Line(0, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
+    EXPECT_EQ(Display(1, 7), "B1");
+    EXPECT_EQ(sheet.usedRows, 8);
+    ExpectSheetConsistent();
+
+    EXPECT_EQ(CopyColumn(0, 2), CopyResult::Done);
+    EXPECT_EQ(Line(2, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
+    EXPECT_EQ(sheet.usedColumns, 3);
+    ExpectSheetConsistent();
+
+    // Out of memory there takes the extent back with the copies.
+    FailAllocationAt(1);
+    EXPECT_EQ(CopyRow(0, 10), CopyResult::OutOfMemory);
+    EXPECT_EQ(sheet.usedRows, 8);
+    EXPECT_EQ(Line(0, 10, 1, true), (Texts{emptySlot}));
+    ExpectSheetConsistent();
+
+    // A source beyond the used lines copies nothing and extends nothing.
+    EXPECT_EQ(CopyRow(20, 30), CopyResult::Done);
+    EXPECT_EQ(sheet.usedRows, 8);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInsertedLine) {
+    struct Case {
+        const char* name;
+        bool rows;
+        Texts after;  // the copied row (column) 0 after the insert at 1, across its 3 cells
+    };
+    const Case cases[] = {
+        {.name = "row", .rows = true, .after = {"A0", "7", "C0"}},
+        {.name = "column", .rows = false, .after = {"A0", "A1", "A2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int failedRuns = 0;
+        for (long failAt = 0;; ++failAt) {
+            SCOPED_TRACE(failAt);
+            ResetSheet();
+            ResetAllocation();
+            Fill(3, 3);
+            Put(1, 0, "7", CellKind::Formula, "A0+1");
+            const Texts original = c.rows ? Line(0, 0, 3, true) : Line(0, 0, 3);
+            FailAllocationAt(failAt);
+            const int result = c.rows ? CopyRow(0, 1) : CopyColumn(0, 1);
+            const Texts copied = c.rows ? Line(0, 1, 3, true) : Line(1, 0, 3);
+            const Texts source = c.rows ? Line(0, 0, 3, true) : Line(0, 0, 3);
+            EXPECT_EQ(source, original);
+            EXPECT_EQ(c.rows ? sheet.usedRows : sheet.usedColumns, 4);
+            ExpectSheetConsistent();
+            if (result == CopyResult::Done) {
+                EXPECT_EQ(copied, c.after);
+                break;
+            }
+            ++failedRuns;
+            EXPECT_EQ(result, CopyResult::OutOfMemory);
+            EXPECT_EQ(copied, (Texts{emptySlot, emptySlot, emptySlot}));
+            ASSERT_LT(failAt, 20);
+        }
+        // Two blocks for each text cell, three for the formula cell.
+        EXPECT_EQ(failedRuns, c.rows ? 7 : 6);
+    }
+}
+
+TEST_F(RowColumnTest, CopyCellCopiesKindAndTextsAndEmptiesTheTargetForAnEmptySource) {
+    Put(0, 0, "  12", CellKind::Value);
+    Put(0, 1, "old", CellKind::Formula, "1+1");
+    EXPECT_EQ(CopyCell(GridIndex(0, 1), GridIndex(0, 0)), CopyResult::Done);
+    EXPECT_EQ(KindAt(GridIndex(0, 1)), CellKind::Value);
+    EXPECT_EQ(Display(0, 1), "  12");
+    EXPECT_EQ(sheet.formulaCount, 0);
+    ExpectSheetConsistent();
+
+    EXPECT_EQ(CopyCell(GridIndex(0, 0), GridIndex(5, 5)), CopyResult::Done);
+    EXPECT_EQ(CellAt(GridIndex(0, 0)), nullptr);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, SortCellsOrdersOneColumn) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> texts;  // nullptr: an empty slot
+        SortOrder order;
+        Texts sorted;
+    };
+    const Case cases[] = {
+        {.name = "alphabetic ascending is case-blind",
+         .texts = {"b", "A", "c"},
+         .order = SortOrder::AlphaAscending,
+         .sorted = {"A", "b", "c"}},
+        {.name = "alphabetic descending",
+         .texts = {"b", "A", "c"},
+         .order = SortOrder::AlphaDescending,
+         .sorted = {"c", "b", "A"}},
+        {.name = "a beginning is the smaller text",
+         .texts = {"abc", "Abd", "AB"},
+         .order = SortOrder::AlphaAscending,
+         .sorted = {"AB", "abc", "Abd"}},
+        {.name = "codes above 127 come after the letters",
+         .texts = {"\x84rger", "zoo", "Affe"},
+         .order = SortOrder::AlphaAscending,
+         .sorted = {"Affe", "zoo", "\x84rger"}},
+        {.name = "a text without a number counts as 0",
+         .texts = {"10", "9", "abc"},
+         .order = SortOrder::NumDescending,
+         .sorted = {"10", "9", "abc"}},
+        {.name = "numeric ascending compares values, not texts",
+         .texts = {"10", "9", "abc", "-2"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"-2", "abc", "9", "10"}},
+        {.name = "blanks skipped, the longest number at the start",
+         .texts = {"  1E+2", "   3x", "-2.5", "0.5"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"-2.5", "0.5", "   3x", "  1E+2"}},
+        {.name = "equal texts: the one met later goes to the end first",
+         .texts = {"a", "A", "b"},
+         .order = SortOrder::AlphaDescending,
+         .sorted = {"b", "a", "A"}},
+        {.name = "equal values: the one met later goes to the end first",
+         .texts = {"2", "1", " 2"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"1", "2", " 2"}},
+        {.name = "an empty slot inside stays at the front",
+         .texts = {"5", nullptr, "3"},
+         .order = SortOrder::NumAscending,
+         .sorted = {emptySlot, "3", "5"}},
+        {.name = "an empty first slot goes to the end",
+         .texts = {nullptr, "5", "3"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"3", "5", emptySlot}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSheet();
+        ResetAllocation();
+        const int rows = static_cast<int>(c.texts.size());
+        for (int r = 0; r < rows; ++r) {
+            if (c.texts[r] != nullptr) {
+                Put(1, r, c.texts[r]);
+            }
+            Put(0, r, std::to_string(r).c_str());  // a neighbour column that must not move
+        }
+        SortCells(GridIndex(1, 0), GridIndex(1, sheet.usedRows - 1), 1, c.order);
+        EXPECT_EQ(Line(1, 0, rows), c.sorted);
+        EXPECT_EQ(Line(0, 0, 3), (Texts{"0", "1", "2"}));
+        ExpectSheetConsistent();
+    }
+}
+
+TEST_F(RowColumnTest, SortCellsMovesTheCellsOfOneRowOnly) {
+    const char* values[] = {"30", "10", "20", "40"};
+    for (int c = 0; c < 4; ++c) {
+        Put(c, 0, "above");
+        Put(c, 1, values[c], CellKind::Formula, values[c]);
+        Put(c, 2, CellName(c, 2).c_str());
+    }
+    const Cell* ten = CellAt(GridIndex(1, 1));
+    SortCells(1, GridIndex(3, 1), sheetRows, SortOrder::NumDescending);
+    EXPECT_EQ(Line(0, 1, 4, true), (Texts{"40", "30", "20", "10"}));
+    EXPECT_EQ(CellAt(GridIndex(3, 1)), ten);  // the cell itself moved, with its formula
+    EXPECT_STREQ(ten->formula, "10");
+    EXPECT_EQ(Line(0, 0, 4, true), (Texts{"above", "above", "above", "above"}));
+    EXPECT_EQ(Line(0, 2, 4, true), (Texts{"A2", "B2", "C2", "D2"}));
+    EXPECT_EQ(sheet.formulaCount, 4);
+    ExpectSheetConsistent();
+
+    // Nothing to sort: a single slot, an empty range, a range beyond the grid.
+    SortCells(1, 1, sheetRows, SortOrder::NumAscending);
+    SortCells(GridIndex(0, 1), GridIndex(0, 1) - 1, 1, SortOrder::NumAscending);
+    SortCells(0, cellCount, 1, SortOrder::NumAscending);
+    EXPECT_EQ(Line(0, 1, 4, true), (Texts{"40", "30", "20", "10"}));
+}
+
+TEST_F(RowColumnTest, MenuShowsItsItemsAndEscStillMarksTheSheetModified) {
+    Fill(2, 2);
+    sheet.modified = 0;
+    sheetView.state = ViewState::Normal;
+    MenuKeys({esc});
+
+    RowColumnMenu(RowColumnAxis::Rows);
+
+    ASSERT_EQ(messageRowAtRead.size(), 1u);
+    // Items every 11 columns from column 5 (the leading blank of " löschen" stands there).
+    EXPECT_EQ(Trimmed(messageRowAtRead[0]), "löschen   einfügen   schneide   kopieren    bündig    sortieren");
+    EXPECT_EQ(messageRowAtRead[0].find("löschen"), 5u);
+    // Blanked afterwards in the menu bar's colours.
+    SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
+    EXPECT_EQ(Attr(5, 24), GetAttribute());
+    EXPECT_EQ(Attr(78, 24), GetAttribute());
+    EXPECT_EQ(Trimmed(Row(24)), "");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_EQ(sheetView.state, ViewState::RedrawRequest);
+    EXPECT_EQ(Line(0, 0, 2), (Texts{"A0", "A1"}));
+    EXPECT_EQ(KeysLeft(), 0);
+}
+
+TEST_F(RowColumnTest, DeleteFromTheMenuAsksFirst) {
+    struct Case {
+        const char* name;
+        RowColumnAxis axis;
+        int answer;
+        const char* question;
+        Texts row0;  // afterwards
+    };
+    const Case cases[] = {
+        {.name = "row, yes",
+         .axis = RowColumnAxis::Rows,
+         .answer = 'j',
+         .question = "Die Ganze Zeile soll gelöscht werden! [ESC:ABBROCH] (J/N)",
+         .row0 = {"A1", "B1", "C1"}},
+        {.name = "row, no",
+         .axis = RowColumnAxis::Rows,
+         .answer = 'N',
+         .question = "Die Ganze Zeile soll gelöscht werden! [ESC:ABBROCH] (J/N)",
+         .row0 = {"A0", "B0", "C0"}},
+        {.name = "column, yes",
+         .axis = RowColumnAxis::Columns,
+         .answer = 'J',
+         .question = "Der Ganze Spalt soll gelöscht werden! [ESC:ABBROCH] (J/N)",
+         .row0 = {"A0", "C0", emptySlot}},
+        {.name = "column, Esc",
+         .axis = RowColumnAxis::Columns,
+         .answer = esc,
+         .question = "Der Ganze Spalt soll gelöscht werden! [ESC:ABBROCH] (J/N)",
+         .row0 = {"A0", "B0", "C0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSheet();
+        ResetAllocation();
+        messageRowAtRead.clear();
+        Fill(3, 2);
+        sheetView.row = 0;
+        sheetView.column = 1;
+        MenuKeys(Script({Pick(itemDelete), {c.answer}}));
+        RowColumnMenu(c.axis);
+        ASSERT_FALSE(messageRowAtRead.empty());
+        EXPECT_EQ(Trimmed(messageRowAtRead.back()), c.question);
+        EXPECT_EQ(Line(0, 0, 3, true), c.row0);
+        EXPECT_EQ(KeysLeft(), 0);
+        ExpectSheetConsistent();
+    }
+}
+
+TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
+    Fill(1, 5);
+    // "kopieren" before any mark does nothing.
+    MenuKeys(Pick(itemCopy));
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(sheet.usedRows, 5);
+
+    sheetView.row = 2;
+    MenuKeys(Pick(itemMark));
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(rowColumn.markedRow, 2);
+    EXPECT_EQ(rowColumn.markedColumn, -1);
+    EXPECT_EQ(sheet.usedRows, 5);
+
+    // The menu starts on the item chosen last, so one step right is "kopieren".
+    sheetView.row = 0;
+    MenuKeys({0, 77, enter});
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
+    EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows
+
+    // Columns are marked and copied the same way.
+    sheetView.column = 0;
+    MenuKeys(Pick(itemMark));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(rowColumn.markedColumn, 0);
+    MenuKeys(Pick(itemCopy));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(sheet.usedColumns, 2);
+    EXPECT_EQ(Line(1, 0, 2), (Texts{"A2", "A0"}));
+    EXPECT_EQ(KeysLeft(), 0);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, OutOfMemoryInTheMenuIsReported) {
+    Fill(2, 2);
+    rowColumn.markedColumn = 0;
+    MenuKeys(Script({Pick(itemCopy), {' '}}));
+    FailAllocationAt(1);
+    RowColumnMenu(RowColumnAxis::Columns);
+    ASSERT_FALSE(messageRowAtRead.empty());
+    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Unzurechender Speicher! (OK?)");
+    EXPECT_EQ(Line(0, 0, 3, true), (Texts{emptySlot, "A0", "B0"}));
+    EXPECT_EQ(KeysLeft(), 0);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, InsertFromTheMenuNeedsNoQuestion) {
+    Fill(2, 3);
+    sheetView.row = 1;
+    sheetView.column = 1;
+    MenuKeys(Pick(itemInsert));
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(Line(1, 0, 4), (Texts{"B0", emptySlot, "B1", "B2"}));
+    MenuKeys(Pick(itemInsert));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(Line(0, 0, 3, true), (Texts{"A0", emptySlot, "B0"}));
+    EXPECT_EQ(KeysLeft(), 0);
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
+    Put(0, 0, "abc");
+    Put(1, 0, "abc");
+    Put(1, 1, "xy");
+    sheetView.column = 1;
+    sheetView.row = 0;
+    // Esc in the alignment menu goes back to the main menu.
+    MenuKeys(Script({Pick(itemAlign), {esc}, Pick(itemAlign), Pick(1)}));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(sheet.alignment, Alignment::Right);
+    EXPECT_EQ(Display(1, 0), "       abc");
+    EXPECT_EQ(Display(1, 1), "        xy");
+    EXPECT_EQ(Display(0, 0), "abc");
+    EXPECT_EQ(KeysLeft(), 0);
+    // The second alignment menu stood at column 5 with a step of 14.
+    ASSERT_GE(messageRowAtRead.size(), 2u);
+    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Linksbündig   Rechtsbündig  Zentriert");
+    EXPECT_EQ(messageRowAtRead.back().find("Links"), 4u);
+
+    char typed[numberTextCapacity] = "z";
+    ASSERT_EQ(StoreCell(GridIndex(0, 2), typed, nullptr, CellKind::Text), 1);
+    EXPECT_EQ(Display(0, 2), "         z");
+
+    MenuKeys(Script({Pick(itemAlign), Pick(2)}));
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(sheet.alignment, Alignment::Centred);
+    EXPECT_EQ(Display(0, 0), "    abc");
+    EXPECT_EQ(Display(1, 0), "    abc");
+    EXPECT_EQ(Display(1, 1), "        xy");
+    ExpectSheetConsistent();
+}
+
+TEST_F(RowColumnTest, SortFromTheMenuAsksAndRemembersTheOrder) {
+    const char* texts[] = {"b", "A", "c"};
+    for (int r = 0; r < 3; ++r) {
+        Put(0, r, CellName(0, r).c_str());
+        Put(1, r, texts[r]);
+    }
+    sheetView.column = 1;
+    sheetView.row = 0;
+
+    // Esc in the order menu goes back to the main menu; No leaves the order as it was.
+    MenuKeys(Script({Pick(itemSort), {esc}, Pick(itemSort), Pick(1), {'n'}}));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(Line(1, 0, 3), (Texts{"b", "A", "c"}));
+    EXPECT_EQ(rowColumn.sortOrder, SortOrder::AlphaDescending);
+    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Zerstörung der jetzigen Reihenfolge!? [ESC:ABBROCH] (J/N)");
+    ASSERT_GE(messageRowAtRead.size(), 3u);
+    EXPECT_EQ(Trimmed(messageRowAtRead[messageRowAtRead.size() - 2]),
+              "Alph.absteig  Alph.aufsteig  Num.absteig   Num.aufsteig");
+
+    MenuKeys(Script({Pick(itemSort), Pick(1), {'j'}}));
+    RowColumnMenu(RowColumnAxis::Columns);
+    EXPECT_EQ(Line(1, 0, 3), (Texts{"A", "b", "c"}));
+    EXPECT_EQ(Line(0, 0, 3), (Texts{"A0", "A1", "A2"}));
+    EXPECT_EQ(rowColumn.sortOrder, SortOrder::AlphaAscending);
+    EXPECT_EQ(Trimmed(Row(24)), "");  // the notice is gone with the menu
+
+    // F4 sorts the cursor's row across the used columns.
+    sheetView.row = 2;
+    MenuKeys(Script({Pick(itemSort), Pick(0), {'j'}}));
+    RowColumnMenu(RowColumnAxis::Rows);
+    EXPECT_EQ(Line(0, 2, 2, true), (Texts{"c", "A2"}));
+    EXPECT_EQ(Line(0, 1, 2, true), (Texts{"A1", "b"}));
+    EXPECT_EQ(KeysLeft(), 0);
+    ExpectSheetConsistent();
+}
+
+}  // namespace
