@@ -92,6 +92,9 @@ int SheetEntry(int argc, char** argv) {
     } catch (const ExitPointReturn&) {
         // the exit path follows
     }
+    if (abnormalEndSignal == SIGHUP) {
+        return 2;  // the terminal has hung up: nothing to clear, no host to start on it
+    }
     SetCursorShape(11, 12);  // E1
     if (entryState.hostSwitch == "/c") {
         EndToShell();

@@ -14,6 +14,7 @@
 #include "format_menu.h"
 #include "formula_check.h"
 #include "functions.h"
+#include "handlers.h"
 #include "line_editor.h"
 #include "message_line.h"
 #include "navigation.h"
@@ -282,7 +283,7 @@ bool MainLoopStep() {
 
 void RunSheet() {
     InitVideo(videoModeQuery);  // S1
-    // S2: the event handlers come with their module.
+    InstallHandlers();          // S2
     SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
     for (;;) {                  // S5: the loop restart point
         try {

@@ -1,0 +1,215 @@
+// The event handlers: device errors, the break key, the abnormal end and the
+// floating-point state. Signals only leave a flag (platform/signals.cpp); the
+// dialogs run at the safe points where the toolkit polls for a break.
+#include "handlers.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cstring>
+#include <iterator>
+
+#include "console.h"
+#include "cp437.h"
+#include "dos_names.h"
+#include "entry.h"
+#include "main_loop.h"
+#include "message_line.h"
+#include "navigation.h"
+#include "sheet.h"
+#include "sheet_file.h"
+#include "signals.h"
+#include "terminal_console.h"
+#include "toolkit_profile.h"
+
+HandlerState handlers;
+
+namespace {
+
+constexpr auto writeProtectedText = "nicht zu schreiben!"_cp437;
+constexpr auto unknownUnitText = "Unbekanntes Gerät!"_cp437;
+constexpr auto notReadyText = "nicht bereit!"_cp437;
+constexpr auto unknownCommandText = "Unbekannter Fehler!"_cp437;
+constexpr auto dataErrorText = "Redundanzfehler!"_cp437;
+constexpr auto badLengthText = "Unbrauchbare Struktur-Länge!"_cp437;
+constexpr auto seekErrorText = "Positionierungsfehler!"_cp437;
+constexpr auto unknownMediaText = "Unbekannter Medientyp!"_cp437;
+constexpr auto sectorNotFoundText = "Sektor nicht gefunden!"_cp437;
+constexpr auto outOfPaperText = "Drucker-Papier-Ende!"_cp437;
+constexpr auto writeFaultText = "Fehler beim Schreiben!"_cp437;
+constexpr auto readFaultText = "Fehler beim Lesen!"_cp437;
+// Indexed by the DOS critical-error code; any other code is a general failure.
+constexpr std::string_view deviceErrorTexts[] = {
+    writeProtectedText, unknownUnitText, notReadyText,       unknownCommandText,
+    dataErrorText,      badLengthText,   seekErrorText,      unknownMediaText,
+    sectorNotFoundText, outOfPaperText,  writeFaultText,     readFaultText,
+};
+static_assert(std::size(deviceErrorTexts) == DeviceErrorCode::GeneralFailure);
+constexpr auto generalFailureText = "Allgemeiner Fehler!"_cp437;
+constexpr auto breakQuestionText = "Programm abbrechen"_cp437;
+constexpr auto abnormalEndText = "Unnormaler Programmabbruch!"_cp437;
+constexpr std::string_view rescueStem = "RINDO-RESCUE-";
+constexpr std::string_view rescueExtension = ".TAB";
+// Numbered alternatives tried when a rescue name is taken.
+constexpr int rescueNameTries = 100;
+
+constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+int Message(std::string_view text, MessageMode mode) {
+    const ScreenLayout& layout = sheet.layout;
+    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
+}
+
+// True once the terminal has hung up: nobody can answer a question any more.
+bool HungUp() { return handlers.abnormalEndPending == SIGHUP; }
+
+// Arms the break handler again whichever way the dialog is left.
+struct RearmBreak {
+    RearmBreak() { handlers.breakArmed = false; }
+    ~RearmBreak() { handlers.breakArmed = true; }
+    RearmBreak(const RearmBreak&) = delete;
+    RearmBreak& operator=(const RearmBreak&) = delete;
+};
+
+// The sheet path up to its last "\" or drive colon: the rescue file goes there.
+std::string_view SheetDirectory(std::string_view sheetPath) {
+    const std::size_t end = sheetPath.find_last_of("\\:");
+    return end == std::string_view::npos ? std::string_view{} : sheetPath.substr(0, end + 1);
+}
+
+bool WriteRescueIn(std::string_view directory) {
+    const std::string name = RescueFileName(directory, static_cast<long>(getpid()));
+    if (name.empty()) {
+        return false;
+    }
+    DeviceErrorFlag = 0;
+    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const bool written = WriteSheetFile(name, 0, last) == SheetFileResult::Done;
+    DeviceErrorFlag = 0;
+    if (written) {
+        handlers.rescuePath = name;
+    }
+    return written;
+}
+
+}  // namespace
+
+void ResetHandlers() { handlers = HandlerState{}; }
+
+void InstallHandlers() {
+    handlers.breakArmed = true;
+    deviceErrorHandler = DeviceErrorHook;
+    toolkitProfile.breakHook = BreakHandler;
+    SetAbnormalEndHook(AbnormalEndHandler);
+    // Floating-point errors are found by testing these flags after each step of
+    // the arithmetic (evaluator.cpp); they start clear and never trap.
+    std::feclearexcept(trappedFlags);
+}
+
+std::string DeviceErrorMessage(int drive, int code) {
+    if (code == DeviceErrorCode::OutOfPaper) {
+        return std::string(outOfPaperText.view());
+    }
+    const bool known = code >= 0 && code < static_cast<int>(std::size(deviceErrorTexts));
+    std::string message = "Lw:[A], ";
+    message[4] = static_cast<char>('A' + (drive & 3));
+    message += known ? deviceErrorTexts[code] : generalFailureText;
+    return message;
+}
+
+void DeviceErrorHook(int drive, int code) {
+    const std::string message = DeviceErrorMessage(drive, code);
+    const std::size_t length = std::min(message.size(), deviceMessageCapacity - 1);
+    std::memcpy(handlers.deviceMessage, message.data(), length);
+    handlers.deviceMessage[length] = '\0';
+    DeviceErrorFlag = 1;
+    if (!HungUp()) {
+        Message({handlers.deviceMessage, length}, MessageMode::Acknowledge);
+    }
+}
+
+void BreakHandler() {
+    const int pending = handlers.abnormalEndPending;
+    if (pending != 0) {
+        // A hang-up takes over from an abnormal-end dialog that is still open.
+        if (pending != handlers.abnormalEndRunning) {
+            EndAbnormally(pending);
+        }
+        return;
+    }
+    if (!handlers.breakArmed) {
+        return;  // a break while the question is open
+    }
+    const RearmBreak rearm;
+    if (Message(breakQuestionText, MessageMode::Question) != Result::Yes) {
+        RequestRedraw();
+        throw LoopRestart{};
+    }
+    if (LeaveSheet() == 1) {
+        throw ExitPointReturn{2};
+    }
+    // Leaving refused: the interrupted operation goes on.
+}
+
+bool AbnormalEndHandler(int signalNumber) {
+    if (signalNumber == SIGABRT) {
+        return false;
+    }
+    const int pending = handlers.abnormalEndPending;
+    if (pending == SIGHUP) {
+        return true;  // the rescue of the hang-up finishes first
+    }
+    if (pending != 0 && signalNumber != SIGHUP) {
+        return false;  // asked twice to end: end now
+    }
+    if (signalNumber == SIGHUP && sheet.modified == 0) {
+        return false;  // nothing to rescue
+    }
+    handlers.abnormalEndPending = signalNumber;
+    breakPending = 1;  // wakes a waiting key read; the safe point does the rest
+    return true;
+}
+
+void EndAbnormally(int signalNumber) {
+    handlers.abnormalEndRunning = signalNumber;
+    if (signalNumber == SIGHUP) {
+        if (sheet.modified != 0) {
+            WriteRescueFile();
+        }
+        throw ExitPointReturn{2};
+    }
+    ResumeTerminalConsole();
+    Message(abnormalEndText, MessageMode::Acknowledge);
+    int left = 0;
+    try {
+        left = LeaveSheet();
+    } catch (const LoopRestart&) {
+        // saving failed: the program ends all the same
+    }
+    // Esc or a failed save must not lose the sheet, as the program ends anyway.
+    if (left != 1 && sheet.modified != 0) {
+        WriteRescueFile();
+    }
+    throw ExitPointReturn{2};
+}
+
+std::string RescueFileName(std::string_view directory, long pid) {
+    const std::string base = std::string(directory) + std::string(rescueStem) + std::to_string(pid);
+    for (int n = 0; n < rescueNameTries; ++n) {
+        std::string name = base;
+        if (n > 0) {
+            name += '-' + std::to_string(n);
+        }
+        name += rescueExtension;
+        if (!DosFileExists(name)) {
+            return name;
+        }
+    }
+    return {};
+}
+
+bool WriteRescueFile() {
+    const std::string_view directory = SheetDirectory(sheet.path);
+    return WriteRescueIn(directory) || (!directory.empty() && WriteRescueIn({}));
+}

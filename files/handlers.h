@@ -1,0 +1,62 @@
+// The spreadsheet's handlers for the events that can interrupt it anywhere: a
+// device error inside a file or printer operation, the break key, an abnormal end
+// (SIGTERM, SIGHUP, SIGABRT) and floating-point errors. They talk to the user on
+// the sheet's message line and leave through the recovery points: LoopRestart
+// (main_loop.h), ExitPointReturn (entry.h), FormulaAbort (evaluator.h).
+#pragma once
+
+#include <csignal>
+#include <string>
+#include <string_view>
+
+// The device-error text is at most a drive prefix and the longest error text.
+inline constexpr std::size_t deviceMessageCapacity = 48;
+
+struct HandlerState {
+    char deviceMessage[deviceMessageCapacity] = {};  // the last device-error text, code page 437
+    bool breakArmed = true;       // false while the break question is open
+    int abnormalEndRunning = 0;   // the signal whose end is being handled at a safe point
+    // Set in signal context by AbnormalEndHandler, acted on at the next safe point.
+    volatile std::sig_atomic_t abnormalEndPending = 0;
+    std::string rescuePath;  // DOS name of the rescue file written, empty: none
+};
+extern HandlerState handlers;
+void ResetHandlers();
+
+// Step S2 of the main program: installs the four handlers.
+void InstallHandlers();
+
+// The message for a DOS critical error: the drive prefix of the two lowest bits of
+// the drive number and the code's text; the out-of-paper text stands alone.
+std::string DeviceErrorMessage(int drive, int code);
+
+// The device-error hook: shows the message, sets DeviceErrorFlag and returns, so
+// that the failing operation reports its failure. Without a terminal (after a
+// hang-up) it only sets the flag, as nobody could answer the message.
+void DeviceErrorHook(int drive, int code);
+
+// The break dialog, run at a safe point when the break key was pressed. Going on
+// redraws the sheet and throws LoopRestart; leaving throws ExitPointReturn once
+// LeaveSheet allows it; when leaving is refused the interrupted operation goes on.
+// A pending abnormal end is handled here instead.
+void BreakHandler();
+
+// Installed as the abnormal-end hook; runs in signal context after the terminal
+// was given back, so it only records the signal and asks for the safe point.
+// SIGABRT ends at once; so does a hang-up of an unmodified sheet, and a second
+// SIGTERM while the first is handled. A hang-up overrides an open dialog.
+bool AbnormalEndHandler(int signalNumber);
+
+// The abnormal end at the safe point. With a terminal: "Unnormaler
+// Programmabbruch!", the leave question, then the exit point. After a hang-up: a
+// modified sheet is written to the rescue file, then the exit point.
+void EndAbnormally(int signalNumber);
+
+// The rescue file for the current sheet: RINDO-RESCUE-<pid>.TAB in the sheet's
+// directory, with a number added while that name is taken; never the sheet's own
+// file or any other existing file.
+std::string RescueFileName(std::string_view sheetPath, long pid);
+
+// Writes the whole sheet to a rescue file beside the sheet, or in the current
+// directory when that fails. True when written; handlers.rescuePath names it.
+bool WriteRescueFile();

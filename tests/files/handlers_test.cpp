@@ -1,0 +1,422 @@
+// The event handlers on the test console: device-error messages and the flag, the
+// break question with its three outcomes, the abnormal end with and without a
+// terminal (the rescue file), and a floating-point error in a typed formula.
+#include "handlers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "allocation.h"
+#include "colours.h"
+#include "display.h"
+#include "dos_names.h"
+#include "entry.h"
+#include "formula_check.h"
+#include "main_loop.h"
+#include "recalc.h"
+#include "screen_fixture.h"
+#include "sheet.h"
+#include "sheet_file.h"
+#include "signals.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int enter = 13;
+constexpr int esc = 27;
+constexpr int messageRow = 24;
+
+// The message row as it stood at every key read, and where the cursor was.
+struct AtRead {
+    std::string messageRow;
+    int cursorIndex = 0;
+};
+std::vector<AtRead> reads;
+PcKey (*scriptedReadKey)() = nullptr;
+
+PcKey RecordingReadKey() {
+    reads.push_back({.messageRow = GridRowUtf8(messageRow - 1), .cursorIndex = sheetView.index});
+    return scriptedReadKey();
+}
+
+std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const auto& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
+    }
+    return keys;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HandlersTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetSheet();
+        ResetSheetView();
+        ResetColours();
+        ResetMainLoop();
+        ResetFormulaWork();
+        ResetSheetFile();
+        ResetEntryState();
+        ResetAllocation();
+        ResetDosNames();
+        ResetSignals();
+        ResetHandlers();
+        reads.clear();
+        char pattern[] = "/tmp/handlers_test_XXXXXX";
+        dir_ = mkdtemp(pattern);
+        oldDir_ = fs::current_path();
+        fs::current_path(dir_);
+        SetDefaultColours();
+        SetUpLoop();
+        InstallHandlers();
+    }
+    void TearDown() override {
+        fs::current_path(oldDir_);
+        fs::remove_all(dir_);
+        ResetSheet();
+        ResetAllocation();
+        ResetDosNames();
+        ResetSignals();
+        ResetHandlers();
+        breakPending = 0;
+    }
+
+    static void LoopKeys(std::vector<int> script) {
+        Keys(std::move(script));
+        scriptedReadKey = console.readKey;
+        console.readKey = RecordingReadKey;
+    }
+
+    // Runs the loop from its restart point, as the main program does, until the
+    // script is used up; any other way out is thrown on.
+    static void RunUntilKeysEnd() {
+        for (;;) {
+            try {
+                SetUpLoop();
+                while (MainLoopStep()) {
+                }
+                return;
+            } catch (const LoopRestart&) {
+            }
+        }
+    }
+
+    static void RunUntilKeysEnd_ExpectEnd() { EXPECT_THROW(RunUntilKeysEnd(), KeyScriptExhausted); }
+
+    // The messages the reads saw, trimmed, without repeats of the same one.
+    static std::vector<std::string> Messages() {
+        std::vector<std::string> seen;
+        for (const AtRead& read : reads) {
+            const std::string text = Trimmed(read.messageRow);
+            if (!text.empty() && (seen.empty() || seen.back() != text)) {
+                seen.push_back(text);
+            }
+        }
+        return seen;
+    }
+
+    static void Modify() {
+        char display[numberTextCapacity] = "5";
+        ASSERT_EQ(StoreCell(0, display, nullptr, CellKind::Value), 1);
+        ASSERT_EQ(sheet.modified, 1);
+    }
+
+    static std::vector<fs::path> RescueFiles(const fs::path& in) {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(in)) {
+            if (entry.path().filename().string().rfind("RINDO-RESCUE-", 0) == 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    fs::path dir_;
+    fs::path oldDir_;
+};
+
+TEST(DeviceErrorMessage, PrefixByTheLowBitsOfTheDriveAndTextByTheCode) {
+    struct Case {
+        int drive;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 0, "Lw:[A], nicht zu schreiben!"},
+        {1, 1, "Lw:[B], Unbekanntes Gerät!"},
+        {0, 2, "Lw:[A], nicht bereit!"},
+        {2, 3, "Lw:[C], Unbekannter Fehler!"},
+        {3, 4, "Lw:[D], Redundanzfehler!"},
+        {2, 5, "Lw:[C], Unbrauchbare Struktur-Länge!"},
+        {2, 6, "Lw:[C], Positionierungsfehler!"},
+        {2, 7, "Lw:[C], Unbekannter Medientyp!"},
+        {2, 8, "Lw:[C], Sektor nicht gefunden!"},
+        {2, 9, "Drucker-Papier-Ende!"},
+        {2, 10, "Lw:[C], Fehler beim Schreiben!"},
+        {2, 11, "Lw:[C], Fehler beim Lesen!"},
+        {2, 12, "Lw:[C], Allgemeiner Fehler!"},
+        {2, 13, "Lw:[C], Allgemeiner Fehler!"},
+        {2, -1, "Lw:[C], Allgemeiner Fehler!"},
+        {4, 2, "Lw:[A], nicht bereit!"},  // E shows as A
+        {5, 0, "Lw:[B], nicht zu schreiben!"},
+        {7, 11, "Lw:[D], Fehler beim Lesen!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drive) + "/" + std::to_string(c.code));
+        const std::string message = DeviceErrorMessage(c.drive, c.code);
+        EXPECT_EQ(Cp437ToUtf8(message), c.message);
+        EXPECT_LT(message.size(), deviceMessageCapacity);
+    }
+}
+
+TEST_F(HandlersTest, SaveToADriveWithoutDiskShowsOneMessageAndFailsQuietly) {
+    Modify();
+    LoopKeys({' '});  // acknowledges the device error; a second message would find no key
+    EXPECT_EQ(FileCommand(0, 0, "A:TEST.TAB", 's'), 0);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(Trimmed(reads[0].messageRow), "Lw:[A], nicht bereit! (OK?)");
+    EXPECT_EQ(Trimmed(GridRowUtf8(messageRow - 1)), "");  // the row is restored
+    EXPECT_EQ(DeviceErrorFlag, 0);                        // consumed by the file command
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_TRUE(RescueFiles(dir_).empty());
+}
+
+TEST_F(HandlersTest, LeavingWithASaveThatMeetsADeviceErrorStaysInTheLoop) {
+    Modify();
+    sheet.path = "E:SHEET.TAB";
+    sheet.name = "SHEET.TAB";
+    LoopKeys({'J', ' '});
+    EXPECT_THROW(LeaveSheet(), LoopRestart);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)",
+                              "Lw:[A], nicht bereit! (OK?)",
+                          }));
+    EXPECT_EQ(sheet.modified, 1);
+}
+
+TEST_F(HandlersTest, BreakAnsweredNoOrEscRestartsTheLoopAndKeepsTheSheet) {
+    for (const int answer : {int{'N'}, int{'n'}, esc}) {
+        SCOPED_TRACE(answer);
+        reads.clear();
+        ResetSheet();
+        Modify();
+        // Right moves the cursor; the break comes with the next read; after the
+        // restart the loop waits on A0 again.
+        LoopKeys(Script({{0, static_cast<int>(ScanCode::Right)}, {testBreakKey, answer}}));
+        RunUntilKeysEnd_ExpectEnd();
+        ASSERT_EQ(reads.size(), 4u);
+        EXPECT_EQ(reads[1].cursorIndex, GridIndex(1, 0));
+        EXPECT_EQ(Trimmed(reads[2].messageRow), "Programm abbrechen [ESC:ABBROCH] (J/N)");
+        EXPECT_EQ(Trimmed(reads[3].messageRow), "");
+        EXPECT_EQ(reads[3].cursorIndex, 0);
+        EXPECT_EQ(sheet.modified, 1);
+        EXPECT_EQ(sheet.usedColumns, 1);
+        EXPECT_TRUE(handlers.breakArmed);
+    }
+}
+
+TEST_F(HandlersTest, BreakAnsweredYesOnAnUnchangedSheetGoesToTheExitPoint) {
+    LoopKeys({testBreakKey, 'j'});
+    EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Programm abbrechen [ESC:ABBROCH] (J/N)"});
+}
+
+TEST_F(HandlersTest, BreakAnsweredYesThenEscGoesOnAndTheNextBreakAsksAgain) {
+    Modify();
+    // A break while the question is open is ignored. Esc at the save question
+    // refuses leaving: the key read goes on and takes Right. The next break, J and
+    // N leave without saving.
+    LoopKeys(Script({{testBreakKey, testBreakKey, 'J', esc},
+                     {0, static_cast<int>(ScanCode::Right)},
+                     {testBreakKey, 'J', 'N'}}));
+    EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Programm abbrechen [ESC:ABBROCH] (J/N)",
+                              "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)",
+                              "Programm abbrechen [ESC:ABBROCH] (J/N)",
+                              "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)",
+                          }));
+    EXPECT_EQ(reads.back().cursorIndex, GridIndex(1, 0));  // the Right after Esc was taken
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "KEINNAME.TAB"));
+}
+
+TEST_F(HandlersTest, BreakDuringARecalculationAbandonsIt) {
+    sheet.calcMode = CalcMode::Manual;
+    for (int row = 0; row < 3; ++row) {
+        char display[numberTextCapacity] = "1";
+        ASSERT_EQ(StoreCell(GridIndex(0, row), display, "1+0", CellKind::Formula), 1);
+    }
+    sheetView.state = ViewState::Normal;
+    LoopKeys({'N'});
+    breakPending = 1;
+    EXPECT_THROW(Recalculate(), LoopRestart);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Programm abbrechen [ESC:ABBROCH] (J/N)"});
+    EXPECT_EQ(sheetView.state, ViewState::RedrawRequest);
+    EXPECT_TRUE(handlers.breakArmed);
+}
+
+TEST_F(HandlersTest, AbnormalEndWithATerminalAsksAndEndsWhateverTheAnswer) {
+    struct Case {
+        bool modified;
+        std::vector<int> keys;
+        std::vector<std::string> messages;
+        bool rescued;
+    };
+    const std::string notice = "Unnormaler Programmabbruch! (OK?)";
+    const std::string question = "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)";
+    const Case cases[] = {
+        {.modified = false, .keys = {' '}, .messages = {notice}, .rescued = false},
+        {.modified = true, .keys = {' ', 'N'}, .messages = {notice, question}, .rescued = false},
+        // Esc would keep the program, but it must end: the sheet goes to the rescue file.
+        {.modified = true, .keys = {' ', esc}, .messages = {notice, question}, .rescued = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.back());
+        for (const fs::path& old : RescueFiles(dir_)) {
+            fs::remove(old);
+        }
+        reads.clear();
+        ResetSheet();
+        ResetHandlers();
+        if (c.modified) {
+            Modify();
+        }
+        LoopKeys(c.keys);  // installing the script clears a pending break
+        EXPECT_TRUE(AbnormalEndHandler(SIGTERM));
+        EXPECT_EQ(breakPending, 1);
+        EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(RescueFiles(dir_).size(), c.rescued ? 1u : 0u);
+        EXPECT_EQ(TestKeysLeft(), 0);
+    }
+}
+
+TEST_F(HandlersTest, AbnormalEndSavesWhenTheUserSaysYes) {
+    Modify();
+    sheet.path = "MEIN.TAB";
+    sheet.name = "MEIN.TAB";
+    LoopKeys({' ', 'J'});
+    AbnormalEndHandler(SIGTERM);
+    EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
+    EXPECT_TRUE(fs::exists(dir_ / "MEIN.TAB"));
+    EXPECT_TRUE(RescueFiles(dir_).empty());
+    EXPECT_EQ(sheet.modified, 0);
+}
+
+TEST_F(HandlersTest, SignalsThatEndAtOnce) {
+    EXPECT_FALSE(AbnormalEndHandler(SIGABRT));
+    EXPECT_FALSE(AbnormalEndHandler(SIGHUP));  // an unchanged sheet needs no rescue
+    EXPECT_EQ(handlers.abnormalEndPending, 0);
+    EXPECT_EQ(breakPending, 0);
+    EXPECT_TRUE(AbnormalEndHandler(SIGTERM));
+    EXPECT_FALSE(AbnormalEndHandler(SIGTERM));  // asked twice: no second dialog
+}
+
+TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
+    Modify();
+    char display[numberTextCapacity] = "10";
+    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), 1);
+    fs::create_directory(dir_ / "SUB");
+    const std::string userBytes = "the user's own file";
+    std::ofstream(dir_ / "SUB" / "MEIN.TAB", std::ios::binary) << userBytes;
+    sheet.path = "SUB\\MEIN.TAB";
+    sheet.name = "MEIN.TAB";
+
+    LoopKeys({});  // nobody can answer: any key read fails the test
+    EXPECT_TRUE(AbnormalEndHandler(SIGHUP));
+    EXPECT_TRUE(AbnormalEndHandler(SIGTERM));  // the rescue of the hang-up goes on
+    EXPECT_THROW(PollBreak(), ExitPointReturn);
+
+    EXPECT_EQ(FileBytes(dir_ / "SUB" / "MEIN.TAB"), userBytes);
+    const std::vector<fs::path> rescued = RescueFiles(dir_ / "SUB");
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_EQ(rescued[0].filename().string(), "RINDO-RESCUE-" + std::to_string(getpid()) + ".TAB");
+    EXPECT_EQ(handlers.rescuePath, "SUB\\" + rescued[0].filename().string());
+    EXPECT_TRUE(reads.empty());
+
+    // It is a sheet file holding the whole sheet.
+    const std::string bytes = FileBytes(rescued[0]);
+    ResetSheet();
+    EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+              SheetFileResult::Done);
+    EXPECT_EQ(sheet.usedColumns, 2);
+    EXPECT_EQ(sheet.usedRows, 3);
+    ASSERT_NE(CellAt(GridIndex(1, 2)), nullptr);
+    EXPECT_STREQ(CellAt(GridIndex(1, 2))->formula, "A0*2");
+}
+
+TEST_F(HandlersTest, HangUpRescuesIntoTheCurrentDirectoryWhenTheSheetsDriveFails) {
+    Modify();
+    sheet.path = "A:MEIN.TAB";  // drive A is not mapped: not ready, and nobody to tell
+    sheet.name = "MEIN.TAB";
+    LoopKeys({});
+    AbnormalEndHandler(SIGHUP);
+    EXPECT_THROW(PollBreak(), ExitPointReturn);
+    EXPECT_EQ(RescueFiles(dir_).size(), 1u);
+    EXPECT_EQ(DeviceErrorFlag, 0);
+    EXPECT_TRUE(reads.empty());
+}
+
+TEST_F(HandlersTest, HangUpDuringTheAbnormalEndDialogStillRescues) {
+    Modify();
+    // The notice is up when the terminal hangs up; the key read comes back empty.
+    LoopKeys({testBreakKey});
+    AbnormalEndHandler(SIGTERM);
+    console.readKey = [] {
+        const PcKey key = RecordingReadKey();
+        if (handlers.abnormalEndPending == SIGTERM && !reads.empty()) {
+            EXPECT_TRUE(AbnormalEndHandler(SIGHUP));
+        }
+        return key;
+    };
+    EXPECT_THROW(PollBreak(), ExitPointReturn);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Unnormaler Programmabbruch! (OK?)"});
+    EXPECT_EQ(RescueFiles(dir_).size(), 1u);
+}
+
+TEST_F(HandlersTest, RescueNamesNeverTakeAnExistingFile) {
+    std::ofstream("RINDO-RESCUE-42.TAB") << "x";
+    std::ofstream("RINDO-RESCUE-42-1.TAB") << "x";
+    EXPECT_EQ(RescueFileName("", 42), "RINDO-RESCUE-42-2.TAB");
+    EXPECT_EQ(RescueFileName("", 7), "RINDO-RESCUE-7.TAB");
+    EXPECT_EQ(RescueFileName("SUB\\", 42), "SUB\\RINDO-RESCUE-42.TAB");
+}
+
+TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) {
+    sheet.inputMode = InputMode::Auto;  // the raised error is shown even in this mode
+    LoopKeys(Script({Typed("1E300*1E300"), {enter, ' ', esc}, Typed("2*3"), {enter}}));
+    RunUntilKeysEnd_ExpectEnd();
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Gleitkomma-Fehler (OK?)");
+    ASSERT_NE(CellAt(0), nullptr);
+    EXPECT_EQ(Trimmed(CellAt(0)->display), "6");
+    EXPECT_EQ(KindAt(0), CellKind::Value);
+}
+
+}  // namespace
