@@ -5,13 +5,17 @@
 
 E2E_TERM=${E2E_TERM:-xterm-256color}
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")
-E2E_SOCKET="$E2E_DIR/tmux.sock"
+E2E_SOCKET="$E2E_DIR/tmux.0.sock"
+E2E_STARTS=0
 E2E_SESSION=e2e
 
 e2e_tmux() { tmux -S "$E2E_SOCKET" "$@"; }
 
 e2e_cleanup() {
-    e2e_tmux kill-server >/dev/null 2>&1
+    local socket
+    for socket in "$E2E_DIR"/tmux.*.sock; do
+        [ -S "$socket" ] && tmux -S "$socket" kill-server >/dev/null 2>&1
+    done
     rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
@@ -19,7 +23,11 @@ trap e2e_cleanup EXIT
 # Starts CMD (one shell command line) in a fresh 80 x 25 session. Its exit status
 # goes to a file, and the pane stays after it ends so its last screen can be read.
 e2e_start() {
+    # Each session gets a server of its own: a server just told to end may still
+    # hold its socket, and a new session on it would die with it.
     e2e_tmux kill-server >/dev/null 2>&1
+    E2E_STARTS=$((E2E_STARTS + 1))
+    E2E_SOCKET="$E2E_DIR/tmux.$E2E_STARTS.sock"
     rm -f "$E2E_DIR/status"
     cat >"$E2E_DIR/tmux.conf" <<CONF
 set -g default-terminal "$E2E_TERM"
