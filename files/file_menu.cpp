@@ -233,6 +233,9 @@ FileMenuPlace CurrentFileMenuPlace() {
 
 void FileMenu() {
     const ScreenStateGuard guard;
+    // The labels and the blanking stand in the menu colours, like the rows the
+    // main loop cleared for the menu.
+    SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     const FileMenuPlace place = CurrentFileMenuPlace();
     const MenuExit exit = RunFileMenu(place);
     switch (exit) {

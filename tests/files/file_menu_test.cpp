@@ -46,13 +46,15 @@ struct RowsAtRead {
     std::string menu;
     std::string prompt;
     int menuAttrs[80];
+    int promptAttrs[80];
 };
 std::vector<RowsAtRead> rowsAtRead;
 PcKey (*scriptedReadKey)() = nullptr;
 PcKey RecordingReadKey() {
-    RowsAtRead rows{.menu = GridRowUtf8(22), .prompt = GridRowUtf8(23), .menuAttrs = {}};
+    RowsAtRead rows{.menu = GridRowUtf8(22), .prompt = GridRowUtf8(23), .menuAttrs = {}, .promptAttrs = {}};
     for (int column = 0; column < 80; ++column) {
         rows.menuAttrs[column] = GetGridCell(column, 22).attr;
+        rows.promptAttrs[column] = GetGridCell(column, 23).attr;
     }
     rowsAtRead.push_back(rows);
     return scriptedReadKey();
@@ -126,9 +128,16 @@ protected:
             }
         }
     }
+    // Blank in the menu colours (black on light grey), as the main loop cleared
+    // them before the menu opened, whatever attribute was in force around it.
     static void ExpectRowsBlank() {
         EXPECT_EQ(RowPart(23, 5, 74), std::string(74, ' '));
         EXPECT_EQ(RowPart(24, 5, 74), std::string(74, ' '));
+        for (const int row : {23, 24}) {
+            for (const int column : {5, 40, 78}) {
+                EXPECT_EQ(Attr(column, row), 0x70) << "column " << column << " row " << row;
+            }
+        }
     }
     // Typing keys that replace a field's text of `length` characters by `text`.
     static std::vector<int> Replace(int length, std::string_view text) {
@@ -192,6 +201,8 @@ TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "bleibt");
     EXPECT_EQ(sheet.modified, 1);
     EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 10), "Pathname: ");
+    EXPECT_EQ(rowsAtRead.back().promptAttrs[4], 0x70);  // the label in the menu colours
+    EXPECT_EQ(rowsAtRead.back().promptAttrs[15], 0x0F);  // the name field
     ExpectRowsBlank();
     EXPECT_EQ(KeysLeft(), 0);
 }
