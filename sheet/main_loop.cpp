@@ -311,7 +311,9 @@ int LeaveSheet() {
     }
     if (sheet.name == unnamedSheet) {  // Q4: the user types the name afresh
         name[0] = '\0';
+        const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
+        SetAttribute(saved);
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
             Result::Esc) {
             ClearBottomRows(MessageRow(), MessageRow());

@@ -424,6 +424,7 @@ TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
     EXPECT_EQ(reads[questionRead].Attr(72, 25), 0x0F);  // F8 white on black while it runs
     const AtRead& prompt = reads[questionRead + 1];
     EXPECT_EQ(prompt.Part(24, 2, 11), "Pathname:  ");
+    EXPECT_EQ(prompt.Attr(2, 24), 0x70);   // the label in the menu colours of the row
     EXPECT_EQ(prompt.Attr(13, 24), 0x0F);  // the name field
     EXPECT_EQ(Trimmed(reads.back().Row(24)), "Pathname:  neu");
 
