@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -454,6 +455,29 @@ TEST_F(RowColumnTest, SortCellsMovesTheCellsOfOneRowOnly) {
     SortCells(GridIndex(0, 1), GridIndex(0, 1) - 1, 1, SortOrder::NumAscending);
     SortCells(0, cellCount, 1, SortOrder::NumAscending);
     EXPECT_EQ(Line(0, 1, 4, true), (Texts{"40", "30", "20", "10"}));
+}
+
+// What the break dialog does when the user goes on: back to the loop's restart point.
+struct BreakUnwind {};
+
+TEST_F(RowColumnTest, ABreakDuringTheSortLosesNoCell) {
+    std::vector<const Cell*> before;
+    for (int r = 0; r < sheetRows; ++r) {
+        Put(0, r, std::to_string((r * 37) % 101).c_str(), CellKind::Value);
+        before.push_back(CellAt(GridIndex(0, r)));
+    }
+    toolkitProfile.breakHook = [] { throw BreakUnwind{}; };
+    breakPending = 1;
+    EXPECT_THROW(SortCells(0, sheetRows - 1, 1, SortOrder::NumAscending), BreakUnwind);
+    EXPECT_EQ(breakPending, 0);
+    std::vector<const Cell*> after;
+    for (int r = 0; r < sheetRows; ++r) {
+        after.push_back(CellAt(GridIndex(0, r)));
+    }
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    ExpectSheetConsistent();
 }
 
 TEST_F(RowColumnTest, MenuShowsItsItemsAndEscStillMarksTheSheetModified) {
