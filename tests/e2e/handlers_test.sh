@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The spreadsheet's event handlers in a real terminal: Ctrl+C asks whether to end,
+# N keeps the sheet and goes on, J leads to leaving; a hang-up of the terminal
+# with a changed sheet leaves a rescue file beside it and the user's file intact.
+set -u
+BIN=$(cd "${1:?bin directory}" && pwd)
+. "$(dirname "$0")/lib.sh"
+
+expect_row() {
+    local row=$1 expected=$2 actual
+    actual=$(e2e_row "$row" | sed 's/ *$//')
+    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
+}
+
+WORK="$E2E_DIR/work"
+mkdir -p "$WORK"
+cd "$WORK" || exit 1
+
+QUESTION="Programm abbrechen [ESC:ABBROCH] (J/N)"
+
+# The shell of the pane ignores Ctrl+C, as the host would; only rindo sees it.
+# Ctrl+C, N: the question goes, the sheet with its value stays and takes keys.
+e2e_start "trap '' INT; cd '$WORK' && '$BIN/rindo' /c"
+e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
+e2e_text "5"
+e2e_keys Enter
+e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
+e2e_keys C-c
+e2e_wait_for "$QUESTION" || e2e_fail "no break question after Ctrl+C"
+e2e_text "N"
+e2e_eventually '! e2e_capture | grep -qF "$QUESTION"' || e2e_fail "the question stayed after N"
+[ ! -f "$E2E_DIR/status" ] || e2e_fail "rindo ended after N"
+expect_row 3 "000║ 5                                                                        ║"
+e2e_keys Right
+e2e_wait_for "═B0═" || e2e_fail "no keys taken after going on"
+
+# Ctrl+C, J, then N at the save question: the program ends without a file.
+e2e_keys C-c
+e2e_wait_for "$QUESTION" || e2e_fail "no break question the second time"
+e2e_text "J"
+e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question after J"
+e2e_text "N"
+status=$(e2e_wait_exit) || e2e_fail "rindo did not end after J and N"
+[ "$status" = 0 ] || e2e_fail "rindo ended with $status"
+[ -z "$(ls -A "$WORK")" ] || e2e_fail "files left: $(ls -A "$WORK")"
+
+# The user's own KEINNAME.TAB lies in the directory; the changed sheet of that name
+# is not saved over it when the terminal goes away, but beside it.
+printf 'the user'"'"'s file\r\n' >"$WORK/KEINNAME.TAB"
+cp "$WORK/KEINNAME.TAB" "$E2E_DIR/original"
+e2e_start "trap '' INT; cd '$WORK' && '$BIN/rindo' /c"
+e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up for the hang-up"
+e2e_text "7*6"
+e2e_keys Enter
+e2e_wait_for "X[001]" || e2e_fail "the value was not stored before the hang-up"
+shell=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
+pid=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+[ -n "$pid" ] || e2e_fail "no rindo process under the pane"
+e2e_tmux kill-server
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 100 ] && e2e_fail "rindo still runs after the hang-up"
+    sleep 0.05
+done
+cmp "$WORK/KEINNAME.TAB" "$E2E_DIR/original" >&2 || e2e_fail "the user's file was changed"
+RESCUE="$WORK/RINDO-RESCUE-$pid.TAB"
+[ -f "$RESCUE" ] || e2e_fail "no rescue file; files: $(ls -A "$WORK")"
+[ "$(ls -A "$WORK" | wc -l)" = 2 ] || e2e_fail "files after the hang-up: $(ls -A "$WORK")"
+[ "$(head -c 13 "$RESCUE" | tr '\0' '@')" = "MORVEL_RINDO@" ] || e2e_fail "the rescue file is no sheet file"
+# The one cell: kind 1 (a value) with the display text 42.
+[ "$(tail -c +49 "$RESCUE" | head -c 3 | od -An -c | tr -s ' ')" = " 001 4 2" ] ||
+    e2e_fail "the rescue file does not hold the value: $(od -c "$RESCUE" | head -5)"
+echo "handlers: ok"
