@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The spreadsheet's event handlers in a real terminal: Ctrl+C asks whether to end,
-# N keeps the sheet and goes on, J leads to leaving; a hang-up of the terminal
+# N keeps the sheet and goes on, J leads to leaving; SIGTERM asks before ending;
+# a hang-up of the terminal
 # with a changed sheet leaves a rescue file beside it and the user's file intact.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
@@ -43,6 +44,26 @@ e2e_text "N"
 status=$(e2e_wait_exit) || e2e_fail "rindo did not end after J and N"
 [ "$status" = 0 ] || e2e_fail "rindo ended with $status"
 [ -z "$(ls -A "$WORK")" ] || e2e_fail "files left: $(ls -A "$WORK")"
+
+# SIGTERM with a changed sheet: the terminal is taken back for the notice and the
+# save question; N ends the program through the exit path.
+e2e_start "trap '' INT; cd '$WORK' && '$BIN/rindo' /c"
+e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up for SIGTERM"
+e2e_text "1"
+e2e_keys Enter
+e2e_wait_for "X[001]" || e2e_fail "the value was not stored before SIGTERM"
+shell=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
+pid=$(ps -o pid= --ppid "$shell" | tr -d ' ')
+[ -n "$pid" ] || e2e_fail "no rindo process under the pane"
+kill -TERM "$pid"
+e2e_wait_for "Unnormaler Programmabbruch! (OK?)" || e2e_fail "no notice after SIGTERM"
+e2e_text " "
+e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question after SIGTERM"
+e2e_text "N"
+status=$(e2e_wait_exit) || e2e_fail "rindo did not end after SIGTERM"
+[ "$status" = 0 ] || e2e_fail "rindo ended with $status after SIGTERM"
+e2e_eventually '! e2e_screen | grep -qF "KEINNAME"' || e2e_fail "the screen was not cleared after SIGTERM"
+[ -z "$(ls -A "$WORK")" ] || e2e_fail "files left after SIGTERM: $(ls -A "$WORK")"
 
 # The user's own KEINNAME.TAB lies in the directory; the changed sheet of that name
 # is not saved over it when the terminal goes away, but beside it.
