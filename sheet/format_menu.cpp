@@ -63,7 +63,6 @@ constexpr int alignmentStep = 14;
 constexpr int numberFormatStep = 20;
 constexpr int bracketOffset = 12;  // the value brackets stand 12 columns behind each item
 constexpr int widthValueOffset = 14;
-constexpr int numberValueOffset = 13;
 
 enum class MainItem : int { InputMode = 0, CellWidth = 1, Alignment = 2, NumberFormat = 3, AngleMode = 4 };
 enum class NumberItem : int { IntDigits = 0, FixedDecimals = 1, ExpDecimals = 2 };
