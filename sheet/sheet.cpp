@@ -192,10 +192,17 @@ double LeadingValue(const char* text) {
     }
     double value = 0.0;
     const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
-    (void)end;
     if (error == std::errc::result_out_of_range) {
+        const double sign = (*start == '-') ? -1.0 : 1.0;
+        // A text of at most 76 characters is out of range only through its exponent:
+        // a negative one is an underflow, which reads as 0 the way the C library reads it.
+        const std::string_view number(start, static_cast<std::size_t>(end - start));
+        const std::size_t mark = number.find_first_of("Ee");
+        if (mark != std::string_view::npos && mark + 1 < number.size() && number[mark + 1] == '-') {
+            return sign * 0.0;
+        }
         // Beyond the double range: an infinity of the right sign, which the writer refuses.
-        return (*start == '-') ? -HUGE_VAL : HUGE_VAL;
+        return sign * HUGE_VAL;
     }
     return error == std::errc{} ? value : 0.0;
 }

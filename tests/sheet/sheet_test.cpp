@@ -369,6 +369,8 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         {.text = "12345", .width = 3, .fitted = "1E+004"},
         {.text = "1.23456789E-005", .width = 10, .fitted = "1.235E-005"},
         {.text = "abc4567890123", .width = 10, .fitted = "0.000E+000"},   // not a number: 0
+        {.text = "1.0000000000E-400", .width = 10, .fitted = "0.000E+000"},  // below the double range: 0
+        {.text = "-1.000000000E-400", .width = 10, .fitted = "-0.00E+000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
