@@ -438,6 +438,7 @@ std::string_view VisibleMatch() {
 // Puts the cursor on the found cell and shows the found characters highlighted.
 void ShowMatch() {
     ShowCell(sheetView, searchState.index);
+    DrawCursorCell(sheetView, colorScheme.cursorBackground);
     PutColoredString(sheetView.cursorX + searchState.start, sheetView.cursorY, colorScheme.matchForeground,
                      colorScheme.cursorBackground, VisibleMatch());
 }

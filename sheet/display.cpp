@@ -326,5 +326,7 @@ void DrawCell(int x, int y, int index, std::uint8_t background) {
     const Cell* cell = CellAt(index);
     SetColors(KindColour(KindAt(index)), background);
     const std::string_view text = cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
-    PutField(x, y, x + sheet.cellWidth - 1, text);
+    // A replacement may leave a text longer than the column; it must not run over
+    // the neighbour cells and the frame.
+    PutField(x, y, x + sheet.cellWidth - 1, text.substr(0, sheet.cellWidth));
 }

@@ -1,0 +1,600 @@
+// Search and replace on the test console: the F3 dialog and its prompts and
+// options, jumps, the text search with its options, replace runs and their
+// messages, and the keys F3 and Ctrl+L in the main loop. Screen rows and columns
+// are 1-based; cells are named as on screen (A0 top left).
+#include "search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "colours.h"
+#include "display.h"
+#include "main_loop.h"
+#include "navigation.h"
+#include "screen_fixture.h"
+#include "sheet.h"
+
+namespace {
+
+constexpr int enter = 13;
+constexpr int tab = 9;
+constexpr int esc = 27;
+constexpr int ctrlL = 12;
+constexpr int right = 77;
+constexpr int down = 80;
+constexpr int del = 83;
+
+// The screen and the cursor as they stood when a key was read.
+struct AtRead {
+    ConsoleGrid grid;
+    int cursorIndex = 0;
+
+    std::string Part(int n, int from, int width) const {
+        std::string bytes;
+        for (int column = from; column < from + width; ++column) {
+            bytes += static_cast<char>(grid.cells[n - 1][column - 1].ch);
+        }
+        return Cp437ToUtf8(bytes);
+    }
+    std::string Row(int n) const { return Part(n, 1, screenColumns); }
+    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
+};
+
+std::vector<AtRead> reads;
+PcKey (*scriptedReadKey)() = nullptr;
+
+PcKey RecordingReadKey() {
+    reads.push_back({.grid = consoleGrid, .cursorIndex = sheetView.index});
+    return scriptedReadKey();
+}
+
+int breakCalls = 0;
+void CountBreak() { ++breakCalls; }
+
+std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<int> Ext(int scan) { return {0, scan}; }
+std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
+    std::vector<int> keys;
+    for (const auto& part : parts) {
+        keys.insert(keys.end(), part.begin(), part.end());
+    }
+    return keys;
+}
+
+int Index(const char* name) {
+    int column = name[0] - 'A';
+    const char* digits = name + 1;
+    if (name[1] >= 'A' && name[1] <= 'Z') {
+        column = 26 * (name[0] - 'A') + (name[1] - 'A') + 26;
+        digits = name + 2;
+    }
+    return GridIndex(column, std::atoi(digits));
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string::npos ? "" : text.substr(0, last + 1);
+}
+
+const std::string blankRow(80, ' ');
+
+class SearchTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetSheet();
+        ResetSheetView();
+        ResetColours();
+        ResetMainLoop();
+        ResetSearchState();
+        ResetSearchOptions();
+        reads.clear();
+        breakCalls = 0;
+        SetDefaultColours();
+        SetUpLayout();
+        // Draw the window once, as the main loop does, so the column table is set.
+        sheetView.interactive = 0;
+        Navigate(sheetView, KeyList{keyListEnd});
+        sheetView.interactive = 1;
+    }
+    void TearDown() override { ResetSheet(); }
+
+    static void RecordKeys(std::vector<int> script) {
+        Keys(std::move(script));
+        scriptedReadKey = console.readKey;
+        console.readKey = RecordingReadKey;
+    }
+
+    // Runs the dialog to its end; the script must hold exactly its keys.
+    static int Dialog(std::vector<int> script) {
+        RecordKeys(std::move(script));
+        const int result = SearchDialog();
+        EXPECT_EQ(KeysLeft(), 0);
+        return result;
+    }
+
+    // The main loop's F3 and Ctrl+L path after the request is set.
+    static void Run(std::vector<int> script) {
+        RecordKeys(std::move(script));
+        PrepareSearch();
+        RunSearch();
+        EXPECT_EQ(KeysLeft(), 0);
+    }
+
+    static void Put(const char* name, const char* text, CellKind kind = CellKind::Text) {
+        ASSERT_EQ(CreateCell(Index(name), kind, text, nullptr), 1) << name;
+        const CellRef ref = RefOfIndex(Index(name));
+        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
+        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
+    }
+    static std::string Display(const char* name) {
+        const Cell* cell = CellAt(Index(name));
+        return cell == nullptr ? "<empty>" : cell->display;
+    }
+    static void SearchFor(const char* text) {
+        std::strcpy(searchState.searchText, text);
+        searchState.request = SearchRequest::Text;
+    }
+    static void ReplaceBy(const char* search, const char* replacement) {
+        SearchFor(search);
+        std::strcpy(searchState.replacementText, replacement);
+        searchState.replacing = 1;
+    }
+    static void CursorTo(const char* name) { ShowCell(sheetView, Index(name)); }
+
+    // The attribute SetColors gives for the pair.
+    static int Colours(int foreground, int background) {
+        const int saved = SetColors(foreground, background);
+        const int attribute = GetAttribute();
+        SetAttribute(saved);
+        return attribute;
+    }
+    static int MenuColours() { return Colours(colorScheme.menuForeground, colorScheme.menuBackground); }
+};
+
+// ---- The dialog -------------------------------------------------------------
+
+TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
+    const std::string menuBar = Row(25);
+    EXPECT_EQ(Dialog({esc}), 0);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(Trimmed(reads[0].Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(reads[0].Attr(5, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
+    EXPECT_EQ(reads[0].Attr(15, 23), MenuColours());
+    EXPECT_EQ(Row(23).substr(4, 74), std::string(74, ' '));
+    EXPECT_EQ(Row(24).substr(4, 74), std::string(74, ' '));
+    EXPECT_EQ(Attr(5, 24), MenuColours());
+    EXPECT_EQ(Attr(78, 23), MenuColours());
+    EXPECT_EQ(Row(25), menuBar);
+    EXPECT_EQ(searchState.request, SearchRequest::None);
+}
+
+TEST_F(SearchTest, SearchMenuShowsItsLabelsAndTheContinueHint) {
+    EXPECT_EQ(Dialog({enter, esc, esc}), 0);
+    ASSERT_EQ(reads.size(), 3u);
+    const AtRead& menu = reads[1];
+    EXPECT_EQ(Trimmed(menu.Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
+    EXPECT_EQ(Trimmed(menu.Row(24)), "    Weiter suchen:  CTRL+L");
+    EXPECT_EQ(menu.Attr(21, 24), Colours(1, colorScheme.menuBackground));
+    EXPECT_EQ(menu.Attr(19, 24), MenuColours());
+    EXPECT_EQ(menu.Attr(19, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
+    // Esc went back to the main menu.
+    EXPECT_EQ(Trimmed(reads[2].Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(reads[2].Row(24).substr(4, 74), std::string(74, ' '));
+}
+
+TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
+    struct Case {
+        const char* name;
+        int item;  // Spalt 0, Reihe 1, Zelle 2
+        std::vector<int> edit;
+        const char* prompt;  // row 24 at the first field read
+        int fieldColumn;
+        SearchRequest request;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"column", 0, Script({Ext(del), Ext(del), Typed("c")}), "    Spalt-Nr: A", 15, SearchRequest::Column, "C4"},
+        {"two-letter column", 0, Script({Ext(del), Ext(del), Typed("DV")}), "    Spalt-Nr: A", 15,
+         SearchRequest::Column, "DV4"},
+        {"row", 1, Script({Ext(del), Typed("125")}), "    Reihe-Nr: 0", 15, SearchRequest::Row, "B125"},
+        {"cell", 2, Script({Ext(del), Ext(del), Typed("B7")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
+         SearchRequest::Cell, "B7"},
+        {"cell with blanks", 2, Script({Ext(del), Ext(del), Typed("a 1")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
+         SearchRequest::Cell, "A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSearchState();
+        reads.clear();
+        menuSettings.choice = 0;  // the menus share their last choice
+        CursorTo("B4");
+        std::vector<int> keys = {enter};
+        for (int i = 0; i < c.item; ++i) {
+            keys.insert(keys.end(), {0, right});
+        }
+        keys.push_back(enter);
+        keys.insert(keys.end(), c.edit.begin(), c.edit.end());
+        keys.push_back(enter);
+        EXPECT_EQ(Dialog(keys), 1);
+        ASSERT_GE(reads.size(), 4u);
+        const AtRead& field = reads[2 + c.item];
+        EXPECT_EQ(Trimmed(field.Row(24)), c.prompt);
+        EXPECT_EQ(field.Attr(c.fieldColumn, 24), Colours(0, 15));
+        EXPECT_EQ(field.Attr(c.fieldColumn - 1, 24), MenuColours());
+        EXPECT_EQ(searchState.request, c.request);
+        EXPECT_EQ(Row(24).substr(4, 74), std::string(74, ' '));
+        RecordKeys({});
+        PrepareSearch();
+        RunSearch();
+        EXPECT_EQ(sheetView.index, Index(c.target));
+        EXPECT_EQ(searchState.active, 0);
+        EXPECT_EQ(Beeps(), 0);
+    }
+}
+
+TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
+    // Reihe 200 beeps and asks again with the old row; Esc goes to the menu on "Reihe".
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(right), {enter}, Ext(del), Typed("200"), {enter}, {esc}, {esc}, {esc}})),
+              0);
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_EQ(Trimmed(reads[8].Row(24)), "    Reihe-Nr: 0");
+    EXPECT_EQ(reads[9].Attr(27, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
+    EXPECT_EQ(searchState.row, 0);
+
+    // A cell that does not read: the prompt again, without a beep.
+    reads.clear();
+    menuSettings.choice = 0;
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del), Typed("7B"), {enter},
+                             {esc}, {esc}, {esc}})),
+              0);
+    EXPECT_EQ(Beeps(), 0);
+    EXPECT_EQ(Trimmed(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
+}
+
+TEST_F(SearchTest, SearchTermPromptEndings) {
+    // Enter with a text asks for the search.
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("mai"), {enter}})), 1);
+    EXPECT_EQ(searchState.request, SearchRequest::Text);
+    EXPECT_STREQ(searchState.searchText, "mai");
+    EXPECT_EQ(Trimmed(reads[3].Row(24)), "    Begriff:");
+    EXPECT_EQ(searchState.replacing, 0);
+
+    // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
+    ResetSearchState();
+    reads.clear();
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
+              0);
+    EXPECT_EQ(Trimmed(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
+    EXPECT_EQ(Trimmed(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(searchState.request, SearchRequest::None);
+}
+
+TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
+    // "Ändern in: " without a search text shows the menu again.
+    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(0x48), {enter}, Typed("5"),
+                             {enter}, Ext(down), {enter}, {enter}})),
+              1);
+    const AtRead& menu = reads[2];
+    EXPECT_EQ(Trimmed(menu.Row(23)), "    Suche nach");
+    EXPECT_EQ(Trimmed(menu.Row(24)), "    Ändern in:");
+    // After the replacement field: its text in the menu colours, the menu again.
+    const AtRead& again = reads[5];
+    EXPECT_EQ(Trimmed(again.Row(24)), "    Ändern in:   7");
+    EXPECT_EQ(again.Attr(18, 24), MenuColours());
+    EXPECT_EQ(searchState.replacing, 1);
+    EXPECT_EQ(searchState.request, SearchRequest::Text);
+    EXPECT_STREQ(searchState.searchText, "5");
+    EXPECT_STREQ(searchState.replacementText, "7");
+    EXPECT_EQ(searchState.count, 0);
+    EXPECT_EQ(Trimmed(reads[9].Row(23)), "    Suche nach   5");
+}
+
+TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
+    // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
+    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(0x48), {enter},
+                             Ext(0x4B), {enter}, {esc}, {esc}})),
+              0);
+    ASSERT_EQ(reads.size(), 12u);
+    const AtRead& start = reads[3];
+    EXPECT_EQ(Trimmed(start.Row(23)), "    Bereiche       Global  GanzWort       Nein");
+    EXPECT_EQ(Trimmed(start.Row(24)), "    Buchstäbl.     Ja      WechselAbfrag  Ja");
+    EXPECT_EQ(start.Attr(20, 23), Colours(colorScheme.keyLabelColour, colorScheme.menuBackground));
+    EXPECT_EQ(start.Attr(43, 24), Colours(colorScheme.keyLabelColour, colorScheme.menuBackground));
+    EXPECT_EQ(start.Attr(5, 24), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
+    EXPECT_EQ(reads[4].Part(24, 20, 4), "Nein");  // Buchstäbl. off
+    EXPECT_EQ(reads[6].Part(24, 43, 4), "Nein");  // WechselAbfrag off
+    // GanzWort on also turns Buchstäbl. on again.
+    EXPECT_EQ(reads[8].Part(23, 43, 4), "Ja  ");
+    EXPECT_EQ(reads[8].Part(24, 20, 4), "Ja  ");
+    EXPECT_EQ(reads[10].Part(23, 20, 6), "Fortl.");
+    EXPECT_FALSE(searchOptions.global);
+    EXPECT_TRUE(searchOptions.wholeWord);
+    EXPECT_TRUE(searchOptions.exactCase);
+    EXPECT_FALSE(searchOptions.confirmReplace);
+    EXPECT_EQ(searchState.request, SearchRequest::None);
+}
+
+// ---- Searching --------------------------------------------------------------
+
+class TextSearchTest : public SearchTest {
+  protected:
+    void SetUp() override {
+        SearchTest::SetUp();
+        colorScheme.matchForeground = 10;  // tell the found text from the cell text
+        Put("A0", "Mai");
+        Put("B3", "Maisfeld");
+        Put("C5", "im Mai");
+        SearchFor("mai");
+        searchOptions.exactCase = false;
+    }
+    int MatchColours() const { return Colours(colorScheme.matchForeground, colorScheme.cursorBackground); }
+};
+
+TEST_F(TextSearchTest, CtrlLWalksTheMatchesAndGlobalWrapsToA0) {
+    CursorTo("A0");
+    Run({ctrlL, ctrlL, ctrlL, 'x'});
+    ASSERT_EQ(reads.size(), 4u);
+    const char* const found[] = {"A0", "B3", "C5", "A0"};
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(found[i]);
+        EXPECT_EQ(reads[i].cursorIndex, Index(found[i]));
+    }
+    EXPECT_STREQ(searchState.searchText, "MAI");  // prepared for the case rule
+    // The found characters in the match colours, the rest of the cursor cell as it is.
+    const int x = sheetView.columnX[0];
+    EXPECT_EQ(reads[0].Attr(x, 3), MatchColours());
+    EXPECT_EQ(reads[0].Attr(x + 2, 3), MatchColours());
+    EXPECT_EQ(reads[0].Attr(x + 3, 3), Colours(colorScheme.textColour, colorScheme.cursorBackground));
+    const int c5 = sheetView.columnX[2];
+    EXPECT_EQ(reads[2].Attr(c5 + 2, 8), Colours(colorScheme.textColour, colorScheme.cursorBackground));
+    EXPECT_EQ(reads[2].Attr(c5 + 3, 8), MatchColours());
+    // The key that leaves ends the search, is used up and the highlight is gone.
+    EXPECT_EQ(searchState.active, 0);
+    EXPECT_EQ(Attr(x, 3), Colours(colorScheme.textColour, colorScheme.cursorBackground));
+    EXPECT_EQ(sheetView.state, ViewState::RedrawRequest);
+    EXPECT_EQ(Beeps(), 0);
+}
+
+TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
+    searchOptions.global = false;
+    CursorTo("B3");
+    Run({ctrlL, ctrlL, ' '});
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("B3"));
+    EXPECT_EQ(reads[1].cursorIndex, Index("C5"));
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_EQ(Trimmed(reads[2].Row(24)), std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
+    // Nothing found leaves the search in progress, behind the last found text.
+    EXPECT_EQ(searchState.active, 1);
+}
+
+TEST_F(TextSearchTest, WholeWordPassesOverWordParts) {
+    searchOptions.wholeWord = true;
+    CursorTo("A0");
+    Run({ctrlL, ctrlL, esc});
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
+    EXPECT_EQ(reads[1].cursorIndex, Index("C5"));  // Maisfeld passed over
+    EXPECT_EQ(reads[2].cursorIndex, Index("A0"));
+}
+
+TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
+    struct Case {
+        const char* text;
+        const char* search;
+        bool exactCase;
+        bool wholeWord;
+        int start;  // -1: not found
+    };
+    const Case cases[] = {
+        {"Mai", "mai", true, false, -1},
+        {"MAI", "mai", false, false, 0},
+        {"mäi", "MÄI", false, false, -1},  // only a-z fold
+        {"mäi", "MäI", false, false, 0},
+        {"Maisfeld Mai", "Mai", true, true, 9},
+        {"x-Mai.", "Mai", true, true, 2},
+        {"ÄMai Mai", "Mai", true, true, 5},  // code-page letters are word characters
+        {"  Mai", "Mai", true, true, 2},       // alignment blanks separate
+        {"abcabc", "bc", true, false, 1},
+        {"", "a", true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetSheet();
+        ResetSearchState();
+        const std::string text = Utf8ToCp437(c.text);
+        if (!text.empty()) {
+            Put("A0", text.c_str());
+        }
+        std::strcpy(searchState.searchText, Utf8ToCp437(c.search).c_str());
+        searchOptions.exactCase = c.exactCase;
+        searchOptions.wholeWord = c.wholeWord;
+        RecordKeys({});
+        EXPECT_EQ(FindNext(), c.start >= 0 ? 1 : 0);
+        EXPECT_EQ(searchState.found, c.start >= 0 ? 1 : 0);
+        if (c.start >= 0) {
+            EXPECT_EQ(searchState.index, 0);
+            EXPECT_EQ(searchState.start, c.start);
+            EXPECT_EQ(searchState.end, c.start + static_cast<int>(std::strlen(searchState.searchText)) - 1);
+        }
+    }
+}
+
+TEST_F(TextSearchTest, EmptySearchTextFindsNothingAndCtrlLBeforeAnyRequestDoesNothing) {
+    searchState.searchText[0] = '\0';
+    RecordKeys({});
+    EXPECT_EQ(FindNext(), 0);
+
+    ResetSearchState();
+    CursorTo("C5");
+    Run({});
+    EXPECT_EQ(sheetView.index, Index("C5"));
+    EXPECT_EQ(searchState.active, 0);
+    EXPECT_EQ(Beeps(), 0);
+}
+
+TEST_F(TextSearchTest, SearchAfterAJumpStartsAtTheCellsFirstCharacter) {
+    searchState.request = SearchRequest::Cell;  // jump to A0
+    CursorTo("C5");
+    Run({});
+    ASSERT_EQ(sheetView.index, Index("A0"));
+    SearchFor("Mai");
+    searchOptions.global = false;
+    Run({esc});
+    EXPECT_EQ(reads.back().cursorIndex, Index("A0"));
+}
+
+TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
+    RecordKeys({});
+    toolkitProfile.breakHook = CountBreak;
+    breakPending = 1;
+    EXPECT_EQ(FindNext(), 1);
+    EXPECT_EQ(breakCalls, 1);
+    EXPECT_EQ(breakPending, 0);
+}
+
+// ---- Replacing --------------------------------------------------------------
+
+TEST_F(SearchTest, ReplaceWithoutConfirmationReportsTheCountAndReturnsToTheStart) {
+    Put("A0", "15", CellKind::Value);
+    Put("A1", "55", CellKind::Value);
+    sheet.modified = 0;
+    searchOptions.confirmReplace = false;
+    ReplaceBy("5", "7");
+    CursorTo("A0");
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "17");
+    EXPECT_EQ(Display("A1"), "77");
+    EXPECT_EQ(KindAt(Index("A1")), CellKind::Value);  // the kind stays
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
+    EXPECT_EQ(sheet.modified, 1);
+    EXPECT_EQ(sheetView.index, Index("A0"));
+    EXPECT_EQ(searchState.replacing, 0);
+    EXPECT_EQ(searchState.count, 0);
+    EXPECT_EQ(searchState.active, 0);
+    EXPECT_EQ(Beeps(), 1);  // nothing more found
+}
+
+TEST_F(SearchTest, GlobalReplaceTreatsCellsFromTheCursorOnTwice) {
+    Put("A0", "a");
+    Put("A1", "ba");
+    Put("A2", "a a");
+    searchOptions.confirmReplace = false;
+    ReplaceBy("a", "aa");
+    CursorTo("A1");
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "aa");
+    EXPECT_EQ(Display("A1"), "baaaa");
+    EXPECT_EQ(Display("A2"), "aaaa aaaa");
+    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(26, ' ') + "10 Male gewechselt. (OK?)");
+    EXPECT_EQ(sheetView.index, Index("A1"));
+}
+
+TEST_F(SearchTest, ReplacementsGrowTextsTo76CharactersAndNoFurther) {
+    Put("A0", (std::string(70, 'y') + "Q").c_str());       // 71 + 5 = 76
+    Put("A1", (std::string(71, 'y') + "Q").c_str());       // 72 + 5 = 77
+    Put("A2", "Q");
+    searchOptions.confirmReplace = false;
+    searchOptions.global = false;
+    ReplaceBy("Q", "ZZZZZZ");
+    CursorTo("A0");
+    Run({enter, enter});
+    EXPECT_EQ(Display("A0"), std::string(70, 'y') + "ZZZZZZ");
+    EXPECT_EQ(Display("A1"), std::string(71, 'y') + "Q");
+    EXPECT_EQ(Display("A2"), "ZZZZZZ");
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(Trimmed(reads[0].Row(24)),
+              std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
+    // A found text beyond the cell width is not drawn over the neighbour cell.
+    const int b1 = sheetView.columnX[1];
+    EXPECT_EQ(reads[0].Part(4, b1, 10), std::string(10, ' '));
+    EXPECT_EQ(reads[0].Attr(b1, 4), Colours(colorScheme.textColour, colorScheme.gridBackground));
+    EXPECT_EQ(Trimmed(reads[1].Row(24)), std::string(27, ' ') + "2 Male gewechselt. (OK?)");
+}
+
+TEST_F(SearchTest, EmptyReplacementDeletesTheFoundTexts) {
+    Put("A0", "a-b-c");
+    searchOptions.confirmReplace = false;
+    ReplaceBy("-", "");
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "abc");
+}
+
+TEST_F(SearchTest, ConfirmedReplaceAsksAndEscStopsAtTheFoundCell) {
+    Put("A0", "5 5 5");
+    Put("C9", "5");
+    ReplaceBy("5", "7");
+    CursorTo("A0");
+    Run({'J', 'n', esc, enter});
+    EXPECT_EQ(Display("A0"), "7 5 5");
+    EXPECT_EQ(Display("C9"), "5");
+    ASSERT_EQ(reads.size(), 4u);
+    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(Trimmed(reads[3].Row(24)), std::string(27, ' ') + "1 Male gewechselt. (OK?)");
+    EXPECT_EQ(sheetView.index, Index("A0"));  // Esc leaves the cursor where it stopped
+    EXPECT_EQ(searchState.replacing, 0);
+    EXPECT_EQ(Beeps(), 0);
+}
+
+TEST_F(SearchTest, ConfirmedReplaceOnOtherCellsGoesBackToTheStartWhenDone) {
+    Put("A0", "5");
+    Put("E40", "x5");
+    searchOptions.global = false;
+    ReplaceBy("5", "7");
+    CursorTo("A0");
+    Run({'n', 'j', enter});
+    EXPECT_EQ(reads[1].cursorIndex, Index("E40"));
+    EXPECT_EQ(Display("A0"), "5");
+    EXPECT_EQ(Display("E40"), "x7");
+    EXPECT_EQ(sheetView.index, Index("A0"));
+    EXPECT_EQ(sheetView.topLeft, 0);
+}
+
+// ---- The main loop ----------------------------------------------------------
+
+TEST_F(SearchTest, MainLoopRunsTheDialogOnF3AndRepeatsWithCtrlL) {
+    Put("B7", "Ziel");
+    Put("D7", "Ziel");
+    // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
+    // The main menu of the second F3 starts on the shared choice: Home first.
+    sheetView.state = ViewState::Home;
+    const std::vector<int> keys = Script({Ext(61), {enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del),
+                                          Typed("B7"), {enter}, Ext(down), {ctrlL}, Ext(61), Ext(0x47), {enter},
+                                          Ext(0x4F),
+                                          {enter}, Typed("Ziel"), {enter}, {ctrlL}, {'q'}});
+    RecordKeys(keys);
+    EXPECT_THROW(
+        {
+            while (MainLoopStep()) {
+            }
+        },
+        KeyScriptExhausted);
+    // Reads: F3(0,61) menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
+    const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
+    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
+    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
+    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
+    EXPECT_EQ(sheetView.index, Index("D7"));
+    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
+    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
+}
+
+TEST_F(SearchTest, LoopSetUpRestoresTheOptions) {
+    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
+    std::strcpy(searchState.searchText, "bleibt");
+    SetUpLoop();
+    EXPECT_TRUE(searchOptions.global);
+    EXPECT_FALSE(searchOptions.wholeWord);
+    EXPECT_TRUE(searchOptions.exactCase);
+    EXPECT_TRUE(searchOptions.confirmReplace);
+    EXPECT_STREQ(searchState.searchText, "bleibt");
+}
+
+}  // namespace
