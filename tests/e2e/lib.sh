@@ -99,13 +99,13 @@ e2e_dump_row() {
         iconv -f CP437 -t UTF-8
 }
 
-# Retries a shell command for up to 3 seconds until it succeeds: the terminal
-# emulator may still be drawing the program's last output.
+# Retries a shell command for up to 10 seconds until it succeeds: the terminal
+# emulator may still be drawing the program's last output (slowly on a busy machine).
 e2e_eventually() {
     local tries=0
     until eval "$1"; do
         tries=$((tries + 1))
-        [ "$tries" -ge 60 ] && return 1
+        [ "$tries" -ge 200 ] && return 1
         sleep 0.05
     done
 }
