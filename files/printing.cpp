@@ -14,6 +14,7 @@
 #include "printer.h"
 #include "screen.h"
 #include "sheet.h"
+#include "sheet_file.h"
 
 PrintSettings printSettings;
 
@@ -280,7 +281,9 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
         remaining -= columns;
         first += columns;
     }
-    if (!EndPrintout()) {
+    const bool delivered = EndPrintout();
+    DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
+    if (!delivered) {
         const MessageArea area = SheetMessageArea();
         MessageLine(area.left, area.row, area.right, kNotReady, MessageMode::Acknowledge);
     }

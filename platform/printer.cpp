@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos_names.h"
+
 PrinterState printer;
 
 namespace {
@@ -228,6 +230,19 @@ void ResetPrinter() {
 
 std::uint8_t ReadPrinterStatus(int port) { return printerStatusSource(port); }
 
+namespace {
+
+// A destination that takes no more bytes is a printer out of paper, which DOS
+// reported through its critical-error handler; once per printout.
+void ReportPaperEnd(int error) {
+    const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+    if (full && !printer.failed && deviceErrorHandler != nullptr) {
+        deviceErrorHandler(driveC, DeviceErrorCode::OutOfPaper);
+    }
+}
+
+}  // namespace
+
 bool PrinterWrite(std::string_view bytes) {
     if (!printer.open && !OpenPrintout()) {
         return false;
@@ -236,6 +251,7 @@ bool PrinterWrite(std::string_view bytes) {
         return false;
     }
     if (!WriteAll(printer.fd, bytes)) {
+        ReportPaperEnd(errno);
         printer.failed = true;
         return false;
     }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "entry.h"
 #include "formula_check.h"
 #include "main_loop.h"
+#include "printer.h"
+#include "printing.h"
 #include "recalc.h"
 #include "screen_fixture.h"
 #include "sheet.h"
@@ -216,6 +221,38 @@ TEST_F(HandlersTest, LeavingWithASaveThatMeetsADeviceErrorStaysInTheLoop) {
                               "Lw:[A], nicht bereit! (OK?)",
                           }));
     EXPECT_EQ(sheet.modified, 1);
+}
+
+TEST_F(HandlersTest, PrintingOntoAFullDestinationReportsThePaperEndOnce) {
+    std::optional<std::string> savedPrn;
+    if (const char* prn = std::getenv("PRN")) {
+        savedPrn = prn;
+    }
+    setenv("PRN", "/dev/full", 1);
+    for (const char* port : {"LPT1", "LPT2", "LPT3"}) {
+        unsetenv(port);
+    }
+    ResetPrinter();
+    ResetPrintSettings();
+    ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Text, "Hallo", nullptr), 1);
+    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Text, "Welt", nullptr), 1);
+    sheet.usedColumns = 2;
+    sheet.usedRows = 1;
+    // Acknowledge the paper end, give up at the printer test, acknowledge the end.
+    LoopKeys({' ', ' ', ' ', ' ', ' ', ' '});
+    PrintSheet(5, messageRow, 78, 0, 0, 1, 0);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], "Drucker-Papier-Ende! (OK?)");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Drucker-Papier-Ende! (OK?)"), 1);
+    EXPECT_EQ(DeviceErrorFlag, 0);  // left to no later file command
+    EXPECT_FALSE(printer.open);
+    if (savedPrn) {
+        setenv("PRN", savedPrn->c_str(), 1);
+    } else {
+        unsetenv("PRN");
+    }
+    ResetPrinter();
 }
 
 TEST_F(HandlersTest, BreakAnsweredNoOrEscRestartsTheLoopAndKeepsTheSheet) {
