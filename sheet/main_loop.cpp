@@ -82,8 +82,9 @@ struct Classified {
 // Checks and evaluates the entry (steps L8-L10). On failure shows the message and
 // leaves the entry as the check made it, for the input line to reopen.
 Classified EvaluateEntry(const std::string& prepared) {
+    // The flag stays while the input line reopens: the corrected entry is still
+    // the edited formula (it goes when the entry is stored or abandoned).
     const bool editedFormula = mainLoop.formulaEdit;
-    mainLoop.formulaEdit = false;
     std::string work = prepared;
     const int check = SubstituteReferences(work);
     const InputMode mode = sheet.inputMode;
@@ -144,6 +145,7 @@ void EnterCell(int firstCharacter) {
         }
         const Classified done = EvaluateEntry(prepared);
         if (done.store) {
+            mainLoop.formulaEdit = false;
             StoreEntry(done, prepared);
             return;
         }

@@ -275,6 +275,28 @@ TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
     EXPECT_EQ(LastRead().Row(25), menuBar);
 }
 
+// A formula edited with F6 stays a formula edit while the input line reopens after
+// an error: the corrected entry is evaluated, also in mode Text.
+TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
+    for (const InputMode mode : {InputMode::Text, InputMode::Calc}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ResetSheet();
+        reads.clear();
+        sheet.inputMode = mode;
+        Put("A0", CellKind::Value, "3");
+        Put("B0", CellKind::Formula, "1", "C0+1");
+        Put("C0", CellKind::Text, "x");
+        sheetView.state = ViewState::Home;
+        // B0: F6, Enter (C0 is text: the error), a key for the message; the line
+        // reopens on its first character: C becomes A, Enter.
+        RunLoop(Script({Ext(ScanCode::Right), Fn(6), {enter, ' '}, Ext(ScanCode::Del), Typed("A"), {enter}}));
+        EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
+        EXPECT_EQ(Display("B0"), "4");
+        EXPECT_EQ(Formula("B0"), "A0+1");
+        EXPECT_FALSE(mainLoop.formulaEdit);  // processed: the flag is gone
+    }
+}
+
 // The extended Del, F9 and F10 share their codes with the letters S, C and D; typed
 // letters start input in front of the cell's text like any other character.
 TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
