@@ -106,7 +106,9 @@ Classified EvaluateEntry(const std::string& prepared) {
     if (error == 0) {
         return {true, std::string(result.View()), check != 0 ? CellKind::Formula : CellKind::Value};
     }
-    if (mode == InputMode::Auto) {
+    // A formula edited with F6 is reported like in the other modes rather than
+    // turned into a text cell by a slip.
+    if (mode == InputMode::Auto && !editedFormula) {
         return {true, prepared, CellKind::Text};
     }
     Message(ErrorText(error), MessageMode::Acknowledge);

@@ -297,6 +297,27 @@ TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
     }
 }
 
+// In mode Auto an entry that does not evaluate becomes text, but a formula edited
+// with F6 is not thrown away for a slip: the error shows and the line reopens.
+TEST_F(MainLoopTest, F6EditInAutoModeReportsErrorsInsteadOfStoringText) {
+    Put("A0", CellKind::Value, "3");
+    Put("B0", CellKind::Formula, "4", "A0+1");
+    sheetView.state = ViewState::Home;
+    RunLoop(Script({Ext(ScanCode::Right), Fn(6), Typed("*"), {enter, ' ', esc}}));
+    ASSERT_GE(reads.size(), 3U);
+    EXPECT_EQ(Trimmed(reads[reads.size() - 3].Row(24)), "Syntax-Fehler! (OK?)");
+    EXPECT_EQ(Trimmed(reads[reads.size() - 2].Row(23)), "*3+1");  // as the check left it
+    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
+    EXPECT_EQ(Formula("B0"), "A0+1");
+    EXPECT_EQ(Display("B0"), "4");
+
+    // Typed directly, the same slip is text, as mode Auto means.
+    reads.clear();
+    RunLoop(Script({Ext(ScanCode::Down), Typed("*A0+1"), {enter}}));
+    EXPECT_EQ(KindAt(Index("B1")), CellKind::Text);
+    EXPECT_EQ(Display("B1"), "*A0+1");
+}
+
 // The extended Del, F9 and F10 share their codes with the letters S, C and D; typed
 // letters start input in front of the cell's text like any other character.
 TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
