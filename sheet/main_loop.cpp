@@ -313,7 +313,7 @@ int LeaveSheet() {
     if (answer == Result::No) {
         return 1;
     }
-    if (sheet.name == unnamedSheet) {  // Q4: the user types the name afresh
+    if (sheet.path == unnamedSheet) {  // Q4: the user types the name afresh
         name[0] = '\0';
         const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);

@@ -483,6 +483,19 @@ TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
     EXPECT_EQ(sheet.modified, 0);
 }
 
+// Only the unnamed sheet asks for a name: a sheet loaded from a file that happens
+// to be called KEINNAME.TAB in another directory is saved back there.
+TEST_F(LeaveSheetTest, ASheetFromAFileNamedLikeTheUnnamedOneIsSavedWithoutAsking) {
+    fs::create_directory("ARCHIV");
+    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'j'}}));
+    sheet.path = "ARCHIV\\KEINNAME.TAB";
+    sheet.name = "KEINNAME.TAB";
+    RunSheet();
+    EXPECT_EQ(KeysLeft(), 0);
+    EXPECT_EQ(FileBytes(fs::path("ARCHIV") / "KEINNAME.TAB").substr(0, 12), "MORVEL_RINDO");
+    EXPECT_EQ(sheet.modified, 0);
+}
+
 TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
     LoopKeys(Script({Typed("1"), {enter}, Fn(8), {esc}}));
     EXPECT_THROW(RunSheet(), KeyScriptExhausted);  // back in the navigation
