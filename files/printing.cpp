@@ -45,18 +45,7 @@ constexpr std::array<std::string_view, 6> kOptionLabels = {
 constexpr int kOptionStep = 11;
 constexpr int kStatusColumn = 12;  // "RETURN" behind "Drucken... ["
 constexpr int kStatusEscColumn = 31;
-constexpr int kRetryMilliseconds = 200;
 constexpr int kScreenRight = 80;
-
-// The two readings of the status byte: the first look accepts a time-out bit, the
-// retries do not.
-bool FirstLookReady(std::uint8_t status) {
-    return (status & PrinterStatusBit::IoError) == 0 && (status & PrinterStatusBit::Selected) != 0 &&
-           status != (PrinterStatusBit::Selected | PrinterStatusBit::OutOfPaper);
-}
-bool RetryReady(std::uint8_t status) {
-    return FirstLookReady(status) && (status & PrinterStatusBit::TimeOut) == 0;
-}
 
 // Text padded to the field, left- or right-aligned.
 std::string Field(std::string_view text, int width, bool alignRight) {
@@ -209,25 +198,6 @@ void ApplyLineWidthRule() {
     const int least = sheet.cellWidth + printSettings.spacing;
     if (printSettings.lineWidth < least) {
         printSettings.lineWidth = static_cast<std::uint8_t>(least);
-    }
-}
-
-int PrinterCheck(int left, int row, int right, int port) {
-    if (FirstLookReady(ReadPrinterStatus(port))) {
-        return PrinterCheckResult::Ready;
-    }
-    for (;;) {
-        if (RetryReady(ReadPrinterStatus(port))) {
-            return PrinterCheckResult::Ready;
-        }
-        ClearRect(left, row, right, row);
-        PutString((left + right - static_cast<int>(kNotReady.size)) / 2, row, kNotReady);
-        PollBreak();
-        if (KeyPressed()) {
-            WaitKeyAscii();
-            return PrinterCheckResult::GaveUp;
-        }
-        Delay(kRetryMilliseconds);
     }
 }
 

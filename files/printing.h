@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "printer_check.h"
+
 // The print options, kept for the program's run (not in the sheet file).
 struct PrintSettings {
     std::uint8_t spacing = 2;      // 1-30 blank columns between two cells, before widening
@@ -19,11 +21,6 @@ struct PrintSettings {
 extern PrintSettings printSettings;
 void ResetPrintSettings();
 
-// Results of PrinterCheck.
-namespace PrinterCheckResult {
-inline constexpr int Ready = 0;
-inline constexpr int GaveUp = 1;  // a key was pressed while the printer was not ready
-}  // namespace PrinterCheckResult
 
 // Results of PrintLine.
 namespace PrintLineResult {
@@ -64,7 +61,3 @@ int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const 
 
 // The options editor of the file menu, on the prompt row. Returns when left with Esc.
 void PrintOptions();
-
-// Waits for the printer of the port (0-2) to be ready, showing "Drucker nicht in
-// Ordnung!" on the row meanwhile. 0 ready, 1 the user gave up with a key.
-int PrinterCheck(int left, int row, int right, int port);

@@ -1,0 +1,13 @@
+// Editing one entry of the constant list in place, and the position indicator on
+// the title row. Positions are 1-based screen positions.
+#pragma once
+
+#include "text_viewer.h"
+
+// Edits the current slot of the list's viewer state on its screen row. The line
+// editor's result: Result::Esc 0, Result::Enter 1, Result::Tab 2; -2 when the slot
+// could not get its buffer (memory short, shown to the user).
+int EditEntry(int library, const TextViewerState& state);
+
+// "X[%03i]Y[%03i]" with the cursor column and line at the right end of the title row.
+void ShowPosition(const TextViewerState& state);

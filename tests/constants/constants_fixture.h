@@ -1,0 +1,139 @@
+// Fixture for the constants program's screens: a clean store, window, transfer
+// list and toolkit on the test console, run in an empty temporary directory so
+// that no data file or help file is found unless a test writes one.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "allocation.h"
+#include "constant_list.h"
+#include "dos_names.h"
+#include "library_screen.h"
+#include "library_store.h"
+#include "printer.h"
+#include "screen_fixture.h"
+
+// PC key codes of the keys the tests press.
+namespace Key {
+inline constexpr int Enter = 13;
+inline constexpr int Esc = 27;
+inline constexpr int Tab = 9;
+inline const std::vector<int> F1 = {0, 59};
+inline const std::vector<int> F2 = {0, 60};
+inline const std::vector<int> F3 = {0, 61};
+inline const std::vector<int> F4 = {0, 62};
+inline const std::vector<int> Up = {0, 72};
+inline const std::vector<int> Down = {0, 80};
+inline const std::vector<int> Ins = {0, 82};
+inline const std::vector<int> Del = {0, 83};
+}  // namespace Key
+
+// Builds a key script from codes and key sequences: Script({Key::Enter}, Key::F2, ...).
+struct Script {
+    std::vector<int> codes;
+    Script& operator<<(int code) {
+        codes.push_back(code);
+        return *this;
+    }
+    Script& operator<<(const std::vector<int>& keys) {
+        codes.insert(codes.end(), keys.begin(), keys.end());
+        return *this;
+    }
+    Script& operator<<(std::string_view typed) {
+        for (char c : typed) {
+            codes.push_back(static_cast<unsigned char>(c));
+        }
+        return *this;
+    }
+    Script& Repeat(const std::vector<int>& keys, int times) {
+        for (int i = 0; i < times; ++i) {
+            *this << keys;
+        }
+        return *this;
+    }
+};
+
+class ConstantsFixture : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        ResetAllocation();
+        ResetDosNames();
+        ResetLibraryStore();
+        ResetLibraryScreen();
+        ResetTransferList();
+        ResetPrinter();
+        toolkitProfile = ConstantsProfile(false);
+        char pattern[] = "/tmp/braskel_screen_XXXXXX";
+        root = mkdtemp(pattern);
+        oldDir = std::filesystem::current_path();
+        std::filesystem::current_path(root);
+        const char* pelkan = getenv("PELKAN");
+        savedPelkan = pelkan != nullptr ? std::optional<std::string>(pelkan) : std::nullopt;
+        unsetenv("PELKAN");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldDir);
+        std::filesystem::remove_all(root);
+        if (savedPelkan) {
+            setenv("PELKAN", savedPelkan->c_str(), 1);
+        }
+        ResetLibraryStore();
+        ResetPrinter();
+        ResetAllocation();
+    }
+
+    // Runs the whole program; -100 when the script ran out before the end (the
+    // screen then shows where the program waited). Each run starts from a clean store.
+    int Run(std::vector<std::string_view> args, const Script& script, int displayMode = 3) {
+        ResetLibraryStore();
+        ResetLibraryScreen();
+        ResetTransferList();
+        Keys(script.codes, displayMode);
+        toolkitProfile = ConstantsProfile(displayMode == 7);
+        try {
+            return RunConstantsProgram(args);
+        } catch (const KeyScriptExhausted&) {
+            return scriptRanOut;
+        }
+    }
+
+    // The store as the file would hold it: a data file written by the test.
+    void WriteDataFile(const std::string& bytes, const std::string& name = "BRASKEL.KVB") const {
+        std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string DataFile(const std::string& name = "BRASKEL.KVB") const {
+        std::ifstream in(root + "/" + name, std::ios::binary);
+        if (!in) {
+            return "<none>";
+        }
+        std::stringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static std::string Name(int library) { return libraryStore.libraries[library].name; }
+    static std::string Slot(int library, int slot) {
+        const ConstantEntry* entry = libraryStore.libraries[library].slots[slot];
+        return entry == nullptr ? "<empty>" : std::string(entry->text);
+    }
+    static std::string Padded(std::string text, std::size_t width = 40) {
+        text.resize(std::max(text.size(), width), ' ');
+        return text;
+    }
+
+    static constexpr int scriptRanOut = -100;
+    std::string root;
+    std::filesystem::path oldDir;
+    std::optional<std::string> savedPelkan;
+};
+
+inline const std::vector<std::string_view> hostArgs = {"mv", "3", "2", "78", "24", "3", "1", "36", "25", "0"};
