@@ -95,9 +95,14 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
 
 namespace {
 
+// The help lines of one viewing, released however the viewing ends.
 struct HelpText {
     char* lines[constantsHelpSlots]{};
     int count = 0;
+    HelpText() = default;
+    HelpText(const HelpText&) = delete;
+    HelpText& operator=(const HelpText&) = delete;
+    ~HelpText() { ReleaseLines(lines); }
 };
 
 void DrawHelpTitle() {
@@ -172,5 +177,4 @@ void ShowHelp() {
     DrawHelpTitle();
     RunHelpViewer(help);
     RestoreRect(mainWindow.x1, mainWindow.y1, mainWindow.x2, mainWindow.y2, saved);
-    ReleaseLines(help.lines);
 }

@@ -183,3 +183,60 @@ TEST_F(ConstantListTest, ChangesInTheListAreSavedAtTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+using ConstantListScreenTest = ConstantsFixture;
+
+TEST_F(ConstantListScreenTest, ListScreenOfTheDefaults) {
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Row(1), "╔═F1[INFO]" + Repeat("═", 19) + "LIB[01]═[Allgemeine]" + Repeat("═", 17) + "X[001]Y[001]═╗");
+    EXPECT_EQ(RowPart(2, 3, 76), " Farady-Konstante" + std::string(20, ' ') + "F = 9.648456    *10^4     C/mol        ");
+    EXPECT_EQ(RowPart(23, 3, 34), " Magnetisches Monoment des Protons");
+    EXPECT_EQ(RowPart(24, 3, 76), "▒▒[↑↓]:Ausw▒[CR]:Aufn▒[E]:Edit▒[DEL]:Lösch▒[INS]:Einf▒[D]:Druck▒[ESC]:End▒▒▒");
+    EXPECT_EQ(Attr(3, 2), 0x34);   // the current line: 4 on 11
+    EXPECT_EQ(Attr(3, 3), 0x1E);   // the others: 14 on 1
+    EXPECT_EQ(Attr(67, 1), 0x70);  // the indicator: 0 on 15
+}
+
+TEST_F(ConstantListScreenTest, EmptySlotsAreBlankLinesAndTheListReopensOnTheFirstSlot) {
+    WriteDataFile("A\r\na1\r\nTovi Rast\r\n");
+    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << Script{}.Repeat(Key::Down, 50).codes), scriptRanOut);
+    EXPECT_EQ(RowPart(1, 67, 14), "X[001]Y[051]═╗");
+    EXPECT_EQ(RowPart(23, 3, 76), std::string(76, ' '));
+    EXPECT_EQ(Attr(3, 23), 0x34);
+    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << Script{}.Repeat(Key::Down, 50).codes << Key::Esc << Key::Enter),
+              scriptRanOut);
+    EXPECT_NE(Row(1).find("X[001]Y[001]"), std::string::npos);
+    EXPECT_EQ(RowPart(2, 3, 3), "a1 ");
+    EXPECT_EQ(Attr(3, 2), 0x34);
+}
+
+TEST_F(ConstantListScreenTest, EditingFromTheList) {
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::Down << 'e'), scriptRanOut);
+    EXPECT_EQ(RowPart(24, 3, 76), Repeat("▒", 10) + "[RETURN]:Änderungaufnehmen▒▒[ESC]:ohne Änderung beenden" + Repeat("▒", 11));
+    EXPECT_EQ(Attr(3, 3), 0x70);  // the line being edited: 0 on 15
+    EXPECT_TRUE(libraryStore.modified);
+
+    // At the full length a typed character replaces the one under the cursor.
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::Down << 'E' << 'Z' << Key::Enter << Key::Esc << Key::Esc), 0);
+    const std::string file = DataFile();
+    EXPECT_NE(file.find("ZUniverselle (molare) Gaskonstante"), std::string::npos);
+    EXPECT_EQ(Slot(0, 1).size(), 76u);
+}
+
+TEST_F(ConstantListScreenTest, OtherCharacterKeysBeep) {
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << 'x' << 'q'), scriptRanOut);
+    EXPECT_EQ(Beeps(), 2);
+    EXPECT_EQ(transferList.takenCount, 0);
+}
+
+}  // namespace

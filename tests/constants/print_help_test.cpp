@@ -95,3 +95,69 @@ TEST_F(PrintEntriesTest, HelpWithoutAFileIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A counted-line help file of n lines "Zeile 1" ... "Zeile n".
+void WriteHelpFile(const std::string& path, int n) {
+    std::string bytes;
+    const auto word = [&bytes](int value) {
+        bytes += static_cast<char>(value & 0xff);
+        bytes += static_cast<char>(value >> 8);
+    };
+    word(n);
+    for (int i = 1; i <= n; ++i) {
+        const std::string line = "Zeile " + std::to_string(i);
+        word(int(line.size()));
+        bytes += line;
+        bytes += '\0';
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+using ShowHelpTest = PrintEntriesTest;
+
+TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
+    WriteHelpFile(root + "/BRASKINF.INF", 100);
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1), scriptRanOut);
+    EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
+    EXPECT_EQ(RowPart(1, 34, 13), "INFORMATIONEN");
+    EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[015]");
+    EXPECT_EQ(RowPart(2, 3, 8), "Zeile 1 ");
+    EXPECT_EQ(RowPart(16, 3, 9), "Zeile 15 ");
+    EXPECT_EQ(Attr(3, 16), 0x3E);  // the contents line under the cursor: 14 on 11
+    EXPECT_EQ(RowPart(24, 3, 9), "Zeile 23 ");  // the help row belongs to the viewer
+
+    // Contents line 17 leads to line 66, shown on the first row.
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Down << Key::Down << Key::Enter), scriptRanOut);
+    EXPECT_EQ(RowPart(2, 3, 9), "Zeile 66 ");
+    EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[066]");
+
+    // Esc gives the list back; the title row keeps the viewer's title meanwhile.
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Esc), scriptRanOut);
+    EXPECT_EQ(RowPart(2, 3, 17), " Farady-Konstante");
+    EXPECT_EQ(RowPart(24, 5, 4), "[↑↓]");
+    EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
+    EXPECT_EQ(allocationControl.live, 15 + 22);  // every help line was released
+}
+
+TEST_F(ShowHelpTest, PrintsAllHelpLinesFromTheLibraryMenu) {
+    WriteHelpFile(root + "/BRASKINF.INF", 3);
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 'D'), scriptRanOut);
+    EXPECT_EQ(Printed(), "Zeile 1\n\rZeile 2\n\rZeile 3\n\r\n\r\n\r");
+}
+
+TEST_F(ShowHelpTest, ReadsAtMostFiveHundredLines) {
+    WriteHelpFile(root + "/BRASKINF.INF", 600);
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 0 << 118), scriptRanOut);
+    EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[500]");
+    EXPECT_EQ(RowPart(24, 3, 10), "Zeile 500 ");  // the window takes the help row too
+}
+
+TEST_F(ShowHelpTest, EmptyHelpFileIsRefused) {
+    WriteHelpFile(root + "/BRASKINF.INF", 0);
+    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1), scriptRanOut);
+    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! (OK?)"), std::string::npos);
+}
+
+}  // namespace
