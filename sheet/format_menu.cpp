@@ -63,6 +63,7 @@ constexpr int alignmentStep = 14;
 constexpr int numberFormatStep = 20;
 constexpr int bracketOffset = 12;  // the value brackets stand 12 columns behind each item
 constexpr int widthValueOffset = 14;
+constexpr int numberValueOffset = 13;
 
 enum class MainItem : int { InputMode = 0, CellWidth = 1, Alignment = 2, NumberFormat = 3, AngleMode = 4 };
 enum class NumberItem : int { IntDigits = 0, FixedDecimals = 1, ExpDecimals = 2 };
@@ -179,9 +180,9 @@ void DrawNumberFormatValues(int left) {
     const NumberFormat& format = sheet.numberFormat;
     const std::int16_t values[] = {format.intDigits, format.fixedDecimals, format.expDecimals};
     for (int i = 0; i < 3; ++i) {
-        const int column = left + i * numberFormatStep + bracketOffset;
-        PutString(column, MenuRow(), numberBrackets);
-        PutNumber(column + 1, "%d", values[i]);
+        const int item = left + i * numberFormatStep;
+        PutString(item + bracketOffset, MenuRow(), numberBrackets);
+        PutNumber(item + numberValueOffset, "%d", values[i]);
     }
 }
 
@@ -284,11 +285,12 @@ void SetSheetMenuShape(int columns, int step) {
 void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
 
 void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type) {
-    if (decimals < 0 || decimals > maxPatternDecimals) {
+    char digits[4] = "8";
+    if (decimals >= 0 && decimals <= maxPatternDecimals) {
+        std::snprintf(digits, sizeof digits, "%02d", decimals);
+    } else {
         decimals = 8;
     }
-    char digits[4];
-    std::snprintf(digits, sizeof digits, "%02d", decimals);
     const std::string built = "%." + std::string(digits) + std::string(type);
     std::memset(pattern, 0, numberPatternSize);
     std::memcpy(pattern, built.data(), std::min(built.size(), numberPatternSize - 1));

@@ -1,0 +1,325 @@
+// The format menu of F2 on the test console: the main line and its sub-lines, the
+// modes, the cell width with the re-fitting of the sheet, the alignment and the
+// number format; and the number-format patterns the sheet file accepts.
+#include "format_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "menu_test_fixture.h"
+#include "navigation.h"
+
+namespace {
+
+using namespace menu_test;
+
+constexpr int menuRow = 24;
+
+bool StartsWith(const std::string& line, std::string_view expected) { return line.starts_with(expected); }
+
+class FormatMenuTest : public MenuTest {
+  protected:
+    // Runs the menu over the keys; the script must be used up exactly.
+    static int Run(std::vector<int> script) {
+        MenuKeys(std::move(script));
+        const int result = FormatMenu();
+        EXPECT_EQ(KeysLeft(), 0);
+        return result;
+    }
+    static std::string MenuLineAt(std::size_t read) { return reads.at(read).Part(menuRow, 5, 74); }
+    static std::string MenuLine() { return RowPart(menuRow, 5, 74); }
+};
+
+TEST_F(FormatMenuTest, MainLineShowsTheFiveItemsAndEscLeavesItBlank) {
+    ASSERT_EQ(Run(Script({esc})), FormatMenuResult::Escaped);
+    const std::string line = MenuLineAt(0);
+    EXPECT_PRED2(StartsWith, line, "InputModus  ZelleBreit  Bündigkeit  Zahlenform  Winkelmodi");
+    EXPECT_EQ(reads[0].Attr(5, menuRow), AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));
+    EXPECT_EQ(reads[0].Attr(17, menuRow), MenuAttr());
+    EXPECT_EQ(MenuLine(), blankMenuLine);
+    EXPECT_EQ(Attr(5, menuRow), MenuAttr());
+}
+
+TEST_F(FormatMenuTest, InputModeLineTakesTheChosenMode) {
+    ASSERT_EQ(Run(Script({enter, right, enter})), FormatMenuResult::SettingTaken);
+    EXPECT_EQ(sheet.inputMode, InputMode::Calc);
+    const std::string line = MenuLineAt(1);
+    EXPECT_PRED2(StartsWith, line, "F10   Textedit  Berechnen  Autodetekt");
+    EXPECT_EQ(reads[1].Attr(5, menuRow), AttrOf(colorScheme.keyLabelColour, colorScheme.menuBackground));
+    EXPECT_EQ(RowPart(2, 72, 6), "[CALC]");
+    EXPECT_EQ(MenuLine(), blankMenuLine);
+}
+
+TEST_F(FormatMenuTest, EscInASubLineGoesBackToTheMainLineUnchanged) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {"input mode", Script({enter, right, esc, esc})},
+        {"alignment", Script({right, right, enter, right, esc, esc})},
+        {"angle mode", Script({left, enter, left, esc, esc})},
+        {"width up and down again", Script({right, enter, up, down, esc, esc})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reads.clear();
+        EXPECT_EQ(Run(c.keys), FormatMenuResult::Escaped);
+        EXPECT_EQ(sheet.inputMode, InputMode::Auto);
+        EXPECT_EQ(sheet.alignment, Alignment::Left);
+        EXPECT_EQ(sheet.angleMode, AngleMode::Degree);
+        EXPECT_EQ(sheet.cellWidth, 10);
+        // The main line came back, highlight on its first item again.
+        EXPECT_PRED2(StartsWith, MenuLineAt(reads.size() - 1), "InputModus");
+        EXPECT_EQ(reads.back().Attr(5, menuRow),
+                  AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));
+        EXPECT_EQ(MenuLine(), blankMenuLine);
+    }
+}
+
+TEST_F(FormatMenuTest, AngleModeRecalculatesOnlyWhenItChanges) {
+    struct Case {
+        const char* what;
+        CalcMode calcMode;
+        std::vector<int> keys;  // from the main line's last item
+        AngleMode angle;
+        bool recalculated;
+    };
+    const Case cases[] = {
+        {"Radian in manual mode", CalcMode::Manual, Script({left, enter, enter}), AngleMode::Radian, true},
+        {"Neugrade", CalcMode::Automatic, Script({left, enter, right, right, enter}), AngleMode::Grad, true},
+        {"Grade again", CalcMode::Automatic, Script({left, enter, right, enter}), AngleMode::Degree, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.angleMode = AngleMode::Degree;
+        sheet.calcMode = c.calcMode;
+        Put("A0", CellKind::Value, "1");
+        Put("B1", CellKind::Formula, "7", "A0+1");
+        reads.clear();
+        EXPECT_EQ(Run(c.keys), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(sheet.angleMode, c.angle);
+        EXPECT_PRED2(StartsWith, MenuLineAt(2), "F9   Radian      Grade     Neugrade");
+        EXPECT_EQ(Display("B1") != "7", c.recalculated) << Display("B1");
+        if (c.recalculated) {
+            EXPECT_EQ(RowPart(2, 63, 8), Cp437ToUtf8(AngleModeTag(c.angle)));
+        }
+    }
+}
+
+TEST_F(FormatMenuTest, WidthCyclesWithinThreeToSeventyOne) {
+    struct Case {
+        int start;
+        std::vector<int> keys;  // on the width line
+        int width;
+    };
+    const Case cases[] = {
+        {10, Script({down, down, down, esc}), 7},
+        {71, Script({up, esc}), 3},
+        {71, Script({enter, esc}), 3},
+        {3, Script({down, esc}), 71},
+        {10, Script({up, up, esc}), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        sheet.cellWidth = static_cast<std::uint8_t>(c.start);
+        sheetView.state = ViewState::Normal;
+        reads.clear();
+        EXPECT_EQ(Run(Script({right, enter, KeyPart(c.keys)})), FormatMenuResult::WidthChanged);
+        EXPECT_EQ(sheet.cellWidth, c.width);
+        // The layout was set up again: home state, the menu bar redrawn.
+        EXPECT_EQ(sheetView.state, ViewState::Home);
+        EXPECT_EQ(RowPart(25, 2, 8), "F1[FILE]");
+    }
+}
+
+TEST_F(FormatMenuTest, WidthLineShowsTheWidthWithTwoDigits) {
+    sheet.cellWidth = 8;
+    Run(Script({right, enter, up, up, esc}));
+    EXPECT_PRED2(StartsWith, MenuLineAt(2), "Zelle-Breit [ 08 ]");
+    EXPECT_EQ(MenuLineAt(4).substr(12, 6), "[ 10 ]");
+}
+
+TEST_F(FormatMenuTest, LowerWidthRefitsTheNumbers) {
+    Put("A0", CellKind::Value, "123456.789");
+    Put("A1", CellKind::Formula, "0.12345678", "1/8.1");
+    Put("B0", CellKind::Text, "kurz");
+    sheet.alignment = Alignment::Right;
+    Put("C0", CellKind::Value, "2.5");  // right-aligned: blanks in front
+    ASSERT_EQ(Display("C0"), "       2.5");
+    EXPECT_EQ(Run(Script({right, enter, down, down, down, esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(sheet.cellWidth, 7);
+    for (const char* name : {"A0", "A1", "C0"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(Display(name).size(), 7u) << Display(name);
+        EXPECT_EQ(IsNumericText(Display(name)), 1) << Display(name);
+    }
+    EXPECT_EQ(Display("A0"), "123457");
+    EXPECT_EQ(Display("B0"), "kurz");
+    EXPECT_EQ(sheetView.state, ViewState::Home);
+}
+
+TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCut) {
+    Put("A0", CellKind::Value, "123456.789");
+    Put("D7", CellKind::Text, "zehnZeiche");  // exactly 10 characters
+    sheetView.state = ViewState::Normal;
+    // Width line: Down, Esc; the message waits for a key; then Esc on the main line.
+    EXPECT_EQ(Run(Script({right, enter, down, esc, 'x', esc})), FormatMenuResult::Escaped);
+    EXPECT_EQ(sheet.cellWidth, 10);
+    EXPECT_EQ(Display("A0"), "123456.789");
+    EXPECT_EQ(Display("D7"), "zehnZeiche");
+    EXPECT_EQ(sheetView.state, ViewState::Normal);
+    ASSERT_EQ(reads.size(), 6u);
+    EXPECT_NE(reads[4].Part(menuRow, 1, 80).find("Zellebreit kann nicht mehr verkleinert werden! (OK?)"),
+              std::string::npos);
+    EXPECT_PRED2(StartsWith, MenuLineAt(5), "InputModus");
+}
+
+TEST_F(FormatMenuTest, FitWidthCountsTheAlignmentBlanksOfTexts) {
+    sheet.alignment = Alignment::Right;
+    Put("A0", CellKind::Text, "abc");  // "       abc"
+    sheet.cellWidth = 9;
+    EXPECT_EQ(FitWidth(), Result::NotDone);
+    EXPECT_EQ(Display("A0"), "       abc");
+    sheet.cellWidth = 10;
+    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(Display("A0"), "       abc");
+    // The notice is gone again and the row is as before.
+    EXPECT_EQ(RowPart(24, 1, 80), std::string(80, ' '));
+}
+
+TEST_F(FormatMenuTest, AlignmentAppliesToCellsStoredFromNowOn) {
+    Put("A0", CellKind::Value, "12");
+    EXPECT_EQ(Run(Script({right, right, enter, right, right, enter})), FormatMenuResult::SettingTaken);
+    EXPECT_PRED2(StartsWith, MenuLineAt(3), "Linksbündig   Rechtsbündig  Zentriert");
+    EXPECT_EQ(sheet.alignment, Alignment::Centred);
+    EXPECT_EQ(Display("A0"), "12");
+    Put("A1", CellKind::Value, "12");
+    EXPECT_EQ(Display("A1").find("12"), 4u);
+}
+
+TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
+    struct Case {
+        const char* what;
+        NumberFormat start;
+        std::vector<int> keys;  // on the number-format line
+        int intDigits;
+        int fixedDecimals;
+        int expDecimals;
+        const char* fixedPattern;
+        const char* expPattern;
+    };
+    const Case cases[] = {
+        {"fixed 10 up", {.fixedDecimals = 10}, Script({right, up, esc}), 8, 0, 8, "%.00lf", "%.8E"},
+        {"int 10 up", {.intDigits = 10}, Script({enter, esc}), 1, 8, 8, "%.8lf", "%.8E"},
+        {"int 1 down", {.intDigits = 1}, Script({down, esc}), 10, 8, 8, "%.8lf", "%.8E"},
+        {"fixed 2 up", {.fixedDecimals = 2}, Script({right, enter, esc}), 8, 3, 8, "%.03lf", "%.8E"},
+        {"exp 0 down", {.expDecimals = 0}, Script({right, right, down, esc}), 8, 8, 10, "%.8lf", "%.10E"},
+        {"exp 9 up, then fixed down",
+         {.expDecimals = 9},
+         Script({left, up, left, down, esc}),
+         8,
+         7,
+         10,
+         "%.07lf",
+         "%.10E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.numberFormat = c.start;
+        reads.clear();
+        EXPECT_EQ(Run(Script({right, right, right, enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        const NumberFormat& f = sheet.numberFormat;
+        EXPECT_EQ(f.intDigits, c.intDigits);
+        EXPECT_EQ(f.fixedDecimals, c.fixedDecimals);
+        EXPECT_EQ(f.expDecimals, c.expDecimals);
+        EXPECT_STREQ(f.fixedPattern, c.fixedPattern);
+        EXPECT_STREQ(f.expPattern, c.expPattern);
+        EXPECT_EQ(MenuLine(), blankMenuLine);
+    }
+}
+
+TEST_F(FormatMenuTest, NumberFormatLineShowsTheThreeNumbers) {
+    sheet.numberFormat.intDigits = 10;
+    sheet.numberFormat.expDecimals = 0;
+    Run(Script({right, right, right, enter, enter, esc}));
+    EXPECT_PRED2(StartsWith, MenuLineAt(4), " IntStellen [10]    GdezStellen [8 ]    EdezStellen [0 ]");
+    EXPECT_EQ(MenuLineAt(5).substr(12, 4), "[1 ]");
+    // The highlight stays on the item being stepped.
+    EXPECT_EQ(reads[5].Attr(5, menuRow), AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));
+}
+
+TEST_F(FormatMenuTest, NumberFormatRecalculatesOnlyInAutomaticModeAfterAChange) {
+    struct Case {
+        const char* what;
+        CalcMode calcMode;
+        std::vector<int> keys;
+        bool recalculated;
+    };
+    const Case cases[] = {
+        {"automatic, changed", CalcMode::Automatic, Script({up, esc}), true},
+        {"manual, changed", CalcMode::Manual, Script({up, esc}), false},
+        {"automatic, changed back", CalcMode::Automatic, Script({up, down, esc}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.calcMode = c.calcMode;
+        sheet.numberFormat = NumberFormat{};
+        Put("B0", CellKind::Value, "1");
+        Put("A0", CellKind::Formula, "7", "B0+1");
+        reads.clear();
+        EXPECT_EQ(Run(Script({right, right, right, enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(Display("A0") != "7", c.recalculated) << Display("A0");
+    }
+}
+
+TEST(NumberPattern, BuildsTwoDigitPatternsAndAcceptsTheirShape) {
+    struct Case {
+        int decimals;
+        std::string_view type;
+        const char* pattern;
+        int decimalsAfter;
+    };
+    const Case cases[] = {
+        {0, fixedPatternType, "%.00lf", 0}, {3, fixedPatternType, "%.03lf", 3},
+        {10, expPatternType, "%.10E", 10},  {11, fixedPatternType, "%.8lf", 8},
+        {-1, expPatternType, "%.8E", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        char pattern[numberPatternSize];
+        std::memset(pattern, 'x', sizeof pattern);
+        std::int16_t decimals = static_cast<std::int16_t>(c.decimals);
+        BuildNumberPattern(pattern, decimals, c.type);
+        EXPECT_STREQ(pattern, c.pattern);
+        EXPECT_EQ(decimals, c.decimalsAfter);
+        EXPECT_TRUE(IsNumberPattern(pattern, c.type));
+    }
+    struct Check {
+        const char* text;
+        std::string_view type;
+        bool accepted;
+    };
+    const Check checks[] = {
+        {"%.8lf", fixedPatternType, true},    {"%.10E", expPatternType, true},
+        {"%.11E", expPatternType, false},     {"%.lf", fixedPatternType, false},
+        {"%.008lf", fixedPatternType, false}, {"%.8E", fixedPatternType, false},
+        {"%.8lf", expPatternType, false},     {"%.-1lf", fixedPatternType, false},
+        {"%8lf", fixedPatternType, false},    {"%.8lfx", fixedPatternType, false},
+        {"", expPatternType, false},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.text);
+        char pattern[numberPatternSize] = {};
+        std::strncpy(pattern, c.text, sizeof pattern - 1);
+        EXPECT_EQ(IsNumberPattern(pattern, c.type), c.accepted);
+    }
+    char unterminated[numberPatternSize];
+    std::memcpy(unterminated, "%.8lflflf", 9);
+    unterminated[9] = 'f';
+    EXPECT_FALSE(IsNumberPattern(unterminated, fixedPatternType));
+}
+
+}  // namespace
