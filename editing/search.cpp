@@ -438,7 +438,9 @@ std::string_view VisibleMatch() {
 // Puts the cursor on the found cell and shows the found characters highlighted.
 void ShowMatch() {
     ShowCell(sheetView, searchState.index);
+    // The draw-only pass leaves the cursor cell and its name to the caller.
     DrawCursorCell(sheetView, colorScheme.cursorBackground);
+    DrawCellName(sheetView);
     PutColoredString(sheetView.cursorX + searchState.start, sheetView.cursorY, colorScheme.matchForeground,
                      colorScheme.cursorBackground, VisibleMatch());
 }
