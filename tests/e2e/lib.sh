@@ -112,3 +112,10 @@ e2e_eventually() {
 
 # The pane without tmux's notice about the ended command.
 e2e_screen() { e2e_capture | grep -v '^Pane is dead'; }
+
+# Fails unless pane row n, trailing blanks removed, is exactly TEXT.
+e2e_expect_row() {
+    local row=$1 expected=$2 actual
+    actual=$(e2e_row "$row" | sed 's/ *$//')
+    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
+}

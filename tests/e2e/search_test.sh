@@ -7,12 +7,6 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-# A trimmed pane row compared with its expected text.
-expect_row() {
-    local row=$1 expected=$2 actual
-    actual=$(e2e_row "$row" | sed 's/ *$//')
-    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
-}
 # The cell name on the frame's bottom line.
 cursor_on() { e2e_eventually "e2e_row 22 | grep -qF '═$1═'"; }
 
@@ -41,7 +35,7 @@ cursor_on B3 || e2e_fail "the search did not find B3"
 e2e_keys C-l
 cursor_on A0 || e2e_fail "Ctrl+L did not wrap to A0"
 e2e_text "x"
-expect_row 3 "000║ Mai                                                                      ║"
+e2e_expect_row 3 "000║ Mai                                                                      ║"
 
 # "Wechseln": Mai becomes Jun in both cells, each confirmed. The x above was used
 # up by the search: the menu opens, no input line holds "xMai".
@@ -62,8 +56,8 @@ e2e_wait_for "2 Male gewechselt. (OK?)" || e2e_fail "no replace count"
 e2e_keys Enter
 e2e_eventually '! e2e_capture | grep -qF "Male gewechselt"' || e2e_fail "the count stayed"
 cursor_on A0 || e2e_fail "the cursor did not go back to A0"
-expect_row 3 "000║ Jun                                                                      ║"
-expect_row 6 "003║             Junsfeld                                                     ║"
+e2e_expect_row 3 "000║ Jun                                                                      ║"
+e2e_expect_row 6 "003║             Junsfeld                                                     ║"
 
 # "Zelle" C7.
 e2e_keys F3
