@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -49,10 +50,11 @@ static_assert(std::size(deviceErrorTexts) == DeviceErrorCode::GeneralFailure);
 constexpr auto generalFailureText = "Allgemeiner Fehler!"_cp437;
 constexpr auto breakQuestionText = "Programm abbrechen"_cp437;
 constexpr auto abnormalEndText = "Unnormaler Programmabbruch!"_cp437;
-constexpr std::string_view rescueStem = "RINDO-RESCUE-";
+// Rescue files are DOS names (RETTnnnn.TAB) so that the file menu can load them.
+constexpr std::string_view rescueStem = "RETT";
 constexpr std::string_view rescueExtension = ".TAB";
 // Numbered alternatives tried when a rescue name is taken.
-constexpr int rescueNameTries = 100;
+constexpr int rescueNameTries = 10000;
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
@@ -195,13 +197,12 @@ void EndAbnormally(int signalNumber) {
 }
 
 std::string RescueFileName(std::string_view directory, long pid) {
-    const std::string base = std::string(directory) + std::string(rescueStem) + std::to_string(pid);
+    // The numbers start from the process id so that two programs rescuing at once
+    // rarely meet; an existing file is never taken.
     for (int n = 0; n < rescueNameTries; ++n) {
-        std::string name = base;
-        if (n > 0) {
-            name += '-' + std::to_string(n);
-        }
-        name += rescueExtension;
+        char number[8];
+        std::snprintf(number, sizeof number, "%04ld", (pid + n) % rescueNameTries);
+        std::string name = std::string(directory) + std::string(rescueStem) + number + std::string(rescueExtension);
         if (!DosFileExists(name)) {
             return name;
         }

@@ -85,7 +85,7 @@ while kill -0 "$pid" 2>/dev/null; do
     sleep 0.05
 done
 cmp "$WORK/KEINNAME.TAB" "$E2E_DIR/original" >&2 || e2e_fail "the user's file was changed"
-RESCUE="$WORK/RINDO-RESCUE-$pid.TAB"
+RESCUE="$WORK/$(printf "RETT%04d.TAB" $((pid % 10000)))"
 [ -f "$RESCUE" ] || e2e_fail "no rescue file; files: $(ls -A "$WORK")"
 [ "$(ls -A "$WORK" | wc -l)" = 2 ] || e2e_fail "files after the hang-up: $(ls -A "$WORK")"
 [ "$(head -c 13 "$RESCUE" | tr '\0' '@')" = "MORVEL_RINDO@" ] || e2e_fail "the rescue file is no sheet file"

@@ -153,7 +153,7 @@ class HandlersTest : public ScreenFixture {
     static std::vector<fs::path> RescueFiles(const fs::path& in) {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(in)) {
-            if (entry.path().filename().string().rfind("RINDO-RESCUE-", 0) == 0) {
+            if (entry.path().filename().string().rfind("RETT", 0) == 0) {
                 found.push_back(entry.path());
             }
         }
@@ -392,7 +392,9 @@ TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
     EXPECT_EQ(FileBytes(dir_ / "SUB" / "MEIN.TAB"), userBytes);
     const std::vector<fs::path> rescued = RescueFiles(dir_ / "SUB");
     ASSERT_EQ(rescued.size(), 1u);
-    EXPECT_EQ(rescued[0].filename().string(), "RINDO-RESCUE-" + std::to_string(getpid()) + ".TAB");
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "RETT%04ld.TAB", static_cast<long>(getpid()) % 10000);
+    EXPECT_EQ(rescued[0].filename().string(), expected);
     EXPECT_EQ(handlers.rescuePath, "SUB\\" + rescued[0].filename().string());
     EXPECT_TRUE(reads.empty());
 
@@ -437,11 +439,13 @@ TEST_F(HandlersTest, HangUpDuringTheAbnormalEndDialogStillRescues) {
 }
 
 TEST_F(HandlersTest, RescueNamesNeverTakeAnExistingFile) {
-    std::ofstream("RINDO-RESCUE-42.TAB") << "x";
-    std::ofstream("RINDO-RESCUE-42-1.TAB") << "x";
-    EXPECT_EQ(RescueFileName("", 42), "RINDO-RESCUE-42-2.TAB");
-    EXPECT_EQ(RescueFileName("", 7), "RINDO-RESCUE-7.TAB");
-    EXPECT_EQ(RescueFileName("SUB\\", 42), "SUB\\RINDO-RESCUE-42.TAB");
+    std::ofstream("RETT0042.TAB") << "x";
+    std::ofstream("rett0043.tab") << "x";  // found whatever its case
+    EXPECT_EQ(RescueFileName("", 42), "RETT0044.TAB");
+    EXPECT_EQ(RescueFileName("", 7), "RETT0007.TAB");
+    EXPECT_EQ(RescueFileName("", 19999), "RETT9999.TAB");  // four digits at most
+    EXPECT_EQ(RescueFileName("SUB\\", 42), "SUB\\RETT0042.TAB");
+    EXPECT_TRUE(ValidFileName(RescueFileName("", 123456)));
 }
 
 TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) {
