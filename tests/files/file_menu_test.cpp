@@ -377,6 +377,11 @@ TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
     }));
     FileMenu();
     EXPECT_EQ(printSettings.spacing, 1);
+    // The options row as it stood after the change: the values in the menu colours.
+    const RowsAtRead& options = rowsAtRead[rowsAtRead.size() - 2];
+    EXPECT_EQ(options.prompt.substr(10, 4), "[1 ]");
+    EXPECT_EQ(options.promptAttrs[10], 0x70);
+    EXPECT_EQ(options.promptAttrs[11], 0x70);
     EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 12), "GanzeTabelle");
     EXPECT_EQ(KeysLeft(), 0);
     ExpectRowsBlank();
