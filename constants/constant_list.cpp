@@ -4,7 +4,6 @@
 #include "constant_list.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -85,7 +84,7 @@ void TakeEntry(int library, int slot, int takeLimit) {
     const std::string_view text = SlotText(libraryStore.libraries[library], slot);
     char* line = transferList.lines[transferList.takenCount];
     const std::size_t length = std::min(text.size(), std::size_t(transferLineSize - 1));
-    std::memcpy(line, text.data(), length);
+    text.copy(line, length);
     line[length] = '\0';
     ++transferList.takenCount;
 }

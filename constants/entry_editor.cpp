@@ -4,7 +4,6 @@
 #include "entry_editor.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "cp437.h"
 #include "library_screen.h"

@@ -204,7 +204,7 @@ void PadRight(char* text, std::size_t width, std::size_t capacity) {
 
 void SetLibraryName(Library& library, std::string_view name) {
     const std::size_t length = std::min(name.size(), static_cast<std::size_t>(nameLimit));
-    std::memcpy(library.name, name.data(), length);
+    name.copy(library.name, length);
     library.name[length] = '\0';
 }
 
@@ -233,7 +233,7 @@ bool SetSlotText(Library& library, int slot, std::string_view text) {
         return false;
     }
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(entryLimit));
-    std::memcpy(library.slots[slot]->text, text.data(), length);
+    text.copy(library.slots[slot]->text, length);
     library.slots[slot]->text[length] = '\0';
     return true;
 }

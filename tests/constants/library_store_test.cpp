@@ -223,6 +223,38 @@ TEST_F(LibraryStoreTest, MemoryShortageWhileLoadingKeepsWhatWasRead) {
     EXPECT_EQ(Slot(1, 0), "y");
 }
 
+// Every allocation of a load may fail: the load then reports it, keeps what it read
+// and holds no buffer outside the store.
+TEST_F(LibraryStoreTest, MemorySweepOverALoad) {
+    const std::string file = "A\nx\nNULL\ny\nTovi Rast\nB\nTovi Rast\nC\nz\nw\nTovi Rast\n";
+    for (long failAt = 0;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        ResetLibraryStore();
+        ResetAllocation();
+        ASSERT_EQ(InitStore(), 0);
+        FailAllocationAt(failAt);
+        const int result = Parse(file);
+        long buffers = 0;
+        for (const Library& library : libraryStore.libraries) {
+            for (const ConstantEntry* entry : library.slots) {
+                buffers += entry != nullptr ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(allocationControl.live, maxLibraries + buffers);
+        if (result != storeOutOfMemory) {
+            EXPECT_EQ(result, 3);
+            EXPECT_EQ(failAt, 4);  // four entries, so the fifth allocation was never made
+            break;
+        }
+        EXPECT_EQ(buffers, failAt);
+        EXPECT_GE(libraryStore.libraryCount, 1);
+        // A save after the shortage keeps everything that was read.
+        ResetAllocation();
+        const std::string saved = LibraryFileBytes();
+        EXPECT_EQ(saved.substr(0, 5), failAt == 0 ? "A\r\nTo" : "A\r\nx\r");
+    }
+}
+
 TEST_F(LibraryStoreTest, MissingOrUnwritableFiles) {
     EXPECT_EQ(LoadLibraries(File("NONE.KVB")), 0);
     std::filesystem::current_path(root);
