@@ -198,13 +198,7 @@ void BlankMenuRow(const MenuPlace& place) {
 
 // Runs one of the command's menus; true when an item was chosen with Enter.
 bool ChooseFrom(const MenuPlace& place, std::span<const std::string_view> items, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(items.size());
-    menuSettings.rows = 1;
+    SetMenuShape(static_cast<int>(items.size()), step);
     return PopupMenu(place.left, place.row, items, {KeyChar::Enter, keyListEnd}) != KeyChar::Esc;
 }
 

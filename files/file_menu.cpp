@@ -61,16 +61,6 @@ enum class MenuExit : std::uint8_t {
     Other = 2,    // the file name
 };
 
-void SetFileMenuShape(int columns, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(columns);
-    menuSettings.rows = 1;
-}
-
 int LastUsedIndex() { return (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1; }
 
 // The block between the two corners, whichever way round they were given. The
@@ -159,7 +149,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
                                                   printing ? kPrintRangeItems : kSaveRangeItems);
     for (;;) {
         ClearRect(place.x0, place.promptRow, place.right, place.promptRow);
-        SetFileMenuShape(static_cast<int>(items.size()), kRangeStep);
+        SetMenuShape(static_cast<int>(items.size()), kRangeStep);
         menuSettings.choice = 0;
         if (PopupMenu(place.x0, place.promptRow, items, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
             return MenuExit::Escaped;
@@ -201,7 +191,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
 }
 
 MenuExit RunFileMenu(const FileMenuPlace& place) {
-    SetFileMenuShape(static_cast<int>(kMainItems.size()), kMainStep);
+    SetMenuShape(static_cast<int>(kMainItems.size()), kMainStep);
     if (PopupMenu(place.x0, place.menuRow, kMainItems, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
         return MenuExit::Escaped;
     }

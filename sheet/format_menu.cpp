@@ -79,7 +79,7 @@ int MenuRow() { return sheet.layout.bottomBottom - 1; }
 
 // One menu line, starting on its first item.
 int RunMenuLine(int left, std::span<const std::string_view> items, int step, KeyList keys) {
-    SetSheetMenuShape(static_cast<int>(items.size()), step);
+    SetMenuShape(static_cast<int>(items.size()), step);
     menuSettings.choice = 0;
     return PopupMenu(left, MenuRow(), items, keys);
 }
@@ -209,7 +209,7 @@ int ChooseNumberFormat() {
     menuSettings.choice = 0;
     for (;;) {
         DrawNumberFormatValues(left);
-        SetSheetMenuShape(static_cast<int>(numberFormatItems.size()), numberFormatStep);
+        SetMenuShape(static_cast<int>(numberFormatItems.size()), numberFormatStep);
         const int key = PopupMenu(left, MenuRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
         if (key == KeyChar::Esc) {
             break;
@@ -271,16 +271,6 @@ void FitNumbers() {
 }  // namespace
 
 int SheetMenuLeft() { return sheet.layout.bottomLeft + 3; }
-
-void SetSheetMenuShape(int columns, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(columns);
-    menuSettings.rows = 1;
-}
 
 void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
 

@@ -42,8 +42,5 @@ bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view 
 // left + 3 and end at bottom-area right, in the menu colours (the highlight is the
 // pair exchanged).
 int SheetMenuLeft();
-// Sets menuSettings for one row of `columns` items `step` apart, in the menu
-// colours of the scheme; the choice is left as it stands.
-void SetSheetMenuShape(int columns, int step);
 // Blanks a menu row from SheetMenuLeft() to the bottom area's right end.
 void BlankMenuRow(int row);

@@ -78,7 +78,7 @@ int SubRow() { return sheet.layout.bottomBottom - 1; }
 
 // One row of items on the sub-line, the choice as it stands.
 int RunSubLine(std::span<const std::string_view> items, int step, KeyList keys) {
-    SetSheetMenuShape(static_cast<int>(items.size()), step);
+    SetMenuShape(static_cast<int>(items.size()), step);
     return PopupMenu(SheetMenuLeft(), SubRow(), items, keys);
 }
 
@@ -272,7 +272,7 @@ void SettingsMenu() {
     const ScreenStateGuard guard;
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     for (;;) {
-        SetSheetMenuShape(static_cast<int>(mainItems.size()), mainStep);
+        SetMenuShape(static_cast<int>(mainItems.size()), mainStep);
         menuSettings.choice = 0;
         const int key = PopupMenu(SheetMenuLeft(), SettingsRow(), mainItems, {enterKey});
         if (key == KeyChar::Esc || !RunSettingsItem(static_cast<SettingsItem>(menuSettings.choice))) {

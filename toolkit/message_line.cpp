@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console.h"
 #include "cp437.h"
 #include "screen.h"
 
@@ -89,6 +90,9 @@ int MessageLine(int left, int row, int right, std::string_view text, MessageMode
             break;
         case MessageMode::Notice:
             DrawMessageText(left, row, right, text, SuffixOf(mode));
+            // A notice stands while a longer operation runs, which reads no key:
+            // the terminal must show it now.
+            PresentConsole();
             break;
         case MessageMode::RemoveNotice:
             break;
