@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -503,7 +504,24 @@ MatchAnswer AskAtMatch() {
     return answer == Result::Yes ? MatchAnswer::Replace : answer == Result::No ? MatchAnswer::Skip : MatchAnswer::Stop;
 }
 
+// A break that leaves the loop in the middle of a run ends the run, so that a
+// later Ctrl+L does not go on replacing unasked.
+struct SearchRunGuard {
+    int exceptionsAtStart = std::uncaught_exceptions();
+    SearchRunGuard() = default;
+    SearchRunGuard(const SearchRunGuard&) = delete;
+    SearchRunGuard& operator=(const SearchRunGuard&) = delete;
+    ~SearchRunGuard() {
+        if (std::uncaught_exceptions() > exceptionsAtStart) {
+            searchState.replacing = 0;
+            searchState.count = 0;
+            searchState.active = 0;
+        }
+    }
+};
+
 void RunTextSearch() {
+    SearchRunGuard guard;
     for (;;) {
         if (FindNext() == 0) {
             if (searchOptions.global && searchState.wrapped == 0) {

@@ -557,6 +557,21 @@ TEST_F(SearchTest, ConfirmedReplaceOnOtherCellsGoesBackToTheStartWhenDone) {
     EXPECT_EQ(sheetView.topLeft, 0);
 }
 
+TEST_F(SearchTest, ABreakThatLeavesTheRunEndsIt) {
+    Put("A0", "5");
+    Put("B0", "5");
+    searchOptions.confirmReplace = false;
+    ReplaceBy("5", "7");
+    RecordKeys({});
+    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    breakPending = 1;
+    PrepareSearch();
+    EXPECT_THROW(RunSearch(), LoopRestart);
+    EXPECT_EQ(searchState.replacing, 0);
+    EXPECT_EQ(searchState.active, 0);
+    EXPECT_EQ(Display("A0"), "5");
+}
+
 // ---- The main loop ----------------------------------------------------------
 
 TEST_F(SearchTest, MainLoopRunsTheDialogOnF3AndRepeatsWithCtrlL) {
