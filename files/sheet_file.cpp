@@ -377,6 +377,17 @@ bool ReportOutcome(int result) {
     }
 }
 
+// Whether a saved block holds every used cell. Anything less is an extract: the
+// sheet is not saved by it.
+bool HoldsWholeSheet(int first, int last) {
+    if (sheet.usedColumns <= 0 || sheet.usedRows <= 0) {
+        return true;
+    }
+    const Block block = BlockOf(first, last);
+    return block.firstColumn == 0 && block.firstRow == 0 && block.columns >= sheet.usedColumns &&
+           block.rows >= sheet.usedRows;
+}
+
 void TakeFileName(const std::string& path) {
     sheet.path = path;
     sheet.name = NamePart(path);
@@ -509,9 +520,18 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             return Result::NotDone;
         }
     }
+    const bool extract = operation == 's' && !HoldsWholeSheet(first, last);
     const int result = TransferFile(first, last, path, operation);
     if (TakeDeviceError() || !ReportOutcome(result)) {
         return Result::NotDone;
+    }
+    if (extract) {
+        // The sheet keeps its name and stays changed, so that leaving still offers
+        // to save it; over its own file it is changed now whatever it was.
+        if (path == sheet.path) {
+            sheet.modified = 1;
+        }
+        return Result::Done;
     }
     sheet.modified = 0;
     TakeFileName(path);

@@ -51,6 +51,8 @@ int LoadSheetBytes(std::span<const std::uint8_t> bytes);
 
 // Save ('s' the block first ... last under path), load ('l' path) or new sheet
 // ('n' named path), with every question and message. 1 done, 0 not done.
+// A saved block that leaves used cells out is an extract: the sheet keeps its
+// name and stays changed (and becomes changed when it replaced its own file).
 int FileCommand(int first, int last, std::string_view path, char operation);
 
 // Asks for a file name on the line from left to right of `row` until it is

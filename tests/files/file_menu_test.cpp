@@ -224,8 +224,9 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     ASSERT_GE(bytes.size(), 48u);
     EXPECT_EQ(Int16At(bytes, 44), 2);  // block columns
     EXPECT_EQ(Int16At(bytes, 46), 2);  // block rows
-    EXPECT_EQ(sheet.path, "X.TAB");
-    EXPECT_EQ(sheet.modified, 0);
+    // An extract: the sheet keeps its name and still counts as changed.
+    EXPECT_EQ(sheet.path, "KEINNAME.TAB");
+    EXPECT_EQ(sheet.modified, 1);
     // The prompts as they stood: the start field with A0, the end field with D3.
     bool sawStart = false;
     bool sawEnd = false;

@@ -585,6 +585,37 @@ TEST_F(FileCommandTest, SavingUnderTheCurrentNameAsksNothing) {
     EXPECT_EQ(Trimmed(Row(24)), "");  // the notice is gone
 }
 
+// A block that leaves used cells out is an extract, not the sheet: saving it must
+// not make the sheet count as saved, or leaving would drop the rest unasked.
+TEST_F(FileCommandTest, SavingABlockKeepsTheSheetsNameAndChangedState) {
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            Store(column, row, CellName(column, row).c_str());
+        }
+    }
+    ASSERT_EQ(Save("ganz"), 1);
+    Store(0, 0, "neu");  // changed again since
+    const int b1 = GridIndex(1, 1);
+    const int c2 = GridIndex(2, 2);
+
+    ASSERT_EQ(FileCommand(b1, c2, "TEIL.TAB", 's'), 1);
+    EXPECT_EQ(FileBytes("TEIL.TAB").size(), 48u + 4 * 12 + 2);  // the 2 x 2 block
+    EXPECT_EQ(sheet.path, "GANZ");
+    EXPECT_EQ(sheet.name, "GANZ");
+    EXPECT_EQ(sheet.modified, 1);
+
+    // Saved, then a block written over its own file: the file no longer holds the sheet.
+    ASSERT_EQ(Save("GANZ"), 1);
+    ASSERT_EQ(sheet.modified, 0);
+    ASSERT_EQ(FileCommand(b1, c2, "GANZ", 's'), 1);
+    EXPECT_EQ(sheet.modified, 1);
+
+    // A block that holds every used cell is the whole sheet.
+    ASSERT_EQ(FileCommand(0, GridIndex(5, 5), "MEHR.TAB", 's'), 1);
+    EXPECT_EQ(sheet.path, "MEHR.TAB");
+    EXPECT_EQ(sheet.modified, 0);
+}
+
 TEST_F(FileCommandTest, SavingOverAnotherExistingFileAsks) {
     WriteFile("OTHER.TAB", OneCellFile("old"));
     Store(0, 0, "new");
