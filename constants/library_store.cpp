@@ -106,7 +106,8 @@ struct TextReader {
     }
 
     // Up to and including the next line end, at most 76 characters, without a
-    // last character below 32. False at the end of the file.
+    // last character below 32 and without what follows a zero byte. False at the
+    // end of the file.
     bool ReadLine(std::string& line) {
         line.clear();
         while (line.size() < static_cast<std::size_t>(fileLineLimit)) {
@@ -125,6 +126,8 @@ struct TextReader {
         if (static_cast<std::uint8_t>(line.back()) < 32) {
             line.pop_back();
         }
+        // A line is a C text: a zero byte ends it, for the comparisons as for the store.
+        line.erase(std::min(line.find('\0'), line.size()));
         return true;
     }
 };

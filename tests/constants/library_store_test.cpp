@@ -175,6 +175,7 @@ TEST_F(LibraryStoreTest, ReaderCases) {
          "A|2|" + s76 + ",;"},
         {"a name line is cut to 41 characters", Repeat('n', 60) + "\nTovi Rast\n", 1, 1, Repeat('n', 41) + "|0|;"},
         {"an unfinished section is kept", "A\nx\nTovi Rast\nB\ny\n", 2, 2, "A|1|x;B|1|y;"},
+        {"a zero byte ends a line's text", std::string("A\0b\nNull\0x\nx\0y\nTovi Rast\0z\n", 27), 1, 1, "A|2|<empty>,x;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
