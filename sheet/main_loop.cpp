@@ -19,12 +19,14 @@
 #include "message_line.h"
 #include "navigation.h"
 #include "popup_menu.h"
+#include "printing.h"
 #include "recalc.h"
 #include "row_column.h"
 #include "screen.h"
 #include "search.h"
 #include "settings_menu.h"
 #include "sheet_file.h"
+#include "text_viewer.h"
 #include "toolkit_profile.h"
 
 MainLoopState mainLoop;
@@ -243,6 +245,23 @@ void HandleEditingKey(int scan) {
     }
 }
 
+// The help viewer's view of the sheet screen: its fixed window, the present frame,
+// the frame colours and the message area.
+HelpViewerContext SheetHelpContext() {
+    const ScreenLayout& layout = sheet.layout;
+    return {.helpWindow = {layout.helpLeft, layout.helpTop, layout.helpRight, layout.helpBottom},
+            .frame = {layout.frameLeft, layout.frameTop, layout.frameRight, layout.frameBottom},
+            .frameForeground = colorScheme.frameForeground,
+            .frameBackground = colorScheme.frameBackground,
+            .messageLeft = layout.bottomLeft,
+            .messageRow = MessageRow(),
+            .messageRight = layout.bottomRight};
+}
+
+int SheetHelpPrinterCheck(int left, int row, int right) { return PrinterCheck(left, row, right, printSettings.port); }
+
+void ShowSheetHelp() { HelpViewer(editorHelpTopic); }
+
 bool IsMenuKey(int scan) {
     return (scan >= static_cast<int>(ScanCode::F1) && scan <= static_cast<int>(ScanCode::F8)) ||
            scan == static_cast<int>(ScanCode::AltF1);
@@ -289,6 +308,8 @@ void RunSheet() {
     InitVideo(videoModeQuery);  // S1
     InstallHandlers();          // S2
     SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
+    toolkitProfile.helpHook = ShowSheetHelp;
+    helpViewerHooks = {.context = SheetHelpContext, .printerCheck = SheetHelpPrinterCheck};
     for (;;) {                  // S5: the loop restart point
         try {
             SetUpLoop();
