@@ -59,21 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ResetConsoleGrid();
         ResetToolkit();
         InstallTestConsole(KeysFrom(data, size), 3);
+        // A window of any size on the screen, from the last bytes; the help's
+        // marked contents and start position.
+        const std::uint8_t shape = size > 0 ? data[size - 1] : 0;
         TextViewerState state;
-        state.windowLeft = 6;
-        state.windowTop = 3;
-        state.windowRight = 77;
-        state.windowBottom = 21;
-        state.marked = true;
+        state.windowLeft = 1 + shape % 40;
+        state.windowTop = 1 + (shape >> 4) % 12;
+        state.windowRight = state.windowLeft + (shape * 7) % 40;
+        state.windowBottom = state.windowTop + (shape * 3) % 13;
+        state.marked = (shape & 1) != 0;
         state.firstMarked = 14;
         state.lastMarked = 28;
         state.line = 14;
         state.row = 15;
         Require(TextViewer(state, lines, count, nullptr, {13, 'd', 'D', 257}) == 27);
         Require(state.line >= 0 && state.line < count);
-        Require(state.row >= 1 && state.row <= state.visibleRows && state.visibleRows <= 19);
+        const int height = state.windowBottom - state.windowTop + 1;
+        const int width = state.windowRight - state.windowLeft + 1;
+        Require(state.row >= 1 && state.row <= state.visibleRows && state.visibleRows <= height);
         Require(state.line == state.top + state.row - 1);
-        Require(state.column >= 1 && state.column <= 72);
+        Require(state.column >= 1 && state.column <= width);
     }
     ReleaseLines(lines);
     return 0;
