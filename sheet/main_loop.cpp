@@ -246,7 +246,7 @@ void HandleEditingKey(int scan) {
 }
 
 // The help viewer's view of the sheet screen: its fixed window, the present frame,
-// the frame colours and the message area.
+// the frame colours, the message area and the printer port.
 HelpViewerContext SheetHelpContext() {
     const ScreenLayout& layout = sheet.layout;
     return {.helpWindow = {layout.helpLeft, layout.helpTop, layout.helpRight, layout.helpBottom},
@@ -255,10 +255,9 @@ HelpViewerContext SheetHelpContext() {
             .frameBackground = colorScheme.frameBackground,
             .messageLeft = layout.bottomLeft,
             .messageRow = MessageRow(),
-            .messageRight = layout.bottomRight};
+            .messageRight = layout.bottomRight,
+            .printerPort = printSettings.port};
 }
-
-int SheetHelpPrinterCheck(int left, int row, int right) { return PrinterCheck(left, row, right, printSettings.port); }
 
 void ShowSheetHelp() { HelpViewer(editorHelpTopic); }
 
@@ -309,7 +308,7 @@ void RunSheet() {
     InstallHandlers();          // S2
     SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
     toolkitProfile.helpHook = ShowSheetHelp;
-    helpViewerHooks = {.context = SheetHelpContext, .printerCheck = SheetHelpPrinterCheck};
+    helpViewerHooks = {.context = SheetHelpContext};
     for (;;) {                  // S5: the loop restart point
         try {
             SetUpLoop();

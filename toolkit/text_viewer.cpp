@@ -14,6 +14,7 @@
 #include "keys.h"
 #include "message_line.h"
 #include "printer.h"
+#include "printer_check.h"
 #include "search_path.h"
 
 namespace {
@@ -388,7 +389,7 @@ bool HandleHelpPrintKey() {
 
 }  // namespace
 
-int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last) {
+int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last, int port) {
     const std::uint8_t attribute = static_cast<std::uint8_t>(GetAttribute());
     std::array<std::uint8_t, SaveBufferSize(screenColumns, 1)> saved{};
     const int edge = toolkit.windowWidth;
@@ -399,7 +400,7 @@ int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, i
     bool stopped = false;
     for (int index = std::max(first, 0); index <= last && !stopped; ++index) {
         DrawHelpPrintStatus(left, row);
-        if (helpViewerHooks.printerCheck != nullptr && helpViewerHooks.printerCheck(left, row, right) != 0) {
+        if (PrinterCheck(left, row, right, port) == PrinterCheckResult::GaveUp) {
             stopped = true;
             break;
         }
@@ -436,7 +437,8 @@ HelpViewerContext DefaultHelpContext() {
             .frameBackground = 15,
             .messageLeft = 2,
             .messageRow = 24,
-            .messageRight = 78};
+            .messageRight = 78,
+            .printerPort = 0};
 }
 
 HelpViewerContext HelpContext() {
@@ -499,14 +501,15 @@ void JumpToTopic(TextViewerState& state) {
     state.row = 1;
 }
 
-void RunHelpViewer(TextViewerState& state, HelpLines& help) {
+void RunHelpViewer(TextViewerState& state, HelpLines& help, int port) {
     for (;;) {
         const int key = TextViewer(state, help.slots, help.count, ShowHelpPosition, {13, 'd', 'D', keyListEnd});
         if (key == KeyChar::Esc) {
             return;
         }
         if (key == 'd' || key == 'D') {
-            PrintHelpLines(state.windowLeft, state.windowBottom, state.windowRight, help.slots, 0, help.count - 1);
+            PrintHelpLines(state.windowLeft, state.windowBottom, state.windowRight, help.slots, 0, help.count - 1,
+                           port);
         } else if (key == KeyChar::Enter) {
             JumpToTopic(state);
         }
@@ -536,7 +539,7 @@ void HelpViewer(int /*topic*/) {
         ClearRect(box.left, box.top, box.right, box.bottom);
         DrawFrame(box.left, box.top, box.right, box.bottom);
     }
-    RunHelpViewer(state, help);
+    RunHelpViewer(state, help, context.printerPort);
     SetWindow(1, 1, screenColumns, 25);
     RestoreRect(box.left, box.top, box.right, box.bottom, saved);
 }

@@ -55,8 +55,9 @@ int ReadLineFile(const char* path, std::span<char*> table, int first, int last);
 void ReleaseLines(std::span<char*> table);
 
 // Prints lines[first .. last] with a status on the screen row from left to right (whole
-// screen window). Returns 1 completed, 0 stopped by Esc or at the printer test.
-int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last);
+// screen window), testing the printer of the port (0-2) before every line. Returns 1
+// completed, 0 stopped by Esc or at the printer test.
+int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last, int port = 0);
 
 // What the program around the help viewer tells it about its screen.
 struct HelpViewerContext {
@@ -67,13 +68,11 @@ struct HelpViewerContext {
     int messageLeft;  // message line, screen positions
     int messageRow;
     int messageRight;
+    int printerPort;  // 0-2, the port the printer test watches
 };
 
 struct HelpViewerHooks {
     HelpViewerContext (*context)();  // the program's screen; the start-up sheet screen if null
-    // The printer test before every printed line: 0 ready, 1 the user gave up. Without
-    // one the lines go straight to the printer stream.
-    int (*printerCheck)(int left, int row, int right);
 };
 extern HelpViewerHooks helpViewerHooks;
 void ResetHelpViewerHooks();

@@ -343,22 +343,26 @@ TEST_F(TextViewerTest, PrintingStopsOnEscOrAtThePrinterTest) {
 
     ResetPrinter();
     fs::remove(dir_ / "out.prn");
-    helpViewerHooks.printerCheck = [](int, int, int) { return 1; };
+    // A printer that is not ready: a key gives up before anything is printed.
+    printerStatusSource = [](int) { return printerNotReadyStatus; };
+    Keys({'x'});
     EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), 0);
+    EXPECT_EQ(KeysLeft(), 0);
     EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(TextViewerTest, PrintStatusShowsTheKeys) {
     ASSERT_EQ(Load({"Eins"}), 1);
     SetWindow(1, 1, 80, 25);
-    helpViewerHooks.printerCheck = [](int, int, int) {
-        // Seen while the status stands.
+    // The printer test asks the port while the status stands.
+    printerStatusSource = [](int port) {
+        EXPECT_EQ(port, 2);
         EXPECT_EQ(ScreenFixture::RowPart(21, 6, 42), "Drucken... [RETURN: Halt/Fort, ESC:: Ende]");
         EXPECT_EQ(ScreenFixture::Attr(18, 21), 0x34);  // 4 on 11 (shown as 3)
         EXPECT_EQ(ScreenFixture::Attr(6, 21), 0x30);   // 0 on 11
-        return 0;
+        return printerReadyStatus;
     };
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 0), 1);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 0, 2), 1);
 }
 
 // ---- HelpViewer ----
@@ -428,7 +432,8 @@ TEST_F(HelpViewerTest, DrawsItsOwnFrameWhenTheSheetFrameWasMoved) {
                                  .frameBackground = 15,
                                  .messageLeft = 2,
                                  .messageRow = 24,
-                                 .messageRight = 78};
+                                 .messageRight = 78,
+                                 .printerPort = 0};
     };
     Keys({'q'});
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
