@@ -127,6 +127,7 @@ void InsertEntry(int library, int slot) {
 
 void HandOver() {
     const ScreenStateGuard guard;
+    SetWindow(1, 1, 80, 25);
     for (int i = 0; i < transferList.takenCount; ++i) {
         std::string line = transferList.lines[i];
         TrimRight(line);
