@@ -119,5 +119,6 @@ e2e_text "N"
 status=$(e2e_wait_exit) || e2e_fail "rindo did not end after N"
 [ "$status" = 0 ] || e2e_fail "rindo ended with $status after N"
 [ -z "$(ls -A "$WORK")" ] || e2e_fail "files left after N: $(ls -A "$WORK")"
-e2e_eventually 'e2e_capture | grep -q "^Pane is dead"' || e2e_fail "the pane did not end"
+# tmux does not always print its notice about the ended command; ask it instead.
+e2e_eventually '[ "$(e2e_tmux display -p -t "$E2E_SESSION" "#{pane_dead}")" = 1 ]' || e2e_fail "the pane did not end"
 echo "sheet: ok"
