@@ -1,7 +1,7 @@
 #!/bin/bash
 # The constants program in a real terminal: its refusal without the host's command
-# line, the first screen and the constant list, and the hand-over of two taken
-# entries through the stand-in host, which reads them from the screen dump.
+# line, the first screen, the constant list and its help, and the hand-over of two
+# taken entries through the stand-in host, which reads them from the screen dump.
 bin=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 suite="$E2E_DIR/suite"
 work="$E2E_DIR/work"
 mkdir -p "$suite" "$work"
-cp "$bin/MORVEL.EXE" "$bin/braskel" "$suite/"
+cp "$bin/MORVEL.EXE" "$bin/braskel" "$bin/BRASKINF.INF" "$suite/"
 
 e2e_start "cd $work && $suite/braskel x; echo status=\$?; read x"
 e2e_wait_for "status=1" || e2e_fail "refusal status"
@@ -18,7 +18,7 @@ e2e_keys Enter
 e2e_wait_exit >/dev/null || e2e_fail "shell did not end"
 echo "braskel refusal: ok"
 
-e2e_start "cd $work && PELKAN= $suite/MORVEL.EXE"
+e2e_start "cd $work && PELKAN=$suite $suite/MORVEL.EXE"
 e2e_wait_for "3  Ende" || e2e_fail "no host menu"
 e2e_keys 2
 e2e_wait_for "Fehler bei Daten-Datei-Öffnen! (OK?)" || e2e_fail "missing data file not reported"
@@ -29,6 +29,15 @@ e2e_keys Enter
 e2e_wait_for "LIB[01]═[Allgemeine]" || e2e_fail "no constant list"
 e2e_capture | grep -qF "[↑↓]:Ausw▒[CR]:Aufn" || e2e_fail "list help row"
 e2e_capture | grep -qF "X[001]Y[001]" || e2e_fail "position indicator"
+# F1 opens the help file found beside the host; Enter on contents line 17 jumps to line 66.
+e2e_keys F1
+e2e_wait_for "INFORMATIONEN" || e2e_fail "no help viewer"
+e2e_wait_for "X[001]Y[015]" || e2e_fail "help not on its first contents line"
+e2e_keys Down Down Enter
+e2e_wait_for "X[001]Y[066]" || e2e_fail "no jump to the topic"
+e2e_eventually 'e2e_row 2 | grep -q "^║ 3\. Einträge bearbeiten  "' || e2e_fail "topic row: '$(e2e_row 2)'"
+e2e_keys Escape
+e2e_wait_for "Farady-Konstante" || e2e_fail "list not back after the help"
 e2e_keys Enter Down
 e2e_wait_for "X[001]Y[002]" || e2e_fail "cursor did not move"
 e2e_keys Enter Escape
