@@ -71,7 +71,8 @@ bool CheckTopics(const std::vector<std::string>& lines, int argc, char** argv) {
         if (std::sscanf(argv[i], "%d:%d", &entry, &topic) != 2 || entry < 0 || topic < 0) {
             return Fail(std::string("bad ENTRY:TOPIC pair ") + argv[i]);
         }
-        if (static_cast<std::size_t>(entry) >= lines.size() || static_cast<std::size_t>(topic) >= lines.size()) {
+        if (static_cast<std::size_t>(entry) >= lines.size() ||
+            static_cast<std::size_t>(topic) >= lines.size()) {
             return Fail(std::string("pair beyond the text: ") + argv[i]);
         }
         const auto wanted = Trim(lines[static_cast<std::size_t>(entry)]);

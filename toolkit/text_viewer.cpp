@@ -33,8 +33,8 @@ constexpr std::uint8_t frameLineChar = 205;  // ═ behind the position counters
 // The help's table of contents: entry line 14 + k leads to the topic at topicLines[k].
 constexpr int contentsFirst = 14;
 constexpr int contentsLast = 28;
-constexpr std::array<int, contentsLast - contentsFirst + 1> topicLines = {31,  63,  106, 78,  93,  155, 188, 172,
-                                                                         142, 130, 49,  197, 213, 231, 242};
+constexpr std::array<int, contentsLast - contentsFirst + 1> topicLines = {
+    31, 63, 106, 78, 93, 155, 188, 172, 142, 130, 49, 197, 213, 231, 242};
 constexpr int helpStartLine = 14;
 constexpr int helpStartRow = 15;
 constexpr int screenColumns = 80;
@@ -245,8 +245,8 @@ bool HandleViewerKey(TextViewerState& state, std::span<char* const> lines, int c
 
 }  // namespace
 
-int TextViewer(TextViewerState& state, std::span<char* const> lines, int count, ViewerPositionCallback position,
-               KeyList keys) {
+int TextViewer(TextViewerState& state, std::span<char* const> lines, int count,
+               ViewerPositionCallback position, KeyList keys) {
     const ScreenStateGuard guard;
     count = std::min(count, static_cast<int>(lines.size()));
     ParseKeyList(keys, state.keys, keyCapacityViewer);
@@ -389,7 +389,8 @@ bool HandleHelpPrintKey() {
 
 }  // namespace
 
-int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last, int port) {
+int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last,
+                   int port) {
     const std::uint8_t attribute = static_cast<std::uint8_t>(GetAttribute());
     std::array<std::uint8_t, SaveBufferSize(screenColumns, 1)> saved{};
     const int edge = toolkit.windowWidth;
@@ -464,8 +465,9 @@ void ShowHelpPosition(const TextViewerState& state) {
     SetWindow(1, 1, screenColumns, 25);
     SetColors(context.frameForeground, context.frameBackground);
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "X[%03i]%cY[%03i]%c", state.columnIndex + 1,
-                                     static_cast<char>(frameLineChar), state.line + 1, static_cast<char>(frameLineChar));
+    const int length =
+        std::snprintf(text, sizeof text, "X[%03i]%cY[%03i]%c", state.columnIndex + 1,
+                      static_cast<char>(frameLineChar), state.line + 1, static_cast<char>(frameLineChar));
     PutString(context.helpWindow.left + helpPositionOffset, context.helpWindow.top,
               std::string_view(text, static_cast<std::size_t>(std::clamp(length, 0, 31))));
 }
@@ -503,13 +505,14 @@ void JumpToTopic(TextViewerState& state) {
 
 void RunHelpViewer(TextViewerState& state, HelpLines& help, int port) {
     for (;;) {
-        const int key = TextViewer(state, help.slots, help.count, ShowHelpPosition, {13, 'd', 'D', keyListEnd});
+        const int key =
+            TextViewer(state, help.slots, help.count, ShowHelpPosition, {13, 'd', 'D', keyListEnd});
         if (key == KeyChar::Esc) {
             return;
         }
         if (key == 'd' || key == 'D') {
-            PrintHelpLines(state.windowLeft, state.windowBottom, state.windowRight, help.slots, 0, help.count - 1,
-                           port);
+            PrintHelpLines(state.windowLeft, state.windowBottom, state.windowRight, help.slots, 0,
+                           help.count - 1, port);
         } else if (key == KeyChar::Enter) {
             JumpToTopic(state);
         }

@@ -14,25 +14,25 @@
 inline constexpr int helpLineSlots = 401;  // lines 0-400 of the spreadsheet's help file
 
 struct TextViewerState {
-    int line = 0;          // cursor line (index into the lines)
-    int top = 0;           // line shown in the window's first row
-    int bottomLine = 0;    // line shown in the last row, kept up to date while scrolling
-    int columnIndex = 0;   // column - 1
-    int column = 1;        // cursor column within the line, 1-based
-    int windowLeft = 1;    // the viewer window, 1-based screen positions
+    int line = 0;         // cursor line (index into the lines)
+    int top = 0;          // line shown in the window's first row
+    int bottomLine = 0;   // line shown in the last row, kept up to date while scrolling
+    int columnIndex = 0;  // column - 1
+    int column = 1;       // cursor column within the line, 1-based
+    int windowLeft = 1;   // the viewer window, 1-based screen positions
     int windowTop = 1;
     int windowRight = 80;
     int windowBottom = 25;
-    int row = 1;           // cursor row within the window, 1-based
-    int visibleRows = 0;   // window height, or the line count if that is smaller
+    int row = 1;          // cursor row within the window, 1-based
+    int visibleRows = 0;  // window height, or the line count if that is smaller
     std::uint8_t foreground = 11;
     std::uint8_t background = 1;
-    bool marked = false;   // highlight the cursor line while it lies in firstMarked-lastMarked
+    bool marked = false;  // highlight the cursor line while it lies in firstMarked-lastMarked
     int firstMarked = 0;
     int lastMarked = 0;
     std::uint8_t markForeground = 14;
     std::uint8_t markBackground = 11;
-    KeyTables keys;        // accepted keys, parsed from the caller's key list (30 of each kind)
+    KeyTables keys;  // accepted keys, parsed from the caller's key list (30 of each kind)
 };
 
 // Called with the state before every key is read (the caller shows the position).
@@ -41,8 +41,8 @@ using ViewerPositionCallback = void (*)(const TextViewerState& state);
 // Shows lines[0 .. count-1] in the state's window and lets the user move through them.
 // Returns 27 for Esc, the character code of an accepted ordinary key, or the scan code
 // of an accepted extended key; the state keeps the cursor for the next call.
-int TextViewer(TextViewerState& state, std::span<char* const> lines, int count, ViewerPositionCallback position,
-               KeyList keys);
+int TextViewer(TextViewerState& state, std::span<char* const> lines, int count,
+               ViewerPositionCallback position, KeyList keys);
 
 // Reads a counted-line file (16-bit count, then per line a 16-bit length, the text and
 // its zero byte, little-endian) into table[first .. last], each line a zero-terminated
@@ -57,7 +57,8 @@ void ReleaseLines(std::span<char*> table);
 // Prints lines[first .. last] with a status on the screen row from left to right (whole
 // screen window), testing the printer of the port (0-2) before every line. Returns 1
 // completed, 0 stopped by Esc or at the printer test.
-int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last, int port = 0);
+int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last,
+                   int port = 0);
 
 // What the program around the help viewer tells it about its screen.
 struct HelpViewerContext {

@@ -100,8 +100,9 @@ class TextViewerTest : public ScreenFixture {
     }
     // Loads the lines into the slots as the help viewer would.
     int Load(const std::vector<std::string>& lines) {
-        return ReadLineFile(WriteFile("lines.inf", CountedLines(lines, static_cast<int>(lines.size()))).c_str(),
-                            slots_, 0, helpLineSlots - 1);
+        return ReadLineFile(
+            WriteFile("lines.inf", CountedLines(lines, static_cast<int>(lines.size()))).c_str(), slots_, 0,
+            helpLineSlots - 1);
     }
     void ResetLines() { ReleaseLines(slots_); }
 
@@ -142,8 +143,18 @@ TEST_F(TextViewerTest, ReadsCountedLinesAndHardensAgainstBrokenFiles) {
         {"the two-line example", example, 2, {"Hilfe", ""}},
         {"count beyond the file's end", CountedLines({"a", "bc"}, 9), 2, {"a", "bc"}},
         {"last zero byte missing", std::string("\x01\x00\x03\x00xyz", 7), 1, {"xyz"}},
-        {"text cut short: the line is dropped", std::string("\x02\x00\x01\x00q\x00\x09\x00" "abc", 11), 1, {"q"}},
-        {"length beyond the file", std::string("\x01\x00\xFF\xFF" "ab", 6), 0, {}},
+        {"text cut short: the line is dropped",
+         std::string("\x02\x00\x01\x00q\x00\x09\x00"
+                     "abc",
+                     11),
+         1,
+         {"q"}},
+        {"length beyond the file",
+         std::string("\x01\x00\xFF\xFF"
+                     "ab",
+                     6),
+         0,
+         {}},
         {"no lines", std::string("\x00\x00", 2), 0, {}},
         {"empty file", "", 0, {}},
         {"half a count", std::string("\x05", 1), 0, {}},
@@ -207,7 +218,7 @@ TEST_F(TextViewerTest, OpensOnTheStartLineHighlightedAndEndsOnAcceptedKeys) {
     EXPECT_EQ(RowPart(21, 6, 8), "Zeile 18");
     // Backgrounds above 7 show as their dark half: 14 on 11 is 14 on 3.
     EXPECT_EQ(Attr(6, 17), 0x3E);
-    EXPECT_EQ(Attr(6, 16), 0x1B);  // 11 on 1
+    EXPECT_EQ(Attr(6, 16), 0x1B);      // 11 on 1
     EXPECT_EQ(RowPart(3, 5, 1), " ");  // nothing outside the window
     EXPECT_EQ(Attr(5, 3), 0x07);
     EXPECT_EQ(CursorColumn(), 6);
@@ -308,10 +319,12 @@ TEST_F(TextViewerTest, PositionCallbackSeesTheStateBeforeEveryKey) {
     ASSERT_EQ(Load(NumberedLines(30)), 30);
     TextViewerState state = HelpLikeState();
     Keys(Script({Ext(kDown), Ext(kRight), {KeyChar::Esc}}));
-    TextViewer(state, slots_, 30, [](const TextViewerState& seen) {
-        SetWindow(1, 1, 80, 25);
-        PutString(1, 1, std::to_string(seen.line) + "/" + std::to_string(seen.columnIndex + 1));
-    }, {keyListEnd});
+    TextViewer(state, slots_, 30,
+               [](const TextViewerState& seen) {
+                   SetWindow(1, 1, 80, 25);
+                   PutString(1, 1, std::to_string(seen.line) + "/" + std::to_string(seen.columnIndex + 1));
+               },
+               {keyListEnd});
     EXPECT_EQ(RowPart(1, 1, 5), "15/2 ");
 }
 
@@ -487,7 +500,13 @@ TEST_F(HelpViewerTest, TheBuiltHelpFileOpensOnItsContents) {
     }
     setenv("PELKAN", bin, 1);
     // The eighth entry is the line editor's help.
-    Keys(Script({Ext(kDown), Ext(kDown), Ext(kDown), Ext(kDown), Ext(kDown), Ext(kDown), Ext(kDown),
+    Keys(Script({Ext(kDown),
+                 Ext(kDown),
+                 Ext(kDown),
+                 Ext(kDown),
+                 Ext(kDown),
+                 Ext(kDown),
+                 Ext(kDown),
                  {KeyChar::Enter}}));
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
     EXPECT_EQ(RowPart(3, 6, 20), " 8. Der Zeileneditor");
