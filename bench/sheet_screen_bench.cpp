@@ -3,71 +3,22 @@
 // loop runs over a full sheet (15876 cells): the first screen, a cursor move,
 // a move that scrolls by one row, PgDn, and F9 with every formula changing.
 // Keys come from a script; only the presentation comes from the terminal.
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "colours.h"
 #include "console.h"
 #include "display.h"
 #include "main_loop.h"
+#include "pty_console.h"
 #include "recalc.h"
 #include "screen.h"
 #include "sheet.h"
 #include "terminal_console.h"
 
 namespace {
-
-// A pseudo-terminal of 80 x 25 as the console's output, read away as a terminal
-// would so that no write ever blocks. Keys come from the test script.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::atomic<bool> stop{false};
-    std::thread reader;
-
-    Pty() {
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("NO_COLOR");
-        winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-            std::abort();
-        }
-        reader = std::thread([this] {
-            char buffer[65536];
-            pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
-            while (!stop) {
-                if (poll(&wait, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) {
-                    break;
-                }
-            }
-        });
-        if (!InstallTerminalConsoleOn(slave, slave)) {
-            std::abort();
-        }
-        const ConsoleBackEnd terminal = console;
-        InstallTestConsole({}, 3);
-        console.displayMode = terminal.displayMode;
-        console.present = terminal.present;
-        console.shutDown = terminal.shutDown;
-    }
-    ~Pty() {
-        console.shutDown();
-        InstallTestConsole();
-        stop = true;
-        reader.join();
-        close(slave);
-        close(master);
-    }
-};
 
 // Column A holds the row numbers, every other cell SIN(A<row>)*<column>, so that
 // F9 (a new angle mode) changes every visible number.
@@ -134,6 +85,7 @@ struct Totals {
 // Each iteration: the set-up keys (not measured), then the measured keys.
 void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const std::vector<int>& measured) {
     Pty pty;
+    Pty::TakeKeysFromScript();
     StartSheet();
     LoopStep({});
     Totals totals;
@@ -152,6 +104,7 @@ void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const s
 
 void BM_FirstScreen(benchmark::State& state) {
     Pty pty;
+    Pty::TakeKeysFromScript();
     StartSheet();
     Totals totals;
     for (auto _ : state) {

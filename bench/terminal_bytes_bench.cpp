@@ -1,53 +1,12 @@
 // What the terminal back end sends on a pseudo-terminal: bytes and write() calls
 // for a whole first screen, a one-cell change and a cursor move.
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <thread>
-
 #include "console.h"
+#include "pty_console.h"
 #include "terminal_console.h"
 
 namespace {
-
-// A pseudo-terminal of 80 x 25 whose output is read away as a terminal would.
-struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::atomic<bool> stop{false};
-    std::thread reader;
-
-    Pty() {
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("NO_COLOR");
-        winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || !InstallTerminalConsoleOn(slave, slave)) {
-            std::abort();
-        }
-        reader = std::thread([this] {
-            char buffer[65536];
-            pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
-            while (!stop) {
-                if (poll(&wait, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) {
-                    break;
-                }
-            }
-        });
-    }
-    ~Pty() {
-        console.shutDown();
-        InstallTestConsole();
-        stop = true;
-        reader.join();
-        close(slave);
-        close(master);
-    }
-};
 
 // A screen like the spreadsheet's: a frame, rows of cells in two colours.
 void FillSheetLikeScreen() {

@@ -24,6 +24,13 @@ constexpr auto statusReturn = "[RETURN]"_cp437;
 constexpr auto statusHalt = ":Halt/Fort,"_cp437;
 constexpr auto statusEsc = "[ESC]:"_cp437;
 constexpr auto statusEnd = "Ende"_cp437;
+const PrintStatusTexts printStatus = {
+    .printing = statusPrinting,
+    .haltKey = statusReturn,
+    .halt = statusHalt,
+    .endKey = statusEsc,
+    .end = statusEnd,
+};
 constexpr auto helpOpenErrorText = "Fehler bei Öffnen der Hilfesdatei!"_cp437;
 constexpr auto helpExitText = "ESC[BEENDEN)"_cp437;
 constexpr auto helpTitleText = "INFORMATIONEN"_cp437;
@@ -40,26 +47,6 @@ constexpr int topicLines[] = {21, 40, 65, 78, 80};  // for contents lines 14 ...
 constexpr int lastContentsLine = firstContentsLine + int(std::size(topicLines)) - 1;
 constexpr int helpKeys[] = {KeyChar::Enter, 'd', 'D', keyListEnd};
 
-void DrawPrintStatus(int c, int row) {
-    PutString(c, row, statusPrinting);
-    PutColoredString(c + 12, row, 1, 11, statusReturn);
-    PutStringAtCursor(statusHalt);
-    PutColoredString(c + 31, row, 1, 11, statusEsc);
-    PutStringAtCursor(statusEnd);
-}
-
-// After a line: Esc stops; another character key halts until the next key.
-bool PrintGoesOn() {
-    if (!KeyPressed()) {
-        return true;
-    }
-    if (ReadKey() == KeyChar::Esc) {
-        return false;
-    }
-    ReadKey();
-    return true;
-}
-
 }  // namespace
 
 int PrintEntries(int left, int row, int right, std::span<const std::string_view> lines, int first, int last) {
@@ -72,7 +59,7 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
     ClearRect(left, row, right, row);
     int result = Result::Done;
     for (int k = first; k <= last; ++k) {
-        DrawPrintStatus(c, row);
+        DrawPrintStatus(c, row, printStatus, 1, 11);
         if (PrinterCheck(left, row, right, printerPort) == PrinterCheckResult::GaveUp) {
             result = Result::NotDone;
             break;
@@ -80,7 +67,8 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
         const std::string_view line = k >= 0 && k < int(lines.size()) ? lines[std::size_t(k)] : std::string_view();
         PrinterWrite(std::string(line) + std::string(lineEnd));
         PollBreak();
-        if (!PrintGoesOn()) {
+        // A key that comes as 0 and a scan code is merely consumed here.
+        if (!PrintGoesOn(ReadKey)) {
             result = Result::NotDone;
             break;
         }

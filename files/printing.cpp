@@ -20,11 +20,6 @@ PrintSettings printSettings;
 
 namespace {
 
-constexpr auto kStatusPrinting = "Drucken... ["_cp437;
-constexpr auto kStatusReturn = "RETURN"_cp437;
-constexpr auto kStatusHalt = ": Halt/Fort,"_cp437;
-constexpr auto kStatusEsc = "ESC:"_cp437;
-constexpr auto kStatusEnd = ": Ende]"_cp437;
 constexpr auto kNotReady = "Drucker nicht in Ordnung!"_cp437;
 constexpr auto kPagePause = "F(ortsetzen) | ESC(beenden)"_cp437;
 
@@ -43,8 +38,6 @@ constexpr std::array<std::string_view, 6> kOptionLabels = {
 };
 
 constexpr int kOptionStep = 11;
-constexpr int kStatusColumn = 12;  // "RETURN" behind "Drucken... ["
-constexpr int kStatusEscColumn = 31;
 constexpr int kScreenRight = 80;
 
 // Text padded to the field, left- or right-aligned.
@@ -59,24 +52,6 @@ std::string Field(std::string_view text, int width, bool alignRight) {
         out.append(static_cast<std::size_t>(pad), ' ');
     }
     return out;
-}
-
-void DrawPrintStatus(int left, int row) {
-    PutString(left, row, kStatusPrinting);
-    PutColoredString(left + kStatusColumn, row, 4, 11, kStatusReturn);
-    PutStringAtCursor(kStatusHalt);
-    PutColoredString(left + kStatusEscColumn, row, 4, 11, kStatusEsc);
-    PutStringAtCursor(kStatusEnd);
-}
-
-// After a key arrived during printing: Esc stops, any other key halts until the
-// next key. True when printing goes on.
-bool HandlePrintKey() {
-    if (WaitKeyAscii() == KeyChar::Esc) {
-        return false;
-    }
-    WaitKeyAscii();
-    return true;
 }
 
 struct MessageArea {
@@ -210,7 +185,7 @@ int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const 
     ClearRect(left, row, right, row);
     bool aborted = false;
     for (std::size_t i = 0; i < items.size() && !aborted; ++i) {
-        DrawPrintStatus(left, row);
+        DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
         if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
             aborted = true;
             break;
@@ -221,7 +196,7 @@ int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const 
         }
         PrinterWrite(Field(items[i], fieldWidth, printSettings.alignRight != 0));
         PollBreak();
-        if (KeyPressed() && !HandlePrintKey()) {
+        if (!PrintGoesOn(WaitKeyAscii)) {
             aborted = true;
         }
     }

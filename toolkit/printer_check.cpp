@@ -1,18 +1,28 @@
 // The printer test: the port's status byte is read once, then every 200 ms while a
 // notice stands on the status row, until the printer is ready or a key is pressed.
+// Also the status row and the keys while printing, the same in both programs.
 #include "printer_check.h"
 
 #include <cstdint>
 
 #include "clock.h"
 #include "cp437.h"
+#include "keys.h"
 #include "printer.h"
 #include "screen.h"
 
 namespace {
 
 constexpr auto kNotReady = "Drucker nicht in Ordnung!"_cp437;
+constexpr auto kStatusPrinting = "Drucken... ["_cp437;
+constexpr auto kStatusReturn = "RETURN"_cp437;
+constexpr auto kStatusHalt = ": Halt/Fort,"_cp437;
+constexpr auto kStatusEsc = "ESC:"_cp437;
+constexpr auto kStatusEnd = ": Ende]"_cp437;
+
 constexpr int kRetryMilliseconds = 200;
+constexpr int kStatusHaltColumn = 12;
+constexpr int kStatusEndColumn = 31;
 
 // The two readings of the status byte: the first look accepts a time-out bit, the
 // retries do not.
@@ -25,6 +35,14 @@ bool RetryReady(std::uint8_t status) {
 }
 
 }  // namespace
+
+const PrintStatusTexts sheetPrintStatus = {
+    .printing = kStatusPrinting,
+    .haltKey = kStatusReturn,
+    .halt = kStatusHalt,
+    .endKey = kStatusEsc,
+    .end = kStatusEnd,
+};
 
 int PrinterCheck(int left, int row, int right, int port) {
     if (FirstLookReady(ReadPrinterStatus(port))) {
@@ -43,4 +61,24 @@ int PrinterCheck(int left, int row, int right, int port) {
         }
         Delay(kRetryMilliseconds);
     }
+}
+
+void DrawPrintStatus(int left, int row, const PrintStatusTexts& texts, int highlightForeground,
+                     int highlightBackground) {
+    PutString(left, row, texts.printing);
+    PutColoredString(left + kStatusHaltColumn, row, highlightForeground, highlightBackground, texts.haltKey);
+    PutStringAtCursor(texts.halt);
+    PutColoredString(left + kStatusEndColumn, row, highlightForeground, highlightBackground, texts.endKey);
+    PutStringAtCursor(texts.end);
+}
+
+bool PrintGoesOn(int (*readKey)()) {
+    if (!KeyPressed()) {
+        return true;
+    }
+    if (readKey() == KeyChar::Esc) {
+        return false;
+    }
+    readKey();
+    return true;
 }

@@ -21,11 +21,6 @@ namespace {
 
 constexpr auto helpFileName = "RINDOINF.INF"_cp437;
 constexpr auto helpOpenErrorText = "Fehler bei Öffnen der Hilfesdatei!"_cp437;
-constexpr auto printingText = "Drucken... ["_cp437;
-constexpr auto returnText = "RETURN"_cp437;
-constexpr auto haltText = ": Halt/Fort,"_cp437;
-constexpr auto escText = "ESC:"_cp437;
-constexpr auto endText = ": Ende]"_cp437;
 constexpr std::string_view lineEnd = "\n\r";
 constexpr std::string_view printoutEnd = "\n\r\n\r\n\r";
 constexpr std::uint8_t frameLineChar = 205;  // ═ behind the position counters
@@ -366,29 +361,6 @@ void ReleaseLines(std::span<char*> table) { ReleaseRange(table, 0, static_cast<i
 
 // ---- Printing ----
 
-namespace {
-
-void DrawHelpPrintStatus(int left, int row) {
-    const int highlightForeground = Monochrome() ? 0 : 4;
-    const int highlightBackground = Monochrome() ? 15 : 11;
-    PutString(left, row, printingText);
-    PutColoredString(left + 12, row, highlightForeground, highlightBackground, returnText);
-    PutStringAtCursor(haltText);
-    PutColoredString(left + 31, row, highlightForeground, highlightBackground, escText);
-    PutStringAtCursor(endText);
-}
-
-// A key while printing: Esc stops (false); any other key halts until the next one.
-bool HandleHelpPrintKey() {
-    if (WaitKeyAscii() == KeyChar::Esc) {
-        return false;
-    }
-    WaitKeyAscii();
-    return true;
-}
-
-}  // namespace
-
 int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last,
                    int port) {
     const std::uint8_t attribute = static_cast<std::uint8_t>(GetAttribute());
@@ -400,7 +372,7 @@ int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, i
     const int count = static_cast<int>(lines.size());
     bool stopped = false;
     for (int index = std::max(first, 0); index <= last && !stopped; ++index) {
-        DrawHelpPrintStatus(left, row);
+        DrawPrintStatus(left, row, sheetPrintStatus, Monochrome() ? 0 : 4, Monochrome() ? 15 : 11);
         if (PrinterCheck(left, row, right, port) == PrinterCheckResult::GaveUp) {
             stopped = true;
             break;
@@ -408,7 +380,7 @@ int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, i
         PrinterWrite(lineEnd);
         PrinterWrite(LineText(lines, count, index));
         PollBreak();
-        if (KeyPressed() && !HandleHelpPrintKey()) {
+        if (!PrintGoesOn(WaitKeyAscii)) {
             stopped = true;
         }
     }
