@@ -14,6 +14,7 @@
 #include "colours.h"
 #include "display.h"
 #include "navigation.h"
+#include "key_read_recorder.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 
@@ -22,15 +23,6 @@ namespace {
 constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a cell
-
-// The screen row 24 as it stood at each key read.
-std::vector<std::string> messageRowAtRead;
-PcKey (*scriptedReadKey)() = nullptr;
-
-PcKey RecordingReadKey() {
-    messageRowAtRead.push_back(GridRowUtf8(23));
-    return scriptedReadKey();
-}
 
 std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
     std::vector<int> keys;
@@ -76,18 +68,11 @@ class RowColumnTest : public ScreenFixture {
         ResetRowColumn();
         ResetAllocation();
         InstallSheetViewHooks();
-        messageRowAtRead.clear();
+        reads.clear();
     }
     void TearDown() override {
         ResetSheet();
         ResetAllocation();
-    }
-
-    // Installs the key script, recording row 24 at every read.
-    static void MenuKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
     }
 
     // Puts a cell with exactly this display text and grows the extents to it.
@@ -484,14 +469,14 @@ TEST_F(RowColumnTest, MenuShowsItsItemsAndEscStillMarksTheSheetModified) {
     Fill(2, 2);
     sheet.modified = 0;
     sheetView.state = ViewState::Normal;
-    MenuKeys({esc});
+    RecordKeys({esc});
 
     RowColumnMenu(RowColumnAxis::Rows);
 
-    ASSERT_EQ(messageRowAtRead.size(), 1u);
+    ASSERT_EQ(reads.size(), 1u);
     // Items every 11 columns from column 5 (the leading blank of " löschen" stands there).
-    EXPECT_EQ(Trimmed(messageRowAtRead[0]), "löschen   einfügen   schneide   kopieren    bündig    sortieren");
-    EXPECT_EQ(messageRowAtRead[0].find("löschen"), 5u);
+    EXPECT_EQ(Trimmed(reads[0].Row(24)), "löschen   einfügen   schneide   kopieren    bündig    sortieren");
+    EXPECT_EQ(reads[0].Row(24).find("löschen"), 5u);
     // Blanked afterwards in the menu bar's colours.
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     EXPECT_EQ(Attr(5, 24), GetAttribute());
@@ -537,14 +522,14 @@ TEST_F(RowColumnTest, DeleteFromTheMenuAsksFirst) {
         SCOPED_TRACE(c.name);
         ResetSheet();
         ResetAllocation();
-        messageRowAtRead.clear();
+        reads.clear();
         Fill(3, 2);
         sheetView.row = 0;
         sheetView.column = 1;
-        MenuKeys(Script({Pick(itemDelete), {c.answer}}));
+        RecordKeys(Script({Pick(itemDelete), {c.answer}}));
         RowColumnMenu(c.axis);
-        ASSERT_FALSE(messageRowAtRead.empty());
-        EXPECT_EQ(Trimmed(messageRowAtRead.back()), c.question);
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(Trimmed(reads.back().Row(24)), c.question);
         EXPECT_EQ(Line(0, 0, 3, true), c.row0);
         EXPECT_EQ(KeysLeft(), 0);
         ExpectSheetConsistent();
@@ -554,12 +539,12 @@ TEST_F(RowColumnTest, DeleteFromTheMenuAsksFirst) {
 TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
     Fill(1, 5);
     // "kopieren" before any mark does nothing.
-    MenuKeys(Pick(itemCopy));
+    RecordKeys(Pick(itemCopy));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(sheet.usedRows, 5);
 
     sheetView.row = 2;
-    MenuKeys(Pick(itemMark));
+    RecordKeys(Pick(itemMark));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(rowColumn.markedRow, 2);
     EXPECT_EQ(rowColumn.markedColumn, -1);
@@ -567,17 +552,17 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 
     // The menu starts on the item chosen last, so one step right is "kopieren".
     sheetView.row = 0;
-    MenuKeys({0, 77, enter});
+    RecordKeys({0, 77, enter});
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
     EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows
 
     // Columns are marked and copied the same way.
     sheetView.column = 0;
-    MenuKeys(Pick(itemMark));
+    RecordKeys(Pick(itemMark));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(rowColumn.markedColumn, 0);
-    MenuKeys(Pick(itemCopy));
+    RecordKeys(Pick(itemCopy));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(sheet.usedColumns, 2);
     EXPECT_EQ(Line(1, 0, 2), (Texts{"A2", "A0"}));
@@ -588,11 +573,11 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 TEST_F(RowColumnTest, OutOfMemoryInTheMenuIsReported) {
     Fill(2, 2);
     rowColumn.markedColumn = 0;
-    MenuKeys(Script({Pick(itemCopy), {' '}}));
+    RecordKeys(Script({Pick(itemCopy), {' '}}));
     FailAllocationAt(1);
     RowColumnMenu(RowColumnAxis::Columns);
-    ASSERT_FALSE(messageRowAtRead.empty());
-    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Unzurechender Speicher! (OK?)");
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(Trimmed(reads.back().Row(24)), "Unzurechender Speicher! (OK?)");
     EXPECT_EQ(Line(0, 0, 3, true), (Texts{emptySlot, "A0", "B0"}));
     EXPECT_EQ(KeysLeft(), 0);
     ExpectSheetConsistent();
@@ -602,10 +587,10 @@ TEST_F(RowColumnTest, InsertFromTheMenuNeedsNoQuestion) {
     Fill(2, 3);
     sheetView.row = 1;
     sheetView.column = 1;
-    MenuKeys(Pick(itemInsert));
+    RecordKeys(Pick(itemInsert));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(1, 0, 4), (Texts{"B0", emptySlot, "B1", "B2"}));
-    MenuKeys(Pick(itemInsert));
+    RecordKeys(Pick(itemInsert));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(Line(0, 0, 3, true), (Texts{"A0", emptySlot, "B0"}));
     EXPECT_EQ(KeysLeft(), 0);
@@ -619,7 +604,7 @@ TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
     sheetView.column = 1;
     sheetView.row = 0;
     // Esc in the alignment menu goes back to the main menu.
-    MenuKeys(Script({Pick(itemAlign), {esc}, Pick(itemAlign), Pick(1)}));
+    RecordKeys(Script({Pick(itemAlign), {esc}, Pick(itemAlign), Pick(1)}));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(sheet.alignment, Alignment::Right);
     EXPECT_EQ(Display(1, 0), "       abc");
@@ -627,15 +612,15 @@ TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
     EXPECT_EQ(Display(0, 0), "abc");
     EXPECT_EQ(KeysLeft(), 0);
     // The second alignment menu stood at column 5 with a step of 14.
-    ASSERT_GE(messageRowAtRead.size(), 2u);
-    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Linksbündig   Rechtsbündig  Zentriert");
-    EXPECT_EQ(messageRowAtRead.back().find("Links"), 4u);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(Trimmed(reads.back().Row(24)), "Linksbündig   Rechtsbündig  Zentriert");
+    EXPECT_EQ(reads.back().Row(24).find("Links"), 4u);
 
     char typed[numberTextCapacity] = "z";
     ASSERT_EQ(StoreCell(GridIndex(0, 2), typed, nullptr, CellKind::Text), 1);
     EXPECT_EQ(Display(0, 2), "         z");
 
-    MenuKeys(Script({Pick(itemAlign), Pick(2)}));
+    RecordKeys(Script({Pick(itemAlign), Pick(2)}));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(sheet.alignment, Alignment::Centred);
     EXPECT_EQ(Display(0, 0), "    abc");
@@ -654,16 +639,16 @@ TEST_F(RowColumnTest, SortFromTheMenuAsksAndRemembersTheOrder) {
     sheetView.row = 0;
 
     // Esc in the order menu goes back to the main menu; No leaves the order as it was.
-    MenuKeys(Script({Pick(itemSort), {esc}, Pick(itemSort), Pick(1), {'n'}}));
+    RecordKeys(Script({Pick(itemSort), {esc}, Pick(itemSort), Pick(1), {'n'}}));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(Line(1, 0, 3), (Texts{"b", "A", "c"}));
     EXPECT_EQ(rowColumn.sortOrder, SortOrder::AlphaDescending);
-    EXPECT_EQ(Trimmed(messageRowAtRead.back()), "Zerstörung der jetzigen Reihenfolge!? [ESC:ABBROCH] (J/N)");
-    ASSERT_GE(messageRowAtRead.size(), 3u);
-    EXPECT_EQ(Trimmed(messageRowAtRead[messageRowAtRead.size() - 2]),
+    EXPECT_EQ(Trimmed(reads.back().Row(24)), "Zerstörung der jetzigen Reihenfolge!? [ESC:ABBROCH] (J/N)");
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(Trimmed(reads[reads.size() - 2].Row(24)),
               "Alph.absteig  Alph.aufsteig  Num.absteig   Num.aufsteig");
 
-    MenuKeys(Script({Pick(itemSort), Pick(1), {'j'}}));
+    RecordKeys(Script({Pick(itemSort), Pick(1), {'j'}}));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(Line(1, 0, 3), (Texts{"A", "b", "c"}));
     EXPECT_EQ(Line(0, 0, 3), (Texts{"A0", "A1", "A2"}));
@@ -672,7 +657,7 @@ TEST_F(RowColumnTest, SortFromTheMenuAsksAndRemembersTheOrder) {
 
     // F4 sorts the cursor's row across the used columns.
     sheetView.row = 2;
-    MenuKeys(Script({Pick(itemSort), Pick(0), {'j'}}));
+    RecordKeys(Script({Pick(itemSort), Pick(0), {'j'}}));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 2, 2, true), (Texts{"c", "A2"}));
     EXPECT_EQ(Line(0, 1, 2, true), (Texts{"A1", "b"}));

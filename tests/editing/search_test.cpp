@@ -16,6 +16,7 @@
 #include "display.h"
 #include "main_loop.h"
 #include "navigation.h"
+#include "key_read_recorder.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 
@@ -28,30 +29,6 @@ constexpr int ctrlL = 12;
 constexpr int right = 77;
 constexpr int down = 80;
 constexpr int del = 83;
-
-// The screen and the cursor as they stood when a key was read.
-struct AtRead {
-    ConsoleGrid grid;
-    int cursorIndex = 0;
-
-    std::string Part(int n, int from, int width) const {
-        std::string bytes;
-        for (int column = from; column < from + width; ++column) {
-            bytes += static_cast<char>(grid.cells[n - 1][column - 1].ch);
-        }
-        return Cp437ToUtf8(bytes);
-    }
-    std::string Row(int n) const { return Part(n, 1, screenColumns); }
-    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
-};
-
-std::vector<AtRead> reads;
-PcKey (*scriptedReadKey)() = nullptr;
-
-PcKey RecordingReadKey() {
-    reads.push_back({.grid = consoleGrid, .cursorIndex = sheetView.index});
-    return scriptedReadKey();
-}
 
 int breakCalls = 0;
 void CountBreak() { ++breakCalls; }
@@ -103,12 +80,6 @@ class SearchTest : public ScreenFixture {
         sheetView.interactive = 1;
     }
     void TearDown() override { ResetSheet(); }
-
-    static void RecordKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
-    }
 
     // Runs the dialog to its end; the script must hold exactly its keys.
     static int Dialog(std::vector<int> script) {

@@ -17,6 +17,7 @@
 #include "display.h"
 #include "printer.h"
 #include "printing.h"
+#include "key_read_recorder.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
@@ -39,25 +40,6 @@ std::string ReadBytes(const fs::path& path) {
 int Int16At(const std::string& bytes, std::size_t offset) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[offset]) |
                                      (static_cast<unsigned char>(bytes[offset + 1]) << 8));
-}
-
-// The menu row (23) and the prompt row (24) as they stood at each key read.
-struct RowsAtRead {
-    std::string menu;
-    std::string prompt;
-    int menuAttrs[80];
-    int promptAttrs[80];
-};
-std::vector<RowsAtRead> rowsAtRead;
-PcKey (*scriptedReadKey)() = nullptr;
-PcKey RecordingReadKey() {
-    RowsAtRead rows{.menu = GridRowUtf8(22), .prompt = GridRowUtf8(23), .menuAttrs = {}, .promptAttrs = {}};
-    for (int column = 0; column < 80; ++column) {
-        rows.menuAttrs[column] = GetGridCell(column, 22).attr;
-        rows.promptAttrs[column] = GetGridCell(column, 23).attr;
-    }
-    rowsAtRead.push_back(rows);
-    return scriptedReadKey();
 }
 
 // The sheet file saved in the directory, whatever the case of its name.
@@ -94,7 +76,7 @@ protected:
         oldDir_ = fs::current_path();
         fs::current_path(dir_);
         setenv("PRN", (dir_ / "out.prn").c_str(), 1);
-        rowsAtRead.clear();
+        reads.clear();
         SetUpLayout();
     }
     void TearDown() override {
@@ -109,12 +91,6 @@ protected:
         ResetSheet();
     }
 
-    // Keys for the menu, recording the prompt row before every read.
-    static void MenuKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
-    }
     static void Put(int column, int row, const char* text) {
         ASSERT_EQ(CreateCell(GridIndex(column, row), CellKind::Text, text, nullptr), 1);
         sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
@@ -167,10 +143,10 @@ TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {
     PutString(1, 23, "alt");
     const std::string frameRow = Row(2);
     const std::string menuBar = Row(25);
-    MenuKeys({KeyChar::Esc});
+    RecordKeys({KeyChar::Esc});
     FileMenu();
-    ASSERT_EQ(rowsAtRead.size(), 1u);
-    EXPECT_EQ(rowsAtRead[0].menu.substr(0, 41), "alt  Tabneu    laden    sichern   drucken");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].Row(23).substr(0, 41), "alt  Tabneu    laden    sichern   drucken");
     ExpectRowsBlank();
     EXPECT_EQ(Row(23).substr(0, 4), "alt ");  // left of the menu area stays
     EXPECT_EQ(Row(2), frameRow);              // no status field redrawn
@@ -180,36 +156,36 @@ TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {
 
 TEST_F(FileMenuTest, MainMenuHighlightSwapsTheMenuColours) {
     menuSettings.choice = 2;  // the shared choice: where the last menu left it
-    MenuKeys({KeyChar::Esc});
+    RecordKeys({KeyChar::Esc});
     FileMenu();
     EXPECT_EQ(menuSettings.choice, 2);
-    ASSERT_EQ(rowsAtRead.size(), 1u);
+    ASSERT_EQ(reads.size(), 1u);
     // Default colours: menu foreground 0 on background 15 (shown as 7); the
     // highlighted "sichern" at column 25 has the pair swapped.
-    EXPECT_EQ(rowsAtRead[0].menuAttrs[4], 0x70);
-    EXPECT_EQ(rowsAtRead[0].menuAttrs[24], 0x0F);
-    EXPECT_EQ(rowsAtRead[0].menuAttrs[30], 0x0F);
-    EXPECT_EQ(rowsAtRead[0].menuAttrs[34], 0x70);
+    EXPECT_EQ(reads[0].Attr(5, 23), 0x70);
+    EXPECT_EQ(reads[0].Attr(25, 23), 0x0F);
+    EXPECT_EQ(reads[0].Attr(31, 23), 0x0F);
+    EXPECT_EQ(reads[0].Attr(35, 23), 0x70);
 }
 
 TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
     Put(1, 1, "bleibt");
     sheet.modified = 1;
-    MenuKeys({0, kRight, KeyChar::Enter, KeyChar::Esc});
+    RecordKeys({0, kRight, KeyChar::Enter, KeyChar::Esc});
     FileMenu();
     ASSERT_NE(CellAt(GridIndex(1, 1)), nullptr);
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "bleibt");
     EXPECT_EQ(sheet.modified, 1);
-    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 10), "Pathname: ");
-    EXPECT_EQ(rowsAtRead.back().promptAttrs[4], 0x70);  // the label in the menu colours
-    EXPECT_EQ(rowsAtRead.back().promptAttrs[15], 0x0F);  // the name field
+    EXPECT_EQ(reads.back().Row(24).substr(4, 10), "Pathname: ");
+    EXPECT_EQ(reads.back().Attr(5, 24), 0x70);  // the label in the menu colours
+    EXPECT_EQ(reads.back().Attr(16, 24), 0x0F);  // the name field
     ExpectRowsBlank();
     EXPECT_EQ(KeysLeft(), 0);
 }
 
 TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     FillFourByFour();
-    MenuKeys(Join({
+    RecordKeys(Join({
         {0, kRight, 0, kRight, KeyChar::Enter},  // sichern
         {0, kRight, KeyChar::Enter},             // Anfangszelle
         Replace(2, "B2"),
@@ -230,9 +206,9 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     // The prompts as they stood: the start field with A0, the end field with D3.
     bool sawStart = false;
     bool sawEnd = false;
-    for (const RowsAtRead& rows : rowsAtRead) {
-        sawStart = sawStart || rows.prompt.substr(4, 26) == "Anfangsspalt/-reihe-Nr: A0";
-        sawEnd = sawEnd || rows.prompt.substr(4, 23) == "Endespalt/-reihe-Nr: D3";
+    for (const AtRead& rows : reads) {
+        sawStart = sawStart || rows.Row(24).substr(4, 26) == "Anfangsspalt/-reihe-Nr: A0";
+        sawEnd = sawEnd || rows.Row(24).substr(4, 23) == "Endespalt/-reihe-Nr: D3";
     }
     EXPECT_TRUE(sawStart);
     EXPECT_TRUE(sawEnd);
@@ -247,7 +223,7 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
 
 TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
     FillFourByFour();
-    MenuKeys(Join({
+    RecordKeys(Join({
         {0, kRight, 0, kRight, KeyChar::Enter},
         {0, kRight, KeyChar::Enter},
         Replace(2, "C3"),
@@ -265,7 +241,7 @@ TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
 
 TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
     FillFourByFour();
-    MenuKeys(Join({
+    RecordKeys(Join({
         {0, kRight, 0, kRight, KeyChar::Enter},
         {0, kRight, KeyChar::Enter},
         Replace(2, "12X"),
@@ -274,10 +250,10 @@ TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
     }));
     FileMenu();
     EXPECT_EQ(KeysLeft(), 0);
-    ASSERT_GE(rowsAtRead.size(), 2u);
-    const std::string& reoffered = rowsAtRead[rowsAtRead.size() - 2].prompt;
+    ASSERT_GE(reads.size(), 2u);
+    const std::string reoffered = reads[reads.size() - 2].Row(24);
     EXPECT_EQ(reoffered.substr(4, 27), "Anfangsspalt/-reihe-Nr: A0 ");
-    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 12), "GanzeTabelle");
+    EXPECT_EQ(reads.back().Row(24).substr(4, 12), "GanzeTabelle");
     ExpectRowsBlank();
 }
 
@@ -287,19 +263,19 @@ TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
     sheet.name = "ALT.TAB";
     std::ofstream("ALT.TAB") << "old";
     sheet.modified = 1;
-    MenuKeys({0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter, KeyChar::Enter});
+    RecordKeys({0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter, KeyChar::Enter});
     FileMenu();
     EXPECT_EQ(KeysLeft(), 0);  // no overwrite question took a key
     EXPECT_EQ(sheet.modified, 0);
     EXPECT_EQ(SavedFile("ALT.TAB").substr(0, 12), "MORVEL_RINDO");
-    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 17), "unter dem Namen: ");
+    EXPECT_EQ(reads.back().Row(24).substr(4, 17), "unter dem Namen: ");
 }
 
 TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
     Put(2, 2, "weg");
     sheet.modified = 0;
     sheetView.state = ViewState::Normal;
-    MenuKeys({KeyChar::Enter});
+    RecordKeys({KeyChar::Enter});
     FileMenu();
     EXPECT_EQ(CellAt(GridIndex(2, 2)), nullptr);
     EXPECT_EQ(sheet.usedColumns, 0);
@@ -319,14 +295,14 @@ TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
 
     // Same width: the screen stays.
     ASSERT_EQ(WriteSheetFile("W10.TAB", 0, 0), 1);
-    MenuKeys(Join({{0, kRight, KeyChar::Enter}, {'w', '1', '0', KeyChar::Enter}}));
+    RecordKeys(Join({{0, kRight, KeyChar::Enter}, {'w', '1', '0', KeyChar::Enter}}));
     FileMenu();
     EXPECT_EQ(RowPart(10, 10, 10), "Markierung");
     EXPECT_EQ(sheetView.state, ViewState::Home);
 
     sheetView.state = ViewState::Normal;
     EXPECT_EQ(menuSettings.choice, 1);  // the main menu starts where it was left
-    MenuKeys(Join({{KeyChar::Enter}, {'w', '5', KeyChar::Enter}}));
+    RecordKeys(Join({{KeyChar::Enter}, {'w', '5', KeyChar::Enter}}));
     FileMenu();
     EXPECT_EQ(sheet.cellWidth, 5);
     EXPECT_EQ(sheet.path, "W5.TAB");
@@ -342,7 +318,7 @@ TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
 TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     FillFourByFour();
     // drucken, GanzeTabelle.
-    MenuKeys({0, kRight, 0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter});
+    RecordKeys({0, kRight, 0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter});
     console.keyPressed = [] { return false; };
     FileMenu();
     const std::string whole = ReadBytes("out.prn");
@@ -354,7 +330,7 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     // drucken, Anfangszelle C2, Durchführen: C2 to D3.
     fs::remove("out.prn");
     menuSettings.choice = 0;
-    MenuKeys(Join({
+    RecordKeys(Join({
         {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
         {0, kRight, KeyChar::Enter},
         Replace(2, "C2"),
@@ -369,7 +345,7 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
 }
 
 TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
-    MenuKeys(Join({
+    RecordKeys(Join({
         {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
         {0, 79, KeyChar::Enter},  // End: Optionen
         {0, kDown},               // spacing down
@@ -379,11 +355,11 @@ TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
     FileMenu();
     EXPECT_EQ(printSettings.spacing, 1);
     // The options row as it stood after the change: the values in the menu colours.
-    const RowsAtRead& options = rowsAtRead[rowsAtRead.size() - 2];
-    EXPECT_EQ(options.prompt.substr(10, 4), "[1 ]");
-    EXPECT_EQ(options.promptAttrs[10], 0x70);
-    EXPECT_EQ(options.promptAttrs[11], 0x70);
-    EXPECT_EQ(rowsAtRead.back().prompt.substr(4, 12), "GanzeTabelle");
+    const AtRead& options = reads[reads.size() - 2];
+    EXPECT_EQ(options.Row(24).substr(10, 4), "[1 ]");
+    EXPECT_EQ(options.Attr(11, 24), 0x70);
+    EXPECT_EQ(options.Attr(12, 24), 0x70);
+    EXPECT_EQ(reads.back().Row(24).substr(4, 12), "GanzeTabelle");
     EXPECT_EQ(KeysLeft(), 0);
     ExpectRowsBlank();
 }

@@ -26,6 +26,7 @@
 #include "printer.h"
 #include "printing.h"
 #include "recalc.h"
+#include "key_read_recorder.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
@@ -38,19 +39,6 @@ namespace {
 constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr int messageRow = 24;
-
-// The message row as it stood at every key read, and where the cursor was.
-struct AtRead {
-    std::string messageRow;
-    int cursorIndex = 0;
-};
-std::vector<AtRead> reads;
-PcKey (*scriptedReadKey)() = nullptr;
-
-PcKey RecordingReadKey() {
-    reads.push_back({.messageRow = GridRowUtf8(messageRow - 1), .cursorIndex = sheetView.index});
-    return scriptedReadKey();
-}
 
 std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -110,12 +98,6 @@ class HandlersTest : public ScreenFixture {
         breakPending = 0;
     }
 
-    static void LoopKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
-    }
-
     // Runs the loop from its restart point, as the main program does, until the
     // script is used up; any other way out is thrown on.
     static void RunUntilKeysEnd() {
@@ -136,7 +118,7 @@ class HandlersTest : public ScreenFixture {
     static std::vector<std::string> Messages() {
         std::vector<std::string> seen;
         for (const AtRead& read : reads) {
-            const std::string text = Trimmed(read.messageRow);
+            const std::string text = Trimmed(read.Row(messageRow));
             if (!text.empty() && (seen.empty() || seen.back() != text)) {
                 seen.push_back(text);
             }
@@ -200,10 +182,10 @@ TEST(DeviceErrorMessage, PrefixByTheLowBitsOfTheDriveAndTextByTheCode) {
 
 TEST_F(HandlersTest, SaveToADriveWithoutDiskShowsOneMessageAndFailsQuietly) {
     Modify();
-    LoopKeys({' '});  // acknowledges the device error; a second message would find no key
+    RecordKeys({' '});  // acknowledges the device error; a second message would find no key
     EXPECT_EQ(FileCommand(0, 0, "A:TEST.TAB", 's'), 0);
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(Trimmed(reads[0].messageRow), "Lw:[A], nicht bereit! (OK?)");
+    EXPECT_EQ(Trimmed(reads[0].Row(messageRow)), "Lw:[A], nicht bereit! (OK?)");
     EXPECT_EQ(Trimmed(GridRowUtf8(messageRow - 1)), "");  // the row is restored
     EXPECT_EQ(DeviceErrorFlag, 0);                        // consumed by the file command
     EXPECT_EQ(sheet.modified, 1);
@@ -214,7 +196,7 @@ TEST_F(HandlersTest, LeavingWithASaveThatMeetsADeviceErrorStaysInTheLoop) {
     Modify();
     sheet.path = "E:SHEET.TAB";
     sheet.name = "SHEET.TAB";
-    LoopKeys({'J', ' '});
+    RecordKeys({'J', ' '});
     EXPECT_THROW(LeaveSheet(), LoopRestart);
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)",
@@ -239,7 +221,7 @@ TEST_F(HandlersTest, PrintingOntoAFullDestinationReportsThePaperEndOnce) {
     sheet.usedColumns = 2;
     sheet.usedRows = 1;
     // Acknowledge the paper end, give up at the printer test, acknowledge the end.
-    LoopKeys({' ', ' ', ' ', ' ', ' ', ' '});
+    RecordKeys({' ', ' ', ' ', ' ', ' ', ' '});
     PrintSheet(5, messageRow, 78, 0, 0, 1, 0);
     const std::vector<std::string> messages = Messages();
     ASSERT_FALSE(messages.empty());
@@ -263,12 +245,12 @@ TEST_F(HandlersTest, BreakAnsweredNoOrEscRestartsTheLoopAndKeepsTheSheet) {
         Modify();
         // Right moves the cursor; the break comes with the next read; after the
         // restart the loop waits on A0 again.
-        LoopKeys(Script({{0, static_cast<int>(ScanCode::Right)}, {testBreakKey, answer}}));
+        RecordKeys(Script({{0, static_cast<int>(ScanCode::Right)}, {testBreakKey, answer}}));
         RunUntilKeysEnd_ExpectEnd();
         ASSERT_EQ(reads.size(), 4u);
         EXPECT_EQ(reads[1].cursorIndex, GridIndex(1, 0));
-        EXPECT_EQ(Trimmed(reads[2].messageRow), "Programm abbrechen [ESC:ABBROCH] (J/N)");
-        EXPECT_EQ(Trimmed(reads[3].messageRow), "");
+        EXPECT_EQ(Trimmed(reads[2].Row(messageRow)), "Programm abbrechen [ESC:ABBROCH] (J/N)");
+        EXPECT_EQ(Trimmed(reads[3].Row(messageRow)), "");
         EXPECT_EQ(reads[3].cursorIndex, 0);
         EXPECT_EQ(sheet.modified, 1);
         EXPECT_EQ(sheet.usedColumns, 1);
@@ -277,7 +259,7 @@ TEST_F(HandlersTest, BreakAnsweredNoOrEscRestartsTheLoopAndKeepsTheSheet) {
 }
 
 TEST_F(HandlersTest, BreakAnsweredYesOnAnUnchangedSheetGoesToTheExitPoint) {
-    LoopKeys({testBreakKey, 'j'});
+    RecordKeys({testBreakKey, 'j'});
     EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Programm abbrechen [ESC:ABBROCH] (J/N)"});
 }
@@ -287,7 +269,7 @@ TEST_F(HandlersTest, BreakAnsweredYesThenEscGoesOnAndTheNextBreakAsksAgain) {
     // A break while the question is open is ignored. Esc at the save question
     // refuses leaving: the key read goes on and takes Right. The next break, J and
     // N leave without saving.
-    LoopKeys(Script({{testBreakKey, testBreakKey, 'J', esc},
+    RecordKeys(Script({{testBreakKey, testBreakKey, 'J', esc},
                      {0, static_cast<int>(ScanCode::Right)},
                      {testBreakKey, 'J', 'N'}}));
     EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
@@ -309,7 +291,7 @@ TEST_F(HandlersTest, BreakDuringARecalculationAbandonsIt) {
         ASSERT_EQ(StoreCell(GridIndex(0, row), display, "1+0", CellKind::Formula), 1);
     }
     sheetView.state = ViewState::Normal;
-    LoopKeys({'N'});
+    RecordKeys({'N'});
     breakPending = 1;
     EXPECT_THROW(Recalculate(), LoopRestart);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Programm abbrechen [ESC:ABBROCH] (J/N)"});
@@ -343,7 +325,7 @@ TEST_F(HandlersTest, AbnormalEndWithATerminalAsksAndEndsWhateverTheAnswer) {
         if (c.modified) {
             Modify();
         }
-        LoopKeys(c.keys);  // installing the script clears a pending break
+        RecordKeys(c.keys);  // installing the script clears a pending break
         EXPECT_TRUE(AbnormalEndHandler(SIGTERM));
         EXPECT_EQ(breakPending, 1);
         EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
@@ -357,7 +339,7 @@ TEST_F(HandlersTest, AbnormalEndSavesWhenTheUserSaysYes) {
     Modify();
     sheet.path = "MEIN.TAB";
     sheet.name = "MEIN.TAB";
-    LoopKeys({' ', 'J'});
+    RecordKeys({' ', 'J'});
     AbnormalEndHandler(SIGTERM);
     EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
     EXPECT_TRUE(fs::exists(dir_ / "MEIN.TAB"));
@@ -384,7 +366,7 @@ TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
     sheet.path = "SUB\\MEIN.TAB";
     sheet.name = "MEIN.TAB";
 
-    LoopKeys({});  // nobody can answer: any key read fails the test
+    RecordKeys({});  // nobody can answer: any key read fails the test
     EXPECT_TRUE(AbnormalEndHandler(SIGHUP));
     EXPECT_TRUE(AbnormalEndHandler(SIGTERM));  // the rescue of the hang-up goes on
     EXPECT_THROW(PollBreak(), ExitPointReturn);
@@ -413,7 +395,7 @@ TEST_F(HandlersTest, HangUpRescuesIntoTheCurrentDirectoryWhenTheSheetsDriveFails
     Modify();
     sheet.path = "A:MEIN.TAB";  // drive A is not mapped: not ready, and nobody to tell
     sheet.name = "MEIN.TAB";
-    LoopKeys({});
+    RecordKeys({});
     AbnormalEndHandler(SIGHUP);
     EXPECT_THROW(PollBreak(), ExitPointReturn);
     EXPECT_EQ(RescueFiles(dir_).size(), 1u);
@@ -424,7 +406,7 @@ TEST_F(HandlersTest, HangUpRescuesIntoTheCurrentDirectoryWhenTheSheetsDriveFails
 TEST_F(HandlersTest, HangUpDuringTheAbnormalEndDialogStillRescues) {
     Modify();
     // The notice is up when the terminal hangs up; the key read comes back empty.
-    LoopKeys({testBreakKey});
+    RecordKeys({testBreakKey});
     AbnormalEndHandler(SIGTERM);
     console.readKey = [] {
         const PcKey key = RecordingReadKey();
@@ -450,7 +432,7 @@ TEST_F(HandlersTest, RescueNamesNeverTakeAnExistingFile) {
 
 TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) {
     sheet.inputMode = InputMode::Auto;  // the raised error is shown even in this mode
-    LoopKeys(Script({Typed("1E300*1E300"), {enter, ' ', esc}, Typed("2*3"), {enter}}));
+    RecordKeys(Script({Typed("1E300*1E300"), {enter, ' ', esc}, Typed("2*3"), {enter}}));
     RunUntilKeysEnd_ExpectEnd();
     const std::vector<std::string> messages = Messages();
     ASSERT_FALSE(messages.empty());

@@ -20,6 +20,7 @@
 #include "formula_check.h"
 #include "navigation.h"
 #include "printing.h"
+#include "key_read_recorder.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
@@ -30,31 +31,6 @@ namespace {
 
 constexpr int enter = 13;
 constexpr int esc = 27;
-
-// The screen and the cursor cell as they stood when the loop asked for a key.
-struct AtRead {
-    ConsoleGrid grid;
-    int cursorIndex = 0;
-
-    // Row n from column `from`, `width` characters, as UTF-8.
-    std::string Part(int n, int from, int width) const {
-        std::string bytes;
-        for (int column = from; column < from + width; ++column) {
-            bytes += static_cast<char>(grid.cells[n - 1][column - 1].ch);
-        }
-        return Cp437ToUtf8(bytes);
-    }
-    std::string Row(int n) const { return Part(n, 1, screenColumns); }
-    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
-};
-
-std::vector<AtRead> reads;
-PcKey (*scriptedReadKey)() = nullptr;
-
-PcKey RecordingReadKey() {
-    reads.push_back({.grid = consoleGrid, .cursorIndex = sheetView.index});
-    return scriptedReadKey();
-}
 
 // Text as the key codes typing it gives.
 std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
@@ -110,17 +86,10 @@ class MainLoopTest : public ScreenFixture {
         ResetAllocation();
     }
 
-    // Keys for the loop; the screen is recorded at every key read.
-    static void LoopKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
-    }
-
     // Runs the loop until the script is used up; the last read is the one that
     // found no more keys.
     static void RunLoop(std::vector<int> script) {
-        LoopKeys(std::move(script));
+        RecordKeys(std::move(script));
         EXPECT_THROW(
             {
                 while (MainLoopStep()) {
@@ -450,7 +419,7 @@ class LeaveSheetTest : public MainLoopTest {
 };
 
 TEST_F(LeaveSheetTest, F8OnAnUnchangedSheetEndsAtOnce) {
-    LoopKeys(Fn(8));
+    RecordKeys(Fn(8));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     EXPECT_EQ(reads.size(), 1U);
@@ -458,7 +427,7 @@ TEST_F(LeaveSheetTest, F8OnAnUnchangedSheetEndsAtOnce) {
 }
 
 TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
-    LoopKeys(Script({Typed("Hallo"), {enter}, Fn(8), {'j'}, Typed("neu"), {enter}}));
+    RecordKeys(Script({Typed("Hallo"), {enter}, Fn(8), {'j'}, Typed("neu"), {enter}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     const std::size_t questionRead = 7;  // after the five letters, Enter and F8
@@ -487,7 +456,7 @@ TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
 // to be called KEINNAME.TAB in another directory is saved back there.
 TEST_F(LeaveSheetTest, ASheetFromAFileNamedLikeTheUnnamedOneIsSavedWithoutAsking) {
     fs::create_directory("ARCHIV");
-    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'j'}}));
+    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'j'}}));
     sheet.path = "ARCHIV\\KEINNAME.TAB";
     sheet.name = "KEINNAME.TAB";
     RunSheet();
@@ -497,7 +466,7 @@ TEST_F(LeaveSheetTest, ASheetFromAFileNamedLikeTheUnnamedOneIsSavedWithoutAsking
 }
 
 TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
-    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {esc}}));
+    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {esc}}));
     EXPECT_THROW(RunSheet(), KeyScriptExhausted);  // back in the navigation
     const AtRead& after = LastRead();
     EXPECT_EQ(after.Row(24), blankRow);
@@ -509,7 +478,7 @@ TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
 }
 
 TEST_F(LeaveSheetTest, EscOnThePathNameStaysInTheLoop) {
-    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'J'}, Typed("x"), {esc}}));
+    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'J'}, Typed("x"), {esc}}));
     EXPECT_THROW(RunSheet(), KeyScriptExhausted);
     EXPECT_EQ(LastRead().Row(24), blankRow);
     EXPECT_EQ(sheet.modified, 1);
@@ -517,7 +486,7 @@ TEST_F(LeaveSheetTest, EscOnThePathNameStaysInTheLoop) {
 }
 
 TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
-    LoopKeys(Script({Typed("1"), {enter}, Fn(8), {'n'}}));
+    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'n'}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     EXPECT_TRUE(FilesHere().empty());
@@ -527,7 +496,7 @@ TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
 // A save that fails goes back to the loop restart point: the layout is set up
 // again (cursor on A0) and the sheet is as it was.
 TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
-    LoopKeys(Script({Ext(ScanCode::Right), Ext(ScanCode::Down), Typed("7"), {enter}, Fn(8), {'j'},
+    RecordKeys(Script({Ext(ScanCode::Right), Ext(ScanCode::Down), Typed("7"), {enter}, Fn(8), {'j'},
                      Typed("NODIR\\X"), {enter, ' '}, Fn(8), {'n'}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
