@@ -14,8 +14,7 @@
 #include "colours.h"
 #include "display.h"
 #include "navigation.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 
 namespace {
@@ -58,20 +57,16 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-class RowColumnTest : public ScreenFixture {
+class RowColumnTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetRowColumn();
         ResetAllocation();
         InstallSheetViewHooks();
-        reads.clear();
     }
     void TearDown() override {
-        ResetSheet();
+        SheetScreenFixture::TearDown();
         ResetAllocation();
     }
 

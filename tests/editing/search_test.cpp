@@ -16,8 +16,7 @@
 #include "display.h"
 #include "main_loop.h"
 #include "navigation.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 
 namespace {
@@ -60,17 +59,13 @@ std::string Trimmed(const std::string& text) {
 
 const std::string blankRow(80, ' ');
 
-class SearchTest : public ScreenFixture {
+class SearchTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetMainLoop();
         ResetSearchState();
         ResetSearchOptions();
-        reads.clear();
         breakCalls = 0;
         SetDefaultColours();
         SetUpLayout();
@@ -79,7 +74,6 @@ class SearchTest : public ScreenFixture {
         Navigate(sheetView, KeyList{keyListEnd});
         sheetView.interactive = 1;
     }
-    void TearDown() override { ResetSheet(); }
 
     // Runs the dialog to its end; the script must hold exactly its keys.
     static int Dialog(std::vector<int> script) {

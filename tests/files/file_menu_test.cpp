@@ -17,8 +17,7 @@
 #include "display.h"
 #include "printer.h"
 #include "printing.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
 
@@ -59,13 +58,10 @@ std::string SavedFile(std::string_view upperName) {
     return {};
 }
 
-class FileMenuTest : public ScreenFixture {
+class FileMenuTest : public SheetScreenFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetSheetFile();
         ResetPrintSettings();
         ResetPrinter();
@@ -76,7 +72,6 @@ protected:
         oldDir_ = fs::current_path();
         fs::current_path(dir_);
         setenv("PRN", (dir_ / "out.prn").c_str(), 1);
-        reads.clear();
         SetUpLayout();
     }
     void TearDown() override {
@@ -88,7 +83,7 @@ protected:
         } else {
             unsetenv("PRN");
         }
-        ResetSheet();
+        SheetScreenFixture::TearDown();
     }
 
     static void Put(int column, int row, const char* text) {

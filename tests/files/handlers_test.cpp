@@ -26,8 +26,7 @@
 #include "printer.h"
 #include "printing.h"
 #include "recalc.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
 #include "signals.h"
@@ -63,13 +62,10 @@ std::string FileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class HandlersTest : public ScreenFixture {
+class HandlersTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetMainLoop();
         ResetFormulaWork();
         ResetSheetFile();
@@ -78,7 +74,6 @@ class HandlersTest : public ScreenFixture {
         ResetDosNames();
         ResetSignals();
         ResetHandlers();
-        reads.clear();
         char pattern[] = "/tmp/handlers_test_XXXXXX";
         dir_ = mkdtemp(pattern);
         oldDir_ = fs::current_path();
@@ -90,7 +85,7 @@ class HandlersTest : public ScreenFixture {
     void TearDown() override {
         fs::current_path(oldDir_);
         fs::remove_all(dir_);
-        ResetSheet();
+        SheetScreenFixture::TearDown();
         ResetAllocation();
         ResetDosNames();
         ResetSignals();

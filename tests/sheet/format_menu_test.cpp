@@ -23,7 +23,7 @@ class FormatMenuTest : public MenuTest {
   protected:
     // Runs the menu over the keys; the script must be used up exactly.
     static int Run(std::vector<int> script) {
-        MenuKeys(std::move(script));
+        RecordKeys(std::move(script));
         const int result = FormatMenu();
         EXPECT_EQ(KeysLeft(), 0);
         return result;

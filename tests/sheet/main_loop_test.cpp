@@ -20,8 +20,7 @@
 #include "formula_check.h"
 #include "navigation.h"
 #include "printing.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
 
@@ -58,20 +57,16 @@ int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1
 const char* const menuBar = " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE] ";
 const std::string blankRow(80, ' ');
 
-class MainLoopTest : public ScreenFixture {
+class MainLoopTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetMainLoop();
         ResetFormulaWork();
         ResetSheetFile();
         ResetPrintSettings();
         ResetEntryState();
         ResetAllocation();
-        reads.clear();
         char pattern[] = "/tmp/main_loop_test_XXXXXX";
         dir_ = mkdtemp(pattern);
         oldDir_ = fs::current_path();
@@ -82,7 +77,7 @@ class MainLoopTest : public ScreenFixture {
     void TearDown() override {
         fs::current_path(oldDir_);
         fs::remove_all(dir_);
-        ResetSheet();
+        SheetScreenFixture::TearDown();
         ResetAllocation();
     }
 

@@ -14,7 +14,7 @@
 #include "colours.h"
 #include "display.h"
 #include "formula_check.h"
-#include "screen_fixture.h"
+#include "sheet_screen_fixture.h"
 #include "sheet.h"
 
 namespace menu_test {
@@ -25,26 +25,6 @@ inline const std::vector<int> right = {0, 77};
 inline const std::vector<int> left = {0, 75};
 inline const std::vector<int> up = {0, 72};
 inline const std::vector<int> down = {0, 80};
-
-// The screen as it stood when a key was asked for.
-struct ScreenAtRead {
-    ConsoleGrid grid;
-    std::string Part(int row, int from, int width) const {
-        std::string bytes;
-        for (int column = from; column < from + width; ++column) {
-            bytes += static_cast<char>(grid.cells[row - 1][column - 1].ch);
-        }
-        return Cp437ToUtf8(bytes);
-    }
-    int Attr(int column, int row) const { return grid.cells[row - 1][column - 1].attr; }
-};
-
-inline std::vector<ScreenAtRead> reads;
-inline PcKey (*scriptedReadKey)() = nullptr;
-inline PcKey RecordingReadKey() {
-    reads.push_back({.grid = consoleGrid});
-    return scriptedReadKey();
-}
 
 // Joins keys: single codes and {0, scan} pairs; `times` repeats a part.
 struct KeyPart {
@@ -71,25 +51,13 @@ inline int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(n
 
 inline const std::string blankMenuLine(74, ' ');  // columns 5-78
 
-class MenuTest : public ScreenFixture {
+class MenuTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetSheetView();
-        ResetColours();
+        SheetScreenFixture::SetUp();
         ResetFormulaWork();
-        reads.clear();
         SetDefaultColours();
         SetUpLayout();
-    }
-    void TearDown() override { ResetSheet(); }
-
-    // Keys for the menu; the screen is recorded at every key read.
-    static void MenuKeys(std::vector<int> script) {
-        Keys(std::move(script));
-        scriptedReadKey = console.readKey;
-        console.readKey = RecordingReadKey;
     }
 
     static void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {

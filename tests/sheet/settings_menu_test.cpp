@@ -30,7 +30,7 @@ class SettingsMenuTest : public MenuTest {
         helpCalls = 0;
     }
     static void Run(std::vector<int> script) {
-        MenuKeys(std::move(script));
+        RecordKeys(std::move(script));
         SettingsMenu();
         EXPECT_EQ(KeysLeft(), 0);
     }
