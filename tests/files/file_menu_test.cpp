@@ -67,17 +67,13 @@ protected:
         ResetPrinter();
         const char* prn = std::getenv("PRN");
         savedPrn_ = prn ? std::optional<std::string>(prn) : std::nullopt;
-        char pattern[] = "/tmp/file_menu_test_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
+        EnterScratchDirectory("file_menu_test");
         setenv("PRN", (dir_ / "out.prn").c_str(), 1);
         SetUpLayout();
     }
     void TearDown() override {
         ResetPrinter();
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
+        LeaveScratchDirectory();
         if (savedPrn_) {
             setenv("PRN", savedPrn_->c_str(), 1);
         } else {
@@ -129,8 +125,6 @@ protected:
     }
 
     std::optional<std::string> savedPrn_;
-    fs::path dir_;
-    fs::path oldDir_;
 };
 
 TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {

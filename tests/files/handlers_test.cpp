@@ -74,17 +74,13 @@ class HandlersTest : public SheetScreenFixture {
         ResetDosNames();
         ResetSignals();
         ResetHandlers();
-        char pattern[] = "/tmp/handlers_test_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
+        EnterScratchDirectory("handlers_test");
         SetDefaultColours();
         SetUpLoop();
         InstallHandlers();
     }
     void TearDown() override {
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
+        LeaveScratchDirectory();
         SheetScreenFixture::TearDown();
         ResetAllocation();
         ResetDosNames();
@@ -136,9 +132,6 @@ class HandlersTest : public SheetScreenFixture {
         }
         return found;
     }
-
-    fs::path dir_;
-    fs::path oldDir_;
 };
 
 TEST(DeviceErrorMessage, PrefixByTheLowBitsOfTheDriveAndTextByTheCode) {

@@ -67,16 +67,12 @@ class MainLoopTest : public SheetScreenFixture {
         ResetPrintSettings();
         ResetEntryState();
         ResetAllocation();
-        char pattern[] = "/tmp/main_loop_test_XXXXXX";
-        dir_ = mkdtemp(pattern);
-        oldDir_ = fs::current_path();
-        fs::current_path(dir_);
+        EnterScratchDirectory("main_loop_test");
         SetDefaultColours();
         SetUpLoop();
     }
     void TearDown() override {
-        fs::current_path(oldDir_);
-        fs::remove_all(dir_);
+        LeaveScratchDirectory();
         SheetScreenFixture::TearDown();
         ResetAllocation();
     }
@@ -109,9 +105,6 @@ class MainLoopTest : public SheetScreenFixture {
         const Cell* cell = CellAt(Index(name));
         return cell == nullptr || cell->formula == nullptr ? "<none>" : cell->formula;
     }
-
-    fs::path dir_;
-    fs::path oldDir_;
 };
 
 TEST_F(MainLoopTest, CalcModeStoresValuesAndFormulasAndDrawsThem) {

@@ -1,7 +1,13 @@
 // Fixture for screen tests of the spreadsheet: the screen fixture plus an empty
 // sheet, its view and colours in their start-up state and no key reads recorded.
-// The sheet is emptied again after each test so that no cells outlive it.
+// The sheet is emptied again after each test so that no cells outlive it. Tests
+// that write files work in a scratch directory of their own.
 #pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 
 #include "colours.h"
 #include "display.h"
@@ -19,4 +25,20 @@ class SheetScreenFixture : public ScreenFixture {
         reads.clear();
     }
     void TearDown() override { ResetSheet(); }
+
+    // Makes a new directory /tmp/<name>_XXXXXX the current one.
+    void EnterScratchDirectory(const std::string& name) {
+        std::string pattern = "/tmp/" + name + "_XXXXXX";
+        dir_ = mkdtemp(pattern.data());
+        oldDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    // Goes back to the directory before and removes the scratch directory.
+    void LeaveScratchDirectory() {
+        std::filesystem::current_path(oldDir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::filesystem::path dir_;
+    std::filesystem::path oldDir_;
 };
