@@ -157,11 +157,14 @@ void DrawOptionValues(const DialogPlace& place) {
     PutColoredString(rightValue, place.bottom, fg, bg, YesNoValue(searchOptions.confirmReplace));
 }
 
-// Blanks a replace field and writes its text there in the menu colours.
+// Blanks a replace field and writes its text there in the menu colours. A text
+// longer than the field is cut at its end: beyond it lie columns that blanking the
+// dialog does not reach.
 void ShowReplaceField(const DialogPlace& place, int row, const char* text) {
     const int left = place.left + kReplaceFieldOffset;
-    ClearRect(left, row, place.right - 1, row);
-    PutString(left, row, text);
+    const int right = place.right - 1;
+    ClearRect(left, row, right, row);
+    PutString(left, row, std::string_view(text).substr(0, static_cast<std::size_t>(right - left + 1)));
 }
 
 // ---- Prompts ----------------------------------------------------------------

@@ -260,6 +260,20 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     EXPECT_EQ(Trimmed(reads[9].Row(23)), "    Suche nach   5");
 }
 
+
+TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehind) {
+    // 71 characters; the field from column 18 to 77 shows 60 of them.
+    const std::string longText(71, 'x');
+    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed(longText), {enter}, {esc}, {esc}})), 0);
+    EXPECT_STREQ(searchState.replacementText, longText.c_str());
+    const AtRead& shown = reads[reads.size() - 2];
+    EXPECT_EQ(shown.Part(24, 18, 60), std::string(60, 'x'));
+    EXPECT_EQ(shown.Part(24, 78, 3), "   ");
+    for (int row = 23; row <= 24; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(GridRowUtf8(row - 1), blankRow);  // 0-based
+    }
+}
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
     EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(0x48), {enter},
