@@ -279,6 +279,9 @@ void SettingsMenu() {
             break;
         }
     }
+    // In the menu colours as they now stand: after "Default" the colours set at
+    // the start are the old ones, and the rebuilt bottom area has the new ones.
+    SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     BlankMenuRow(SettingsRow());
     BlankMenuRow(SubRow());
 }

@@ -216,6 +216,12 @@ TEST_F(SettingsMenuTest, DefaultRestoresTheSchemeAndLaysOutAgain) {
     EXPECT_EQ(sheetView.state, ViewState::Home);
     EXPECT_EQ(Attr(4, 25), AttrOf(0, 15));
     ExpectBothRowsBlank();
+    // The blanked rows take the new menu colours, as the rebuilt bottom area does.
+    for (const int row : {settingsRow, subRow}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(Attr(5, row), AttrOf(0, 15));
+        EXPECT_EQ(Attr(78, row), AttrOf(0, 15));
+    }
 }
 
 TEST_F(SettingsMenuTest, CalcModeToggles) {
