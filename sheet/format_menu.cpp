@@ -131,23 +131,27 @@ int ChooseAngleMode() {
 
 // ---- Cell width --------------------------------------------------------------
 
-void DrawWidthValue(int left) {
+void DrawWidthValue(int left, int width) {
     PutString(left + bracketOffset, MenuRow(), widthBrackets);
-    PutNumber(left + widthValueOffset, "%02d", sheet.cellWidth);
+    PutNumber(left + widthValueOffset, "%02d", width);
 }
 
 int ChooseCellWidth() {
     const int left = SheetMenuLeft();
     const std::uint8_t before = sheet.cellWidth;
+    // Cycled aside: a break in the line must not leave a lower width standing
+    // that FitWidth never checked (texts would be cut when the sheet is saved).
+    std::uint8_t width = before;
     for (;;) {
-        DrawWidthValue(left);
+        DrawWidthValue(left, width);
         const int key = RunMenuLine(left, widthItems, widthStep, {enterKey, 0, upScan, 0, downScan});
         if (key == KeyChar::Esc) {
             break;
         }
-        CycleValue(sheet.cellWidth, StepDirection(key), maxCellWidth, minCellWidth);
+        CycleValue(width, StepDirection(key), maxCellWidth, minCellWidth);
     }
     BlankMenuRow(MenuRow());
+    sheet.cellWidth = width;
     if (sheet.cellWidth == before) {
         return backToMainLine;
     }

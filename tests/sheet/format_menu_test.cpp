@@ -9,7 +9,9 @@
 #include <string>
 
 #include "menu_test_fixture.h"
+#include "main_loop.h"
 #include "navigation.h"
+#include "toolkit_profile.h"
 
 namespace {
 
@@ -175,6 +177,19 @@ TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCut) {
     EXPECT_NE(reads[4].Part(menuRow, 1, 80).find("Zellebreit kann nicht mehr verkleinert werden! (OK?)"),
               std::string::npos);
     EXPECT_PRED2(StartsWith, MenuLineAt(5), "InputModus");
+}
+
+TEST_F(FormatMenuTest, BreakInTheWidthLineKeepsTheWidthAndTheTexts) {
+    Put("D7", CellKind::Text, "zehnZeiche");
+    Put("A0", CellKind::Value, "123456.789");
+    // The break dialog answered N: back to the loop restart point.
+    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    RecordKeys(Script({right, enter, down, down, testBreakKey}));
+    EXPECT_THROW(FormatMenu(), LoopRestart);
+    // A lower width stands only once FitWidth has accepted it.
+    EXPECT_EQ(sheet.cellWidth, 10);
+    EXPECT_EQ(Display("D7"), "zehnZeiche");
+    EXPECT_EQ(Display("A0"), "123456.789");
 }
 
 TEST_F(FormatMenuTest, FitWidthCountsTheAlignmentBlanksOfTexts) {
