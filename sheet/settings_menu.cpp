@@ -97,11 +97,11 @@ constexpr std::array<CornerSetting, 4> corners = {{
     {.corner = &ScreenLayout::frameBottom, .minimum = 5, .maximum = 22},
 }};
 
-void DrawCornerValues() {
+void DrawCornerValues(const ScreenLayout& layout) {
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const int column = SheetMenuLeft() + static_cast<int>(i) * cornerStep + cornerBracketOffset;
         char value[4];
-        std::snprintf(value, sizeof value, "%d", sheet.layout.*corners[i].corner);
+        std::snprintf(value, sizeof value, "%d", layout.*corners[i].corner);
         PutString(column, SubRow(), cornerBrackets);
         PutString(column + 1, SubRow(), value);
     }
@@ -120,11 +120,13 @@ void WidenNarrowWindow(ScreenLayout& layout) {
 }
 
 void ChooseWindowSize() {
-    ScreenLayout& layout = sheet.layout;
+    // Edited aside and taken only once checked: a break in the line must not
+    // leave an impossible window for the restart to lay out.
+    ScreenLayout layout = sheet.layout;
     const ScreenLayout before = layout;
     menuSettings.choice = 0;
     for (;;) {
-        DrawCornerValues();
+        DrawCornerValues(layout);
         const int key = RunSubLine(cornerItems, cornerStep, {enterKey, 0, upScan, 0, downScan});
         if (key == KeyChar::Esc) {
             break;
@@ -135,7 +137,6 @@ void ChooseWindowSize() {
     BlankMenuRow(SubRow());
     if (layout.frameLeft >= layout.frameRight || layout.frameTop >= layout.frameBottom) {
         Beep();
-        layout = before;
         return;
     }
     if (layout.frameLeft == before.frameLeft && layout.frameTop == before.frameTop &&
@@ -143,6 +144,7 @@ void ChooseWindowSize() {
         return;
     }
     WidenNarrowWindow(layout);
+    sheet.layout = layout;
     SetUpLayout();
 }
 

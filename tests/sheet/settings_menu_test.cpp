@@ -8,6 +8,7 @@
 #include <string>
 
 #include "menu_test_fixture.h"
+#include "main_loop.h"
 #include "navigation.h"
 #include "toolkit_profile.h"
 
@@ -124,6 +125,19 @@ TEST_F(SettingsMenuTest, ImpossibleWindowBeepsAndKeepsTheOldCorners) {
         EXPECT_EQ(sheetView.state, ViewState::Normal);
         ExpectBothRowsBlank();
     }
+}
+
+TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
+    // The break dialog answered N: back to the loop restart point, which lays
+    // the window out again from the corners as they stand.
+    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    // left 4 -> 60, right 79 -> 49: impossible, and never checked.
+    RecordKeys(Script({enter, down, right, right, KeyPart(Times(30, down)), testBreakKey}));
+    EXPECT_THROW(SettingsMenu(), LoopRestart);
+    EXPECT_EQ(sheet.layout.frameLeft, 4);
+    EXPECT_EQ(sheet.layout.frameTop, 2);
+    EXPECT_EQ(sheet.layout.frameRight, 79);
+    EXPECT_EQ(sheet.layout.frameBottom, 22);
 }
 
 TEST_F(SettingsMenuTest, UnchangedCornersLeaveTheLayoutAlone) {
