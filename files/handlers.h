@@ -52,10 +52,11 @@ bool AbnormalEndHandler(int signalNumber);
 // modified sheet is written to the rescue file, then the exit point.
 void EndAbnormally(int signalNumber);
 
-// The rescue file for the current sheet: RINDO-RESCUE-<pid>.TAB in the sheet's
-// directory, with a number added while that name is taken; never the sheet's own
-// file or any other existing file.
-std::string RescueFileName(std::string_view sheetPath, long pid);
+// A rescue file name in the directory given (a DOS path prefix ending in "\" or
+// ":", or empty for the current directory): RETTnnnn.TAB, nnnn from the process
+// id, counting on while that name is taken; never an existing file. Empty when
+// every number is taken.
+std::string RescueFileName(std::string_view directory, long pid);
 
 // Writes the whole sheet to a rescue file beside the sheet, or in the current
 // directory when that fails. True when written; handlers.rescuePath names it.
