@@ -326,7 +326,11 @@ void DrawCell(int x, int y, int index, std::uint8_t background) {
     const Cell* cell = CellAt(index);
     SetColors(KindColour(KindAt(index)), background);
     const std::string_view text = cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
-    // A replacement may leave a text longer than the column; it must not run over
-    // the neighbour cells and the frame.
-    PutField(x, y, x + sheet.cellWidth - 1, text.substr(0, sheet.cellWidth));
+    // A replacement may leave a text longer than the column, and a column may be
+    // wider than a narrow window: neither may run over the neighbour cells or the frame.
+    const int right = std::min(x + sheet.cellWidth - 1, static_cast<int>(sheetView.areaRight));
+    if (right < x) {
+        return;
+    }
+    PutField(x, y, right, text.substr(0, static_cast<std::size_t>(right - x + 1)));
 }

@@ -232,6 +232,19 @@ TEST_F(DisplayTest, WidthSeventyOneShowsOneColumnAndTheCursorSpansIt) {
     EXPECT_EQ(RowPart(22, 75, 3), "►►►");
 }
 
+TEST_F(DisplayTest, AColumnWiderThanANarrowWindowStaysInsideTheFrame) {
+    // Frame 4-19 leaves a cell area of columns 6-17; width 18 is wider than that.
+    SetFrame(4, 2, 19, 22);
+    sheet.cellWidth = 18;
+    Store(0, 0, "abcdefghijklmnopqr", CellKind::Text);
+    StartUp();
+    EXPECT_EQ(sheetView.visibleColumns, 1);
+    EXPECT_EQ(RowPart(3, 6, 12), "abcdefghijkl");  // the cursor cell, cut at the area
+    EXPECT_EQ(RowPart(3, 18, 3), " ║ ");           // the frame's right edge is intact
+    EXPECT_EQ(RowPart(4, 18, 3), " ║ ");
+    EXPECT_EQ(Attr(18, 4), Attr(18, 5));           // nothing of a cell stands beside it
+}
+
 TEST_F(DisplayTest, CellsShowInTheColourOfTheirKind) {
     Store(1, 0, "Hallo", CellKind::Text);
     Store(2, 0, "12.5", CellKind::Value);
