@@ -7,12 +7,6 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-expect_row() {
-    local row=$1 expected=$2 actual
-    actual=$(e2e_row "$row" | sed 's/ *$//')
-    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
-}
-
 WORK="$E2E_DIR/work"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
@@ -31,7 +25,7 @@ e2e_wait_for "$QUESTION" || e2e_fail "no break question after Ctrl+C"
 e2e_text "N"
 e2e_eventually '! e2e_capture | grep -qF "$QUESTION"' || e2e_fail "the question stayed after N"
 [ ! -f "$E2E_DIR/status" ] || e2e_fail "rindo ended after N"
-expect_row 3 "000║ 5                                                                        ║"
+e2e_expect_row 3 "000║ 5                                                                        ║"
 e2e_keys Right
 e2e_wait_for "═B0═" || e2e_fail "no keys taken after going on"
 

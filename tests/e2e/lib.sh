@@ -113,9 +113,15 @@ e2e_eventually() {
 # The pane without tmux's notice about the ended command.
 e2e_screen() { e2e_capture | grep -v '^Pane is dead'; }
 
-# Fails unless pane row n, trailing blanks removed, is exactly TEXT.
+# Fails unless pane row n, trailing blanks removed, is exactly TEXT within 10 seconds
+# (the terminal may still be drawing).
 e2e_expect_row() {
-    local row=$1 expected=$2 actual
-    actual=$(e2e_row "$row" | sed 's/ *$//')
-    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
+    local row=$1 expected=$2 actual tries=0
+    while :; do
+        actual=$(e2e_row "$row" | sed 's/ *$//')
+        [ "$actual" = "$expected" ] && return 0
+        tries=$((tries + 1))
+        [ "$tries" -ge 200 ] && e2e_fail "row $row is '$actual', expected '$expected'"
+        sleep 0.05
+    done
 }

@@ -5,13 +5,6 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-# A trimmed pane row compared with its expected text.
-expect_row() {
-    local row=$1 expected=$2 actual
-    actual=$(e2e_row "$row" | sed 's/ *$//')
-    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
-}
-
 WORK="$E2E_DIR/work"
 mkdir -p "$WORK"
 e2e_start "cd '$WORK' && '$BIN/rindo' /c"
@@ -32,7 +25,7 @@ e2e_keys Escape
 e2e_eventually 'e2e_row 1 | grep -qF "     A       B       C       D       E       F       G       H       I"' ||
     e2e_fail "the layout was not set up for width 7"
 e2e_eventually 'e2e_row 3 | grep -qF "000║ 123457 "' || e2e_fail "the number was not re-fitted"
-expect_row 24 ""
+e2e_expect_row 24 ""
 
 # F7, "Calcmodi", Enter: the line shows [MANUFORM]; Esc puts it on the frame.
 e2e_keys F7
@@ -54,8 +47,8 @@ e2e_keys Enter
 e2e_wait_for " L.oben-X: [5 ]" || e2e_fail "the left corner did not move"
 e2e_keys Escape
 e2e_eventually 'e2e_row 2 | grep -q "^    ╔═KEINNAME.TAB"' || e2e_fail "the window did not move"
-expect_row 23 "                                       WERT"
-expect_row 24 ""
+e2e_expect_row 23 "                                       WERT"
+e2e_expect_row 24 ""
 
 e2e_keys F8
 e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"

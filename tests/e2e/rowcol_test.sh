@@ -6,15 +6,6 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-# A trimmed pane row compared with its expected text.
-expect_row() {
-    local row=$1 expected=$2 actual
-    e2e_eventually "[ \"\$(e2e_row $row | sed 's/ *\$//')\" = \"$expected\" ]" || {
-        actual=$(e2e_row "$row" | sed 's/ *$//')
-        e2e_fail "row $row is '$actual', expected '$expected'"
-    }
-}
-
 WORK="$E2E_DIR/work"
 mkdir -p "$WORK"
 e2e_start "cd '$WORK' && '$BIN/rindo' /c"
@@ -33,17 +24,17 @@ e2e_keys Up Up
 # F5, the last item "sortieren", then "Alph.aufsteig" and J.
 e2e_keys F5
 e2e_wait_for "sortieren" || e2e_fail "no column menu"
-expect_row 24 "     löschen   einfügen   schneide   kopieren    bündig    sortieren"
+e2e_expect_row 24 "     löschen   einfügen   schneide   kopieren    bündig    sortieren"
 e2e_keys End Enter
 e2e_wait_for "Alph.aufsteig" || e2e_fail "no order menu"
-expect_row 24 "    Alph.absteig  Alph.aufsteig  Num.absteig   Num.aufsteig"
+e2e_expect_row 24 "    Alph.absteig  Alph.aufsteig  Num.absteig   Num.aufsteig"
 e2e_keys Right Enter
 e2e_wait_for "Zerstörung der jetzigen Reihenfolge!?" || e2e_fail "no sort question"
 e2e_text "J"
-expect_row 3 "000║ Apfel                                                                    ║"
-expect_row 4 "001║ birne                                                                    ║"
-expect_row 5 "002║ Hallo                                                                    ║"
-expect_row 24 ""
+e2e_expect_row 3 "000║ Apfel                                                                    ║"
+e2e_expect_row 4 "001║ birne                                                                    ║"
+e2e_expect_row 5 "002║ Hallo                                                                    ║"
+e2e_expect_row 24 ""
 
 # F4 on row 0, " löschen" and J: the rows below move up.
 e2e_keys F4
@@ -52,16 +43,16 @@ e2e_keys Home Enter
 e2e_wait_for "Die Ganze Zeile soll gelöscht werden!" || e2e_fail "no delete question"
 e2e_text "J"
 e2e_wait_for "Y[002]" || e2e_fail "the row was not deleted"
-expect_row 3 "000║ birne                                                                    ║"
-expect_row 4 "001║ Hallo                                                                    ║"
-expect_row 5 "002║                                                                          ║"
+e2e_expect_row 3 "000║ birne                                                                    ║"
+e2e_expect_row 4 "001║ Hallo                                                                    ║"
+e2e_expect_row 5 "002║                                                                          ║"
 
 # Esc in the menu: nothing moves and the menu row is blank again.
 e2e_keys F4
 e2e_wait_for "sortieren" || e2e_fail "no row menu the second time"
 e2e_keys Escape
-expect_row 24 ""
-expect_row 3 "000║ birne                                                                    ║"
+e2e_expect_row 24 ""
+e2e_expect_row 3 "000║ birne                                                                    ║"
 
 e2e_keys F8
 e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"

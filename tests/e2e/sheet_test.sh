@@ -30,13 +30,6 @@ attr_at() {
         print "$at\n";'
 }
 
-# A trimmed pane row compared with its expected text.
-expect_row() {
-    local row=$1 expected=$2 actual
-    actual=$(e2e_row "$row" | sed 's/ *$//')
-    [ "$actual" = "$expected" ] || e2e_fail "row $row is '$actual', expected '$expected'"
-}
-
 zeros() { head -c "$1" /dev/zero; }
 
 WORK="$E2E_DIR/work"
@@ -47,15 +40,15 @@ cd "$WORK" || exit 1
 e2e_start "cd '$WORK' && '$BIN/rindo' /c"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
 e2e_eventually 'e2e_row 25 | grep -qF "F8[ENDE]"' || e2e_fail "no menu bar"
-expect_row 1 "     A           B           C           D           E           F"
-expect_row 2 "   ╔═KEINNAME.TAB══════X[000]═Y[000]═F[00000]══════[AUTOFORM]═[DEGREE]═[AUTO]═╗"
-expect_row 3 "000║                                                                          ║"
-expect_row 12 "009║                                                                          ║"
-expect_row 21 "018║                                                                          ↓"
-expect_row 22 "   ╚═══════════════════════════════════A0═════════════════════════════════►►►═╝"
-expect_row 23 "                                      LEER"
-expect_row 24 ""
-expect_row 25 " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE]"
+e2e_expect_row 1 "     A           B           C           D           E           F"
+e2e_expect_row 2 "   ╔═KEINNAME.TAB══════X[000]═Y[000]═F[00000]══════[AUTOFORM]═[DEGREE]═[AUTO]═╗"
+e2e_expect_row 3 "000║                                                                          ║"
+e2e_expect_row 12 "009║                                                                          ║"
+e2e_expect_row 21 "018║                                                                          ↓"
+e2e_expect_row 22 "   ╚═══════════════════════════════════A0═════════════════════════════════►►►═╝"
+e2e_expect_row 23 "                                      LEER"
+e2e_expect_row 24 ""
+e2e_expect_row 25 " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE]"
 # The cursor cell A0 is red (PC 4, terminal 41) under white; the grid is blue.
 [ "$(attr_at 3 6)" = "97 41" ] || e2e_fail "cursor cell colours $(attr_at 3 6)"
 [ "$(attr_at 3 18)" = "97 44" ] || e2e_fail "grid colours $(attr_at 3 18)"
@@ -68,10 +61,10 @@ e2e_text "A0*2"
 e2e_keys Enter
 e2e_wait_for "F[00001]" || e2e_fail "the formula was not stored"
 e2e_eventually 'e2e_row 23 | grep -qF "A0*2"' || e2e_fail "no formula on the indicator line"
-expect_row 2 "   ╔═KEINNAME.TAB══════X[002]═Y[001]═F[00001]══════[AUTOFORM]═[DEGREE]═[AUTO]═╗"
-expect_row 3 "000║ 3           6                                                            ║"
-expect_row 22 "   ╚═══════════════════════════════════B0═════════════════════════════════►►►═╝"
-expect_row 23 "                                      A0*2"
+e2e_expect_row 2 "   ╔═KEINNAME.TAB══════X[002]═Y[001]═F[00001]══════[AUTOFORM]═[DEGREE]═[AUTO]═╗"
+e2e_expect_row 3 "000║ 3           6                                                            ║"
+e2e_expect_row 22 "   ╚═══════════════════════════════════B0═════════════════════════════════►►►═╝"
+e2e_expect_row 23 "                                      A0*2"
 [ "$(attr_at 3 18)" = "93 41" ] || e2e_fail "B0 colours $(attr_at 3 18)"
 [ "$(attr_at 23 39)" = "93 44" ] || e2e_fail "formula colours $(attr_at 23 39)"
 [ "$(attr_at 3 6)" = "96 44" ] || e2e_fail "A0 (a value) colours $(attr_at 3 6)"

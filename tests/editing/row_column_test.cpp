@@ -16,20 +16,13 @@
 #include "navigation.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
+#include "key_script.h"
 
 namespace {
 
 constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a cell
-
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> keys;
-    for (const auto& part : parts) {
-        keys.insert(keys.end(), part.begin(), part.end());
-    }
-    return keys;
-}
 
 // Keys that pick item k of a one-row menu, whatever item it starts on.
 std::vector<int> Pick(int k) {
@@ -48,14 +41,6 @@ constexpr int itemMark = 2;
 constexpr int itemCopy = 3;
 constexpr int itemAlign = 4;
 constexpr int itemSort = 5;
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 class RowColumnTest : public SheetScreenFixture {
   protected:

@@ -18,6 +18,7 @@
 #include "navigation.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
+#include "key_script.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ constexpr int del = 83;
 int breakCalls = 0;
 void CountBreak() { ++breakCalls; }
 
-std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
 std::vector<int> Ext(int scan) { return {0, scan}; }
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> keys;
-    for (const auto& part : parts) {
-        keys.insert(keys.end(), part.begin(), part.end());
-    }
-    return keys;
-}
 
 int Index(const char* name) {
     int column = name[0] - 'A';
@@ -52,7 +45,8 @@ int Index(const char* name) {
     return GridIndex(column, std::atoi(digits));
 }
 
-std::string Trimmed(const std::string& text) {
+// The text without its trailing blanks.
+std::string WithoutTrailingBlanks(const std::string& text) {
     const auto last = text.find_last_not_of(' ');
     return last == std::string::npos ? "" : text.substr(0, last + 1);
 }
@@ -128,7 +122,7 @@ TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
     const std::string menuBar = Row(25);
     EXPECT_EQ(Dialog({esc}), 0);
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(Trimmed(reads[0].Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(reads[0].Attr(5, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
     EXPECT_EQ(reads[0].Attr(15, 23), MenuColours());
     EXPECT_EQ(Row(23).substr(4, 74), std::string(74, ' '));
@@ -143,13 +137,13 @@ TEST_F(SearchTest, SearchMenuShowsItsLabelsAndTheContinueHint) {
     EXPECT_EQ(Dialog({enter, esc, esc}), 0);
     ASSERT_EQ(reads.size(), 3u);
     const AtRead& menu = reads[1];
-    EXPECT_EQ(Trimmed(menu.Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
-    EXPECT_EQ(Trimmed(menu.Row(24)), "    Weiter suchen:  CTRL+L");
+    EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
+    EXPECT_EQ(WithoutTrailingBlanks(menu.Row(24)), "    Weiter suchen:  CTRL+L");
     EXPECT_EQ(menu.Attr(21, 24), Colours(1, colorScheme.menuBackground));
     EXPECT_EQ(menu.Attr(19, 24), MenuColours());
     EXPECT_EQ(menu.Attr(19, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
     // Esc went back to the main menu.
-    EXPECT_EQ(Trimmed(reads[2].Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[2].Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(reads[2].Row(24).substr(4, 74), std::string(74, ' '));
 }
 
@@ -189,7 +183,7 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         EXPECT_EQ(Dialog(keys), 1);
         ASSERT_GE(reads.size(), 4u);
         const AtRead& field = reads[2 + c.item];
-        EXPECT_EQ(Trimmed(field.Row(24)), c.prompt);
+        EXPECT_EQ(WithoutTrailingBlanks(field.Row(24)), c.prompt);
         EXPECT_EQ(field.Attr(c.fieldColumn, 24), Colours(0, 15));
         EXPECT_EQ(field.Attr(c.fieldColumn - 1, 24), MenuColours());
         EXPECT_EQ(searchState.request, c.request);
@@ -208,7 +202,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
     EXPECT_EQ(Dialog(Script({{enter}, Ext(right), {enter}, Ext(del), Typed("200"), {enter}, {esc}, {esc}, {esc}})),
               0);
     EXPECT_EQ(Beeps(), 1);
-    EXPECT_EQ(Trimmed(reads[8].Row(24)), "    Reihe-Nr: 0");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[8].Row(24)), "    Reihe-Nr: 0");
     EXPECT_EQ(reads[9].Attr(27, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
     EXPECT_EQ(searchState.row, 0);
 
@@ -219,7 +213,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
                              {esc}, {esc}, {esc}})),
               0);
     EXPECT_EQ(Beeps(), 0);
-    EXPECT_EQ(Trimmed(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
 }
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
@@ -227,7 +221,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("mai"), {enter}})), 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
-    EXPECT_EQ(Trimmed(reads[3].Row(24)), "    Begriff:");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
     EXPECT_EQ(searchState.replacing, 0);
 
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
@@ -235,8 +229,8 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     reads.clear();
     EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
               0);
-    EXPECT_EQ(Trimmed(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
-    EXPECT_EQ(Trimmed(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
+    EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(searchState.request, SearchRequest::None);
 }
 
@@ -246,18 +240,18 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
                              {enter}, Ext(down), {enter}, {enter}})),
               1);
     const AtRead& menu = reads[2];
-    EXPECT_EQ(Trimmed(menu.Row(23)), "    Suche nach");
-    EXPECT_EQ(Trimmed(menu.Row(24)), "    Ändern in:");
+    EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suche nach");
+    EXPECT_EQ(WithoutTrailingBlanks(menu.Row(24)), "    Ändern in:");
     // After the replacement field: its text in the menu colours, the menu again.
     const AtRead& again = reads[5];
-    EXPECT_EQ(Trimmed(again.Row(24)), "    Ändern in:   7");
+    EXPECT_EQ(WithoutTrailingBlanks(again.Row(24)), "    Ändern in:   7");
     EXPECT_EQ(again.Attr(18, 24), MenuColours());
     EXPECT_EQ(searchState.replacing, 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "5");
     EXPECT_STREQ(searchState.replacementText, "7");
     EXPECT_EQ(searchState.count, 0);
-    EXPECT_EQ(Trimmed(reads[9].Row(23)), "    Suche nach   5");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(23)), "    Suche nach   5");
 }
 
 
@@ -281,8 +275,8 @@ TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
-    EXPECT_EQ(Trimmed(start.Row(23)), "    Bereiche       Global  GanzWort       Nein");
-    EXPECT_EQ(Trimmed(start.Row(24)), "    Buchstäbl.     Ja      WechselAbfrag  Ja");
+    EXPECT_EQ(WithoutTrailingBlanks(start.Row(23)), "    Bereiche       Global  GanzWort       Nein");
+    EXPECT_EQ(WithoutTrailingBlanks(start.Row(24)), "    Buchstäbl.     Ja      WechselAbfrag  Ja");
     EXPECT_EQ(start.Attr(20, 23), Colours(colorScheme.keyLabelColour, colorScheme.menuBackground));
     EXPECT_EQ(start.Attr(43, 24), Colours(colorScheme.keyLabelColour, colorScheme.menuBackground));
     EXPECT_EQ(start.Attr(5, 24), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
@@ -348,7 +342,7 @@ TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
     EXPECT_EQ(reads[0].cursorIndex, Index("B3"));
     EXPECT_EQ(reads[1].cursorIndex, Index("C5"));
     EXPECT_EQ(Beeps(), 1);
-    EXPECT_EQ(Trimmed(reads[2].Row(24)), std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[2].Row(24)), std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
     // Nothing found leaves the search in progress, behind the last found text.
     EXPECT_EQ(searchState.active, 1);
 }
@@ -452,7 +446,7 @@ TEST_F(SearchTest, ReplaceWithoutConfirmationReportsTheCountAndReturnsToTheStart
     EXPECT_EQ(Display("A1"), "77");
     EXPECT_EQ(KindAt(Index("A1")), CellKind::Value);  // the kind stays
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
     EXPECT_EQ(sheet.modified, 1);
     EXPECT_EQ(sheetView.index, Index("A0"));
     EXPECT_EQ(searchState.replacing, 0);
@@ -472,7 +466,7 @@ TEST_F(SearchTest, GlobalReplaceTreatsCellsFromTheCursorOnTwice) {
     EXPECT_EQ(Display("A0"), "aa");
     EXPECT_EQ(Display("A1"), "baaaa");
     EXPECT_EQ(Display("A2"), "aaaa aaaa");
-    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(26, ' ') + "10 Male gewechselt. (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(26, ' ') + "10 Male gewechselt. (OK?)");
     EXPECT_EQ(sheetView.index, Index("A1"));
 }
 
@@ -489,13 +483,13 @@ TEST_F(SearchTest, ReplacementsGrowTextsTo76CharactersAndNoFurther) {
     EXPECT_EQ(Display("A1"), std::string(71, 'y') + "Q");
     EXPECT_EQ(Display("A2"), "ZZZZZZ");
     ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(Trimmed(reads[0].Row(24)),
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
               std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
     // A found text beyond the cell width is not drawn over the neighbour cell.
     const int b1 = sheetView.columnX[1];
     EXPECT_EQ(reads[0].Part(4, b1, 10), std::string(10, ' '));
     EXPECT_EQ(reads[0].Attr(b1, 4), Colours(colorScheme.textColour, colorScheme.gridBackground));
-    EXPECT_EQ(Trimmed(reads[1].Row(24)), std::string(27, ' ') + "2 Male gewechselt. (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[1].Row(24)), std::string(27, ' ') + "2 Male gewechselt. (OK?)");
 }
 
 TEST_F(SearchTest, EmptyReplacementDeletesTheFoundTexts) {
@@ -515,8 +509,8 @@ TEST_F(SearchTest, ConfirmedReplaceAsksAndEscStopsAtTheFoundCell) {
     EXPECT_EQ(Display("A0"), "7 5 5");
     EXPECT_EQ(Display("C9"), "5");
     ASSERT_EQ(reads.size(), 4u);
-    EXPECT_EQ(Trimmed(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
-    EXPECT_EQ(Trimmed(reads[3].Row(24)), std::string(27, ' ') + "1 Male gewechselt. (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), std::string(27, ' ') + "1 Male gewechselt. (OK?)");
     EXPECT_EQ(sheetView.index, Index("A0"));  // Esc leaves the cursor where it stopped
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(Beeps(), 0);

@@ -30,6 +30,7 @@
 #include "sheet.h"
 #include "sheet_file.h"
 #include "signals.h"
+#include "key_script.h"
 
 namespace fs = std::filesystem;
 
@@ -38,24 +39,6 @@ namespace {
 constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr int messageRow = 24;
-
-std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> keys;
-    for (const auto& part : parts) {
-        keys.insert(keys.end(), part.begin(), part.end());
-    }
-    return keys;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "dos_names.h"
 #include "screen_fixture.h"
 #include "sheet.h"
+#include "key_script.h"
 
 namespace fs = std::filesystem;
 
@@ -486,25 +487,11 @@ constexpr int keyEsc = 27;
 constexpr int keyEnter = 13;
 constexpr int keyTab = 9;
 
-std::vector<int> Typed(std::string_view text) {
-    std::vector<int> keys;
-    for (const char c : text) {
-        keys.push_back(static_cast<unsigned char>(c));
-    }
-    return keys;
-}
-
 std::string UpperCaseForTest(std::string text) {
     for (char& c : text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     }
     return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    const std::size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 int deviceErrorCalls = 0;

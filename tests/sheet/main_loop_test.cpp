@@ -23,6 +23,7 @@
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
+#include "key_script.h"
 
 namespace fs = std::filesystem;
 
@@ -32,25 +33,8 @@ constexpr int enter = 13;
 constexpr int esc = 27;
 
 // Text as the key codes typing it gives.
-std::vector<int> Typed(std::string_view text) { return {text.begin(), text.end()}; }
 std::vector<int> Fn(int number) { return {0, 58 + number}; }
 std::vector<int> Ext(ScanCode scan) { return {0, static_cast<int>(scan)}; }
-
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> keys;
-    for (const auto& part : parts) {
-        keys.insert(keys.end(), part.begin(), part.end());
-    }
-    return keys;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
 

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "screen_fixture.h"
+#include "key_script.h"
 
 namespace {
 
@@ -12,13 +13,6 @@ constexpr int right[] = {0, 77};
 constexpr int del[] = {0, 83};
 
 // Concatenates key codes, so scripts read like what the user types.
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> keys;
-    for (const std::vector<int>& part : parts) {
-        keys.insert(keys.end(), part.begin(), part.end());
-    }
-    return keys;
-}
 std::vector<int> Key(const int (&key)[2]) { return {key[0], key[1]}; }
 std::vector<int> Times(int n, const int (&key)[2]) {
     std::vector<int> keys;
@@ -27,8 +21,6 @@ std::vector<int> Times(int n, const int (&key)[2]) {
     }
     return keys;
 }
-std::vector<int> Typed(std::string_view text) { return std::vector<int>(text.begin(), text.end()); }
-
 int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 

@@ -15,6 +15,7 @@
 #include "allocation.h"
 #include "printer.h"
 #include "screen_fixture.h"
+#include "key_script.h"
 
 namespace fs = std::filesystem;
 
@@ -22,13 +23,6 @@ namespace {
 
 // Key script values for extended keys: 0 then the scan code.
 std::vector<int> Ext(int scan) { return {0, scan}; }
-std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
-    std::vector<int> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
 constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
 constexpr int kPgUp = 73, kPgDn = 81, kCtrlPgUp = 132, kCtrlPgDn = 118;
 
