@@ -684,5 +684,6 @@ int ReplaceMatch() {
         return 0;
     }
     std::memcpy(cell->display, text.c_str(), text.size() + 1);
+    DisplayChanged(*cell);
     return 1;
 }

@@ -1,6 +1,7 @@
 // Expression evaluator: a recursive-descent reader with one token of look-ahead over
-// seven precedence levels, in double precision. Floating-point errors are found by
-// testing the exception flags after each step, not by traps.
+// seven precedence levels, in double precision. An arithmetic step on finite
+// operands raises a trapped floating-point flag exactly when its result is not
+// finite, so such a step checks its result; library calls test the flags.
 #include "evaluator.h"
 
 #include "cp437.h"
@@ -91,14 +92,14 @@ void ClearTrappedFlags() {
     throw FormulaAbort{number};
 }
 
-// Raises 18 when the step that produced value set a trapped flag. The volatile
-// store keeps the compiler from moving the operation past the flag test.
+// Raises 18 for the result of a step that overflowed or was invalid. Every operand
+// the reader meets is finite (numbers beyond the range and library errors abort), so
+// a step raised a trapped flag exactly when its result is not finite.
 double Checked(double value) {
-    volatile double stored = value;
-    if (std::fetestexcept(trappedFlags) != 0) {
+    if (!std::isfinite(value)) {
         Abort(FormulaError::FloatingPoint);
     }
-    return stored;
+    return value;
 }
 
 // Token codes besides the operator characters themselves.
@@ -222,19 +223,6 @@ void NextToken(Reader& r) {
     }
 }
 
-// Binding power of a binary operator (1 loosest … 6 tightest), 0 for any other token.
-int BindingPower(char token) {
-    switch (token) {
-        case '|': return 1;
-        case '!': return 2;
-        case '&': return 3;
-        case '+': case '-': return 4;
-        case '*': case '/': case '%': case '\\': return 5;
-        case '^': return 6;
-        default: return 0;
-    }
-}
-
 constexpr int powerLevel = 6;
 
 // The low 32 bits of the integer conversion, read as a signed number.
@@ -259,25 +247,6 @@ double IntegerDivision(char op, double a, double b) {
     const std::int64_t ia = RemainderOperand(a);
     const std::int64_t ib = RemainderOperand(b);
     return static_cast<double>(op == '%' ? ia % ib : ia / ib);
-}
-
-double Combine(char op, double a, double b) {
-    switch (op) {
-        case '|': return static_cast<double>(Low32(a) | Low32(b));
-        case '!': return static_cast<double>(Low32(a) ^ Low32(b));
-        case '&': return static_cast<double>(Low32(a) & Low32(b));
-        case '+': return Checked(a + b);
-        case '-': return Checked(a - b);
-        case '*': return Checked(a * b);
-        case '/':
-            if (b == 0) {
-                Abort(FormulaError::DivideByZero);
-            }
-            return Checked(a / b);
-        case '%': case '\\': return IntegerDivision(op, a, b);
-        case '^': return CallPower(a, b);
-        default: Abort(FormulaError::Syntax);
-    }
 }
 
 double Unary(Reader& r);
@@ -342,6 +311,37 @@ void CheckMath(int flags) {
 
 }  // namespace
 
+int BindingPower(char token) {
+    switch (token) {
+        case '|': return 1;
+        case '!': return 2;
+        case '&': return 3;
+        case '+': case '-': return 4;
+        case '*': case '/': case '%': case '\\': return 5;
+        case '^': return 6;
+        default: return 0;
+    }
+}
+
+double Combine(char op, double a, double b) {
+    switch (op) {
+        case '|': return static_cast<double>(Low32(a) | Low32(b));
+        case '!': return static_cast<double>(Low32(a) ^ Low32(b));
+        case '&': return static_cast<double>(Low32(a) & Low32(b));
+        case '+': return Checked(a + b);
+        case '-': return Checked(a - b);
+        case '*': return Checked(a * b);
+        case '/':
+            if (b == 0) {
+                Abort(FormulaError::DivideByZero);
+            }
+            return Checked(a / b);
+        case '%': case '\\': return IntegerDivision(op, a, b);
+        case '^': return CallPower(a, b);
+        default: Abort(FormulaError::Syntax);
+    }
+}
+
 std::size_t ScanNumber(std::string_view text, std::size_t pos) {
     pos = SkipDigits(text, pos);
     if (pos < text.size() && text[pos] == '.') {
@@ -382,7 +382,6 @@ double CallPower(double base, double exponent) {
 }
 
 double EvaluateExpression(std::string_view text) {
-    ClearTrappedFlags();
     Reader r{.text = text};
     NextToken(r);
     return Binary(r, 1);

@@ -42,6 +42,14 @@ std::string_view ErrorText(int n);
 // the expression is not read. Raises FormulaAbort (3, 11, 18, 32, 33, 34, 2).
 double EvaluateExpression(std::string_view text);
 
+// Binding power of a binary operator (1 loosest … 6 tightest; every level binds to
+// the left), 0 for any other character.
+int BindingPower(char token);
+
+// One step of the calculation: a op b for a binary operator, with its aborts (2, 3, 11,
+// 18, 32, 34).
+double Combine(char op, double a, double b);
+
 // End of the longest number at pos: digits, an optional "." with digits, an optional
 // exponent "E" with optional sign and at least one digit. pos when none is there.
 std::size_t ScanNumber(std::string_view text, std::size_t pos);

@@ -18,7 +18,6 @@ void ResetFormulaWork() {
 namespace {
 
 constexpr std::string_view piText = "(3.14159265)";
-constexpr std::string_view tokenSeparators = "+-*/%\\^&|!().";
 constexpr int rowLimit = 100000;  // saturation of absurd row numbers
 
 bool IsDigit(char c) {
@@ -509,7 +508,7 @@ int SubstituteReferences(std::string& text) {
     int count = 0;
     std::size_t start = 0;
     while (start < tokens.size()) {
-        const std::size_t end = std::min(tokens.find_first_of(tokenSeparators, start), tokens.size());
+        const std::size_t end = std::min(tokens.find_first_of(referenceSeparators, start), tokens.size());
         const std::string_view token = std::string_view(tokens).substr(start, end - start);
         start = end + 1;
         CellRef ref;

@@ -33,6 +33,10 @@ int ParseCellRef(char* text, CellRefForm form, CellRef& ref);
 // letters 128-154 and 224-239. The end of a text ('\0') is a separator.
 bool IsWordSeparator(char c);
 
+// The characters that end a word of a formula; a word that reads as a cell is a
+// reference.
+inline constexpr std::string_view referenceSeparators = "+-*/%\\^&|!().";
+
 // Replaces each reference to a Value or Formula cell by that cell's display text,
 // after removing blanks and upper-casing. Returns the number of references replaced,
 // or -1 when a reference names a Text cell or a cell whose display text is no

@@ -22,6 +22,8 @@ constexpr double cubeRootExponent = 0.3333333333333333;
 constexpr int largestFactorial = 170;
 constexpr double flushLimit = 2.2250738585072014E-308;
 constexpr double overflowLimit = 1.7976931348623157E+308;
+// Below 10^15 every whole double is written exactly by the integer writer.
+constexpr double exactIntegerLimit = 1E15;
 
 constexpr int argumentDecimals = 10;
 constexpr int argumentDigitLimit = 10;
@@ -214,26 +216,46 @@ void WriteExponent(NumberText& out, double v, int decimals) {
     *p = '\0';
 }
 
+// A whole number of at most `digitLimit` digits in the fixed form: its digits, as the
+// fixed form writes them once the trailing zeros and the point are gone. False for
+// more digits, which take the exponent form.
+bool WriteWholeNumber(NumberText& out, std::int64_t whole, int digitLimit) {
+    char* const begin = out.chars.data();
+    const auto result = std::to_chars(begin, begin + out.chars.size() - 1, whole);
+    const std::size_t length = static_cast<std::size_t>(result.ptr - begin);
+    const std::size_t digits = length - (whole < 0 ? 1 : 0);
+    if (whole != 0 && digits > static_cast<std::size_t>(digitLimit)) {
+        return false;
+    }
+    out.length = static_cast<std::uint8_t>(length);
+    begin[length] = '\0';
+    return true;
+}
+
 }  // namespace
 
 NumberText FormatNumber(double value, NumberMode mode) {
-    int fixedDecimals = argumentDecimals;
-    int expDecimals = argumentDecimals;
-    int digitLimit = argumentDigitLimit;
-    if (mode == NumberMode::Sheet) {
-        const NumberFormat& format = sheet.numberFormat;
-        fixedDecimals = PatternDecimals(format.fixedPattern, sizeof format.fixedPattern, "lf", format.fixedDecimals);
-        expDecimals = PatternDecimals(format.expPattern, sizeof format.expPattern, "E", format.expDecimals);
-        digitLimit = std::clamp<int>(format.intDigits, 1, maxDigitLimit);
-    }
+    const NumberFormat& format = sheet.numberFormat;
+    const int digitLimit =
+        mode == NumberMode::Sheet ? std::clamp<int>(format.intDigits, 1, maxDigitLimit) : argumentDigitLimit;
     const double magnitude = std::fabs(value);
     if (magnitude <= flushLimit) {
         value = 0;
     } else if (!(magnitude < overflowLimit)) {
         throw FormulaAbort{FormulaError::OutOfRange};
     }
-    const int e = value == 0 ? 0 : DecimalExponent(magnitude);
     NumberText out;
+    if (magnitude < exactIntegerLimit && value == std::trunc(value) &&
+        WriteWholeNumber(out, static_cast<std::int64_t>(value), digitLimit)) {
+        return out;
+    }
+    int fixedDecimals = argumentDecimals;
+    int expDecimals = argumentDecimals;
+    if (mode == NumberMode::Sheet) {
+        fixedDecimals = PatternDecimals(format.fixedPattern, sizeof format.fixedPattern, "lf", format.fixedDecimals);
+        expDecimals = PatternDecimals(format.expPattern, sizeof format.expPattern, "E", format.expDecimals);
+    }
+    const int e = value == 0 ? 0 : DecimalExponent(magnitude);
     if (std::abs(e) > digitLimit) {
         WriteExponent(out, value, expDecimals);
     } else {

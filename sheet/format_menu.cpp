@@ -269,6 +269,7 @@ void FitNumbers() {
         if (std::strlen(cell->display) > sheet.cellWidth) {
             cell->display[sheet.cellWidth] = '\0';
         }
+        DisplayChanged(*cell);
     }
 }
 

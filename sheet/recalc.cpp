@@ -1,10 +1,14 @@
 // Recalculation of all formula cells in grid order (index = column x 126 + row).
+// A formula with a compiled form is computed from the numbers its cells' display
+// texts read as; whatever that run cannot decide goes the text path.
 #include "recalc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "compiled_formula.h"
 #include "cp437.h"
 #include "evaluator.h"
 #include "formula_check.h"
@@ -21,9 +25,52 @@ constexpr auto recalcNotice = "Recalculation..."_cp437;
 // untouched. The work text grows as references are replaced by display texts.
 struct RecalcBuffers {
     std::string work;
-    NumberText result;
     char fitted[numberTextCapacity];
 };
+
+// Whether display holds text, whose zero stands at length. Byte by byte: the text
+// was just written, and a wide load of it would wait for those writes.
+bool SameText(const char* display, const char* text, std::size_t length) {
+    for (std::size_t i = 0; i <= length; ++i) {
+        if (display[i] != text[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts a result into the cell as its display text: fitted to the cell width, cut
+// to it and aligned. Only a text wider than the cell needs the fitting, and the
+// cell's text is written only when it changes.
+void StoreResult(Cell& cell, const NumberText& number, RecalcBuffers& buffers) {
+    char* const text = buffers.fitted;
+    std::size_t length = std::min<std::size_t>(number.length, numberTextCapacity - 1);
+    std::memcpy(text, number.chars.data(), length);
+    text[length] = '\0';
+    if (length > sheet.cellWidth) {
+        FitNumberText(text, sheet.cellWidth, sizeof buffers.fitted);
+        length = std::min<std::size_t>(std::strlen(text), sheet.cellWidth);
+        text[length] = '\0';
+    }
+    if (length > 0) {
+        length = AlignText(text, length);
+    }
+    if (!SameText(cell.display, text, length)) {
+        std::memcpy(cell.display, text, length + 1);
+        DisplayChanged(cell);
+    }
+    sheet.modified = 1;
+}
+
+// The result of the text path: references replaced by display texts, the text
+// checked and evaluated. False when that fails.
+bool TextPathResult(const Cell& cell, RecalcBuffers& buffers, NumberText& result) {
+    buffers.work.assign(cell.formula);
+    if (SubstituteReferences(buffers.work) <= 0) {
+        return false;
+    }
+    return EvaluateFormula(buffers.work, result) == 0;
+}
 
 // Evaluates one formula cell into its display text; a failed check or evaluation
 // leaves the cell as it was.
@@ -32,27 +79,18 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
     if (cell == nullptr || cell->kind != CellKind::Formula) {
         return;
     }
-    buffers.work.assign(cell->formula);
-    if (SubstituteReferences(buffers.work) <= 0) {
-        return;
-    }
     try {
-        if (EvaluateFormula(buffers.work, buffers.result) != 0) {
+        NumberText result;
+        double value = 0;
+        if (RunCompiledFormula(CompiledFormulaOf(*cell), value)) {
+            result = FormatNumber(value, NumberMode::Sheet);
+        } else if (!TextPathResult(*cell, buffers, result)) {
             return;
         }
+        StoreResult(*cell, result, buffers);
     } catch (const FormulaAbort&) {
         return;
     }
-    const std::string_view result = buffers.result.View().substr(0, numberTextCapacity - 1);
-    std::memcpy(buffers.fitted, result.data(), result.size());
-    buffers.fitted[result.size()] = '\0';
-    FitNumberText(buffers.fitted, sheet.cellWidth, sizeof buffers.fitted);
-    if (std::strlen(buffers.fitted) > sheet.cellWidth) {
-        buffers.fitted[sheet.cellWidth] = '\0';
-    }
-    std::strcpy(cell->display, buffers.fitted);
-    ApplyAlignment(index, AlignScope::OneCell);
-    sheet.modified = 1;
 }
 
 }  // namespace

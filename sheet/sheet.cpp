@@ -10,6 +10,7 @@
 #include <new>
 
 #include "allocation.h"
+#include "compiled_formula.h"
 #include "cp437.h"
 
 namespace {
@@ -41,9 +42,18 @@ void ReleaseCell(Cell* cell) {
     ReleaseBlock(cell);
 }
 
+void CopyText(char* target, const char* source, std::size_t limit) {
+    const std::size_t length = source == nullptr ? 0 : strnlen(source, limit);
+    if (length > 0) {
+        std::memcpy(target, source, length);
+    }
+    target[length] = '\0';
+}
+
 // A cell record with its texts' storage, or nullptr when any allocation failed
-// (then nothing stays allocated).
-Cell* NewCell(CellKind kind, std::size_t formulaLength) {
+// (then nothing stays allocated). A formula cell gets its text (at most 76
+// characters) and its compiled form behind it.
+Cell* NewCell(CellKind kind, const char* formula) {
     void* record = TryAllocate(sizeof(Cell));
     if (record == nullptr) {
         return nullptr;
@@ -51,11 +61,17 @@ Cell* NewCell(CellKind kind, std::size_t formulaLength) {
     Cell* cell = new (record) Cell{};
     cell->kind = kind;
     if (kind == CellKind::Formula) {
-        cell->formula = static_cast<char*>(TryAllocate(formulaLength + 1));
+        const std::size_t length = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
+        std::uint8_t compiled[compiledFormulaCapacity];
+        const std::size_t compiledSize = CompileFormula({formula == nullptr ? "" : formula, length}, compiled);
+        cell->formula = static_cast<char*>(TryAllocate(length + 1 + compiledSize));
         if (cell->formula == nullptr) {
             ReleaseCell(cell);
             return nullptr;
         }
+        CopyText(cell->formula, formula, length);
+        std::memcpy(cell->formula + length + 1, compiled, compiledSize);
+        cell->formulaLength = static_cast<std::uint8_t>(length);
     }
     cell->display = static_cast<char*>(TryAllocate(displayCapacity));
     if (cell->display == nullptr) {
@@ -64,14 +80,6 @@ Cell* NewCell(CellKind kind, std::size_t formulaLength) {
     }
     cell->display[0] = '\0';
     return cell;
-}
-
-void CopyText(char* target, const char* source, std::size_t limit) {
-    const std::size_t length = source == nullptr ? 0 : strnlen(source, limit);
-    if (length > 0) {
-        std::memcpy(target, source, length);
-    }
-    target[length] = '\0';
 }
 
 // Puts a new cell into an empty slot; the formula count follows.
@@ -106,9 +114,9 @@ void RequestRedraw() {
     }
 }
 
-// Trims the blanks around a display text and puts the alignment's blanks in front.
-void AlignText(char* text) {
-    const std::size_t length = std::strlen(text);
+}  // namespace
+
+std::size_t AlignText(char* text, std::size_t length) {
     std::size_t first = 0;
     while (first < length && text[first] == ' ') {
         ++first;
@@ -131,16 +139,48 @@ void AlignText(char* text) {
         break;
     }
     pad = std::max(pad, 0);
-    std::memmove(text + pad, text + first, static_cast<std::size_t>(trimmed));
-    std::memset(text, ' ', static_cast<std::size_t>(pad));
+    if (pad != static_cast<int>(first)) {
+        std::memmove(text + pad, text + first, static_cast<std::size_t>(trimmed));
+        std::memset(text, ' ', static_cast<std::size_t>(pad));
+    }
     text[pad + trimmed] = '\0';
+    return static_cast<std::size_t>(pad + trimmed);
 }
+
+namespace {
 
 void AlignSlot(int index) {
     Cell* cell = sheet.slots[index];
     if (cell != nullptr && cell->display[0] != '\0') {
-        AlignText(cell->display);
+        AlignText(cell->display, std::strlen(cell->display));
+        DisplayChanged(*cell);
     }
+}
+
+// Blanks, digits with an optional point and decimals, blanks.
+bool IsPlainNumber(const char* text) {
+    while (*text == ' ') {
+        ++text;
+    }
+    if (!IsDigit(*text)) {
+        return false;
+    }
+    while (IsDigit(*text)) {
+        ++text;
+    }
+    if (*text == '.') {
+        ++text;
+        if (!IsDigit(*text)) {
+            return false;
+        }
+        while (IsDigit(*text)) {
+            ++text;
+        }
+    }
+    while (*text == ' ') {
+        ++text;
+    }
+    return *text == '\0';
 }
 
 // Writes the value with `decimals` decimals, fixed-point or in the exponent form
@@ -266,13 +306,9 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
     sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
     FreeCell(index);
-    const std::size_t formulaLength = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
-    Cell* cell = NewCell(kind, formulaLength);
+    Cell* cell = NewCell(kind, formula);
     if (cell == nullptr) {
         return 0;
-    }
-    if (kind == CellKind::Formula) {
-        CopyText(cell->formula, formula, formulaLength);
     }
     if (kind != CellKind::Text) {
         FitNumberText(display, sheet.cellWidth);
@@ -289,17 +325,36 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
 
 int CreateCell(int index, CellKind kind, const char* display, const char* formula) {
     FreeCell(index);
-    const std::size_t formulaLength = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
-    Cell* cell = NewCell(kind, formulaLength);
+    Cell* cell = NewCell(kind, formula);
     if (cell == nullptr) {
         return 0;
-    }
-    if (kind == CellKind::Formula) {
-        CopyText(cell->formula, formula, formulaLength);
     }
     CopyText(cell->display, display, cellInputLength);
     PlaceCell(index, cell);
     return 1;
+}
+
+void DisplayChanged(Cell& cell) {
+    cell.reading = DisplayReading::Unknown;
+}
+
+bool ReadsAsPlainNumber(Cell& cell) {
+    if (cell.reading == DisplayReading::Unknown) {
+        const bool plain = IsPlainNumber(cell.display);
+        cell.reading = plain ? DisplayReading::Plain : DisplayReading::Other;
+        if (plain) {
+            cell.value = LeadingValue(cell.display);
+            cell.displayLength = static_cast<std::uint8_t>(std::strlen(cell.display));
+        }
+    }
+    return cell.reading == DisplayReading::Plain;
+}
+
+const std::uint8_t* CompiledFormulaOf(const Cell& cell) {
+    if (cell.kind != CellKind::Formula || cell.formula == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<const std::uint8_t*>(cell.formula + cell.formulaLength + 1);
 }
 
 void FreeCell(int index) {

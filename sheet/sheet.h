@@ -39,10 +39,20 @@ enum class Alignment : std::int16_t { Left = 0, Right = 1, Centred = 2 };
 // Scope of ApplyAlignment.
 enum class AlignScope : int { OneCell = 0, Column = 1, Row = 2 };
 
+// What a cell's display text reads as where a formula names the cell: not yet
+// looked at, a plain number (blanks around digits with an optional point and
+// decimals), or anything else, which only the text of the calculation can decide.
+enum class DisplayReading : std::uint8_t { Unknown = 0, Plain = 1, Other = 2 };
+
 struct Cell {
     CellKind kind = CellKind::Text;
+    DisplayReading reading = DisplayReading::Unknown;  // back to Unknown by DisplayChanged
+    std::uint8_t displayLength = 0;  // with reading Plain: the display text's length
+    std::uint8_t formulaLength = 0;  // formula cells: the formula's length
     char* display = nullptr;  // owned, displayCapacity bytes, zero-terminated
-    char* formula = nullptr;  // owned, formula cells only: the entry as typed
+    // Owned, formula cells only: the entry as typed, its zero, then its compiled form.
+    char* formula = nullptr;
+    double value = 0;  // with reading Plain: the number the display text reads as
 };
 
 // How computed numbers are written; 26 bytes, the block the sheet file stores.
@@ -153,6 +163,17 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind);
 // previous content is freed first. Returns 1 stored, 0 out of memory (slot empty).
 int CreateCell(int index, CellKind kind, const char* display, const char* formula);
 
+// To be called after a cell's display text was written in place.
+void DisplayChanged(Cell& cell);
+
+// Whether the display text reads as a plain number; then cell.value and
+// cell.displayLength hold its value (as LeadingValue reads it) and its length.
+bool ReadsAsPlainNumber(Cell& cell);
+
+// The compiled form kept behind a formula cell's text (see compiled_formula.h), or
+// nullptr for other cells.
+const std::uint8_t* CompiledFormulaOf(const Cell& cell);
+
 // Releases the slot's cell if any (a Formula cell lowers formulaCount); the slot is
 // empty and modified is 1 afterwards. Extents are not changed.
 void FreeCell(int index);
@@ -168,6 +189,11 @@ void ClearSheet();
 // decimals rather than digits, or turning to the exponent form (1.235E+012). The
 // buffer holds `capacity` bytes; the result never outgrows it. Always returns 1.
 int FitNumberText(char* text, int width, std::size_t capacity = numberTextCapacity);
+
+// Trims the blanks around a display text of the given length and puts the
+// alignment's blanks in front, for the sheet's alignment and cell width. Returns
+// the new length; the buffer needs room for the width and the zero.
+std::size_t AlignText(char* text, std::size_t length);
 
 // Re-aligns the display texts of the cell with index n, of the cells of column n
 // or of the cells of row n, with the sheet's alignment and cell width.
