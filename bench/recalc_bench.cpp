@@ -1,26 +1,114 @@
-// Full recalculation of a sheet of formulas, and of a sheet of numbers with one formula.
+// Full recalculation of the chain sheet at three sizes (the time per formula shows
+// that it stays linear), beside sc on the whole sheet, and of a sheet of numbers
+// with one formula.
+//
+// sc's time for one full recalculation: sc reads its file in batch mode (-q, quit
+// after loading) once with the chain sheet alone and once with the chain sheet
+// followed by 300 "recalc" commands; the difference of the two run times (the
+// fastest of five runs each), divided by 300, is one recalculation of the loaded
+// sheet, without its start, loading and end. Ours is the median of 300 passes of
+// Recalculate over the loaded sheet, in this process.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "peer_sheet.h"
 #include "recalc.h"
 #include "sheet.h"
 
 namespace {
 
-// Every slot a formula naming the slot before it in grid order (A0 names itself, so
-// that its value stays 1 and every pass computes the same texts).
-void FillWithFormulas() {
-    ResetSheet();
-    CreateCell(0, CellKind::Formula, "1", "A0*0+1");
-    for (int index = 1; index < cellCount; ++index) {
-        const CellRef before = RefOfIndex(index - 1);
-        const std::string formula = CellName(before.column, before.row) + "+1";
-        CreateCell(index, CellKind::Formula, "0", formula.c_str());
-    }
-    sheet.usedColumns = sheetColumns;
-    sheet.usedRows = sheetRows;
+constexpr int peerRecalcs = 300;
+constexpr int peerRuns = 5;
+
+// The last column's last cell: 126 down column A, one more per column.
+std::string ChainEnd(int columns) {
+    return std::to_string(sheetRows + columns - 1);
 }
+
+void BM_RecalculateChainSheet(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    FillChainSheet(columns);
+    if (std::string(CellAt(GridIndex(columns - 1, sheetRows - 1))->display) != ChainEnd(columns)) {
+        state.SkipWithError("the formulas were not all computed");
+    }
+    for (auto _ : state) {
+        Recalculate();
+    }
+    const double formulas = columns * sheetRows - 1;
+    state.counters["formulas"] = formulas;
+    state.counters["per_formula"] = benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+    ResetSheet();
+}
+BENCHMARK(BM_RecalculateChainSheet)->Arg(42)->Arg(84)->Arg(126)->Unit(benchmark::kMicrosecond);
+
+double OurRecalcSeconds() {
+    std::vector<double> passes;
+    for (int i = 0; i < peerRecalcs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Recalculate();
+        passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(passes.begin(), passes.begin() + peerRecalcs / 2, passes.end());
+    return passes[peerRecalcs / 2];
+}
+
+// Fastest of peerRuns runs of sc over the file; negative when sc failed.
+double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file) {
+    double fastest = -1;
+    for (int i = 0; i < peerRuns; ++i) {
+        const double seconds = RunProgram({peer, "-q", file}, folder).seconds;
+        if (seconds < 0) {
+            return -1;
+        }
+        fastest = fastest < 0 ? seconds : std::min(fastest, seconds);
+    }
+    return fastest;
+}
+
+double PeerRecalcSeconds(const std::string& peer) {
+    const std::string folder = BenchFolder("recalc_bench");
+    const std::string sheetText = ScChainSheet(sheetColumns);
+    std::string recalcs;
+    for (int i = 0; i < peerRecalcs; ++i) {
+        recalcs += "recalc\n";
+    }
+    WriteTextFile(folder + "/chain.sc", sheetText);
+    WriteTextFile(folder + "/recalc.sc", sheetText + recalcs);
+    const double loadOnly = FastestPeerRun(peer, folder, "chain.sc");
+    const double withRecalcs = FastestPeerRun(peer, folder, "recalc.sc");
+    std::filesystem::remove_all(folder);
+    return loadOnly < 0 || withRecalcs < 0 ? -1 : (withRecalcs - loadOnly) / peerRecalcs;
+}
+
+// One iteration: the Time column is our median pass; the counters give both figures
+// in milliseconds and the ratio.
+void BM_ChainSheetBesideSc(benchmark::State& state) {
+    FillChainSheet(sheetColumns);
+    const std::string peer = FindPeer();
+    for (auto _ : state) {
+        const double ours = OurRecalcSeconds();
+        state.SetIterationTime(ours);
+        state.counters["ours_ms"] = ours * 1e3;
+        if (peer.empty()) {
+            state.SetLabel("sc not installed: no comparison");
+            continue;
+        }
+        const double theirs = PeerRecalcSeconds(peer);
+        if (theirs <= 0) {
+            state.SetLabel("sc did not run: no comparison");
+            continue;
+        }
+        state.counters["sc_ms"] = theirs * 1e3;
+        state.counters["ratio"] = ours / theirs;
+    }
+    ResetSheet();
+}
+BENCHMARK(BM_ChainSheetBesideSc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void FillWithNumbers() {
     ResetSheet();
@@ -31,20 +119,6 @@ void FillWithNumbers() {
     sheet.usedColumns = sheetColumns;
     sheet.usedRows = sheetRows;
 }
-
-void BM_RecalculateAllFormulas(benchmark::State& state) {
-    FillWithFormulas();
-    Recalculate();
-    if (std::string(CellAt(cellCount - 1)->display) != "15876") {
-        state.SkipWithError("the formulas were not all computed");
-    }
-    for (auto _ : state) {
-        Recalculate();
-    }
-    state.SetItemsProcessed(state.iterations() * cellCount);
-    ResetSheet();
-}
-BENCHMARK(BM_RecalculateAllFormulas)->Unit(benchmark::kMillisecond);
 
 void BM_RecalculateNumbersAndOneFormula(benchmark::State& state) {
     FillWithNumbers();

@@ -1,0 +1,116 @@
+// The chain sheet the benchmarks measure beside the classic terminal spreadsheet
+// `sc` (a benchmark aid only; nothing is built or tested against it): every cell
+// its left neighbour + 1, column A the cell above + 1, A0 the number 1. Here the
+// sheet is built in the model or written in sc's file language, and a program run
+// is timed or measured.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "recalc.h"
+#include "sheet.h"
+
+extern char** environ;
+
+// Fills the first `columns` columns of all 126 rows with the chain and computes it
+// once, so that every pass after it writes the same texts.
+inline void FillChainSheet(int columns) {
+    ResetSheet();
+    CreateCell(0, CellKind::Value, "1", nullptr);
+    for (int column = 0; column < columns; ++column) {
+        for (int row = column == 0 ? 1 : 0; row < sheetRows; ++row) {
+            const std::string formula = column == 0 ? CellName(0, row - 1) + "+1" : CellName(column - 1, row) + "+1";
+            CreateCell(GridIndex(column, row), CellKind::Formula, "0", formula.c_str());
+        }
+    }
+    sheet.usedColumns = static_cast<std::int16_t>(columns);
+    sheet.usedRows = sheetRows;
+    Recalculate();
+}
+
+// The same sheet as sc's "let" commands (its column names are ours without blank).
+inline std::string ScChainSheet(int columns) {
+    std::string text = "let A0 = 1\n";
+    for (int column = 0; column < columns; ++column) {
+        for (int row = column == 0 ? 1 : 0; row < sheetRows; ++row) {
+            const std::string before = column == 0 ? CellName(0, row - 1) : CellName(column - 1, row);
+            text += "let " + CellName(column, row) + " = " + before + "+1\n";
+        }
+    }
+    return text;
+}
+
+// The path of sc on PATH, or empty when it is not installed.
+inline std::string FindPeer() {
+    const char* path = std::getenv("PATH");
+    std::string rest = path == nullptr ? "/usr/bin" : path;
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find(':');
+        const std::string folder = rest.substr(0, cut);
+        rest = cut == std::string::npos ? "" : rest.substr(cut + 1);
+        const std::string candidate = folder + "/sc";
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// A fresh folder for the files of one benchmark.
+inline std::string BenchFolder(const char* name) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+inline void WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What one run of a program gave: seconds from start to end, and its peak resident
+// memory in kilobytes (as the kernel counts it for the child, which starts from
+// this small process's own pages). seconds < 0 when it could not run or failed.
+struct ProgramRun {
+    double seconds = -1;
+    long peakKilobytes = 0;
+};
+
+// Runs argv in `folder` with input and output on /dev/null.
+inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    ProgramRun run;
+    int status = 0;
+    rusage usage{};
+    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.peakKilobytes = usage.ru_maxrss;
+    }
+    std::filesystem::current_path(before);
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+}
