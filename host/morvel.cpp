@@ -80,7 +80,6 @@ void Put(int column, int row, std::string_view cp437, std::uint8_t attr) {
     }
 }
 
-
 void DrawMenu() {
     ResetConsoleGrid();
     Put(2, 1, titleText, titleAttr);
