@@ -272,6 +272,7 @@ void ResetMainLoop() { mainLoop = MainLoopState{}; }
 
 void SetUpLoop() {
     SetUpLayout();                        // S7
+    InstallSheetViewHooks();  // the sheet model asks the window for redraws from here on
     sheet.numberFormat = NumberFormat{};  // S8
     ResetSearchOptions();                 // S9
     mainLoop.formulaEdit = false;

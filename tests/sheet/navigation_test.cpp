@@ -38,6 +38,7 @@ protected:
     // Layout and the home pass, with the given key list taken over.
     static void Open(const std::vector<int>& keys = mainKeys) {
         SetUpLayout();
+        InstallSheetViewHooks();
         sheetView.interactive = 0;
         ASSERT_EQ(Navigate(sheetView, KeyList(std::span<const int>(keys))), NavigateResult::DrawOnly);
         sheetView.interactive = 1;
