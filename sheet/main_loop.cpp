@@ -306,7 +306,7 @@ bool MainLoopStep() {
 
 void RunSheet() {
     InitVideo(videoModeQuery);  // S1
-    InstallHandlers();          // S2
+    InstallHandlers(LeaveSheet);          // S2
     SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
     toolkitProfile.helpHook = ShowSheetHelp;
     helpViewerHooks = {.context = SheetHelpContext};
