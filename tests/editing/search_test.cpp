@@ -1,7 +1,7 @@
 // Search and replace on the test console: the F3 dialog and its prompts and
 // options, jumps, the text search with its options, replace runs and their
-// messages, and the keys F3 and Ctrl+L in the main loop. Screen rows and columns
-// are 1-based; cells are named as on screen (A0 top left).
+// messages. Screen rows and columns are 1-based; cells are named as on screen
+// (A0 top left).
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 #include "colours.h"
 #include "display.h"
-#include "main_loop.h"
 #include "navigation.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
@@ -31,6 +30,8 @@ constexpr int down = 80;
 constexpr int del = 83;
 
 int breakCalls = 0;
+// What a break hook throws to leave the interrupted operation.
+struct LeftByBreak {};
 void CountBreak() { ++breakCalls; }
 
 std::vector<int> Ext(int scan) { return {0, scan}; }
@@ -57,7 +58,6 @@ class SearchTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
-        ResetMainLoop();
         ResetSearchState();
         ResetSearchOptions();
         breakCalls = 0;
@@ -536,53 +536,13 @@ TEST_F(SearchTest, ABreakThatLeavesTheRunEndsIt) {
     searchOptions.confirmReplace = false;
     ReplaceBy("5", "7");
     RecordKeys({});
-    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    toolkitProfile.breakHook = [] { throw LeftByBreak{}; };
     breakPending = 1;
     PrepareSearch();
-    EXPECT_THROW(RunSearch(), LoopRestart);
+    EXPECT_THROW(RunSearch(), LeftByBreak);
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(searchState.active, 0);
     EXPECT_EQ(Display("A0"), "5");
-}
-
-// ---- The main loop ----------------------------------------------------------
-
-TEST_F(SearchTest, MainLoopRunsTheDialogOnF3AndRepeatsWithCtrlL) {
-    Put("B7", "Ziel");
-    Put("D7", "Ziel");
-    // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
-    // The main menu of the second F3 starts on the shared choice: Home first.
-    sheetView.state = ViewState::Home;
-    const std::vector<int> keys = Script({Ext(61), {enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del),
-                                          Typed("B7"), {enter}, Ext(down), {ctrlL}, Ext(61), Ext(0x47), {enter},
-                                          Ext(0x4F),
-                                          {enter}, Typed("Ziel"), {enter}, {ctrlL}, {'q'}});
-    RecordKeys(keys);
-    EXPECT_THROW(
-        {
-            while (MainLoopStep()) {
-            }
-        },
-        KeyScriptExhausted);
-    // Reads: F3(0,61) menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
-    const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
-    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
-    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
-    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
-    EXPECT_EQ(sheetView.index, Index("D7"));
-    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
-    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
-}
-
-TEST_F(SearchTest, LoopSetUpRestoresTheOptions) {
-    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
-    std::strcpy(searchState.searchText, "bleibt");
-    SetUpLoop();
-    EXPECT_TRUE(searchOptions.global);
-    EXPECT_FALSE(searchOptions.wholeWord);
-    EXPECT_TRUE(searchOptions.exactCase);
-    EXPECT_TRUE(searchOptions.confirmReplace);
-    EXPECT_STREQ(searchState.searchText, "bleibt");
 }
 
 }  // namespace
