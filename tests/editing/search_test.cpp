@@ -25,9 +25,12 @@ constexpr int enter = 13;
 constexpr int tab = 9;
 constexpr int esc = 27;
 constexpr int ctrlL = 12;
-constexpr int right = 77;
-constexpr int down = 80;
-constexpr int del = 83;
+constexpr int right = int(ScanCode::Right);
+constexpr int down = int(ScanCode::Down);
+constexpr int del = int(ScanCode::Del);
+constexpr int up = int(ScanCode::Up);
+constexpr int left = int(ScanCode::Left);
+constexpr int end = int(ScanCode::End);
 
 int breakCalls = 0;
 // What a break hook throws to leave the interrupted operation.
@@ -218,7 +221,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
     // Enter with a text asks for the search.
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("mai"), {enter}})), 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("mai"), {enter}})), 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
@@ -227,7 +230,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
     ResetSearchState();
     reads.clear();
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
               0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
@@ -236,7 +239,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
 
 TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     // "Ändern in: " without a search text shows the menu again.
-    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(0x48), {enter}, Typed("5"),
+    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(up), {enter}, Typed("5"),
                              {enter}, Ext(down), {enter}, {enter}})),
               1);
     const AtRead& menu = reads[2];
@@ -270,8 +273,8 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
 }
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
-    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(0x48), {enter},
-                             Ext(0x4B), {enter}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(up), {enter},
+                             Ext(left), {enter}, {esc}, {esc}})),
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];

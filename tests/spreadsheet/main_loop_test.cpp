@@ -35,9 +35,8 @@ constexpr int enter = 13;
 constexpr int esc = 27;
 constexpr int ctrlL = 12;
 
-// Text as the key codes typing it gives.
-std::vector<int> Fn(int number) { return {0, 58 + number}; }
-std::vector<int> Ext(ScanCode scan) { return {0, static_cast<int>(scan)}; }
+// Function key F1-F10 as the two codes it arrives as.
+std::vector<int> Fn(int number) { return {0, int(ScanCode::F1) - 1 + number}; }
 
 int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
 
