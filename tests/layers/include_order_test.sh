@@ -19,7 +19,8 @@ layers=(
     "files:sheet_view"
     "editing:sheet_view"
     "spreadsheet:files editing"
-    "constants:toolkit"
+    "constants_store:platform"
+    "constants:constants_store toolkit"
 )
 
 failures=0
