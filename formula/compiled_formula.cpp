@@ -193,10 +193,10 @@ bool RunCompiledFormula(const std::uint8_t* compiled, double& value) {
             if (kind == referenceItem) {
                 Cell* cell = sheet.slots[item[0] | (item[1] << 8)];
                 item += 2;
-                if (cell == nullptr || cell->kind == CellKind::Text || !ReadsAsPlainNumber(*cell)) {
+                if (cell == nullptr || cell->kind == CellKind::Text || !PlainDisplayValue(*cell, stack[size])) {
                     return false;
                 }
-                stack[size++] = cell->value;
+                ++size;
                 length += cell->displayLength;
             } else if (kind == numberItem) {
                 std::memcpy(&stack[size++], item, sizeof(double));

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "allocation.h"
-#include "compiled_formula.h"
 #include "cp437.h"
 
 namespace {
@@ -50,9 +49,12 @@ void CopyText(char* target, const char* source, std::size_t limit) {
     target[length] = '\0';
 }
 
+// The display text's block: its room, then the number it reads as.
+constexpr std::size_t displayValueOffset = (displayCapacity + alignof(double) - 1) / alignof(double) * alignof(double);
+constexpr std::size_t displayBlockSize = displayValueOffset + sizeof(double);
+
 // A cell record with its texts' storage, or nullptr when any allocation failed
-// (then nothing stays allocated). A formula cell gets its text (at most 76
-// characters) and its compiled form behind it.
+// (then nothing stays allocated). A formula cell gets its text, at most 76 characters.
 Cell* NewCell(CellKind kind, const char* formula) {
     void* record = TryAllocate(sizeof(Cell));
     if (record == nullptr) {
@@ -62,18 +64,15 @@ Cell* NewCell(CellKind kind, const char* formula) {
     cell->kind = kind;
     if (kind == CellKind::Formula) {
         const std::size_t length = formula == nullptr ? 0 : strnlen(formula, cellInputLength);
-        std::uint8_t compiled[compiledFormulaCapacity];
-        const std::size_t compiledSize = CompileFormula({formula == nullptr ? "" : formula, length}, compiled);
-        cell->formula = static_cast<char*>(TryAllocate(length + 1 + compiledSize));
+        cell->formula = static_cast<char*>(TryAllocate(length + 1));
         if (cell->formula == nullptr) {
             ReleaseCell(cell);
             return nullptr;
         }
         CopyText(cell->formula, formula, length);
-        std::memcpy(cell->formula + length + 1, compiled, compiledSize);
         cell->formulaLength = static_cast<std::uint8_t>(length);
     }
-    cell->display = static_cast<char*>(TryAllocate(displayCapacity));
+    cell->display = static_cast<char*>(TryAllocate(displayBlockSize));
     if (cell->display == nullptr) {
         ReleaseCell(cell);
         return nullptr;
@@ -338,23 +337,48 @@ void DisplayChanged(Cell& cell) {
     cell.reading = DisplayReading::Unknown;
 }
 
-bool ReadsAsPlainNumber(Cell& cell) {
+bool PlainDisplayValue(Cell& cell, double& value) {
+    char* const slot = cell.display + displayValueOffset;
     if (cell.reading == DisplayReading::Unknown) {
         const bool plain = IsPlainNumber(cell.display);
         cell.reading = plain ? DisplayReading::Plain : DisplayReading::Other;
         if (plain) {
-            cell.value = LeadingValue(cell.display);
+            const double read = LeadingValue(cell.display);
+            std::memcpy(slot, &read, sizeof read);
             cell.displayLength = static_cast<std::uint8_t>(std::strlen(cell.display));
         }
     }
-    return cell.reading == DisplayReading::Plain;
+    if (cell.reading != DisplayReading::Plain) {
+        return false;
+    }
+    std::memcpy(&value, slot, sizeof value);
+    return true;
 }
 
 const std::uint8_t* CompiledFormulaOf(const Cell& cell) {
-    if (cell.kind != CellKind::Formula || cell.formula == nullptr) {
+    if (cell.kind != CellKind::Formula || !cell.compiled) {
         return nullptr;
     }
     return reinterpret_cast<const std::uint8_t*>(cell.formula + cell.formulaLength + 1);
+}
+
+int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled) {
+    if (cell.kind != CellKind::Formula || cell.formula == nullptr) {
+        return 0;
+    }
+    const std::size_t textSize = cell.formulaLength + 1u;
+    char* block = static_cast<char*>(TryAllocate(textSize + compiled.size()));
+    if (block == nullptr) {
+        return 0;
+    }
+    std::memcpy(block, cell.formula, textSize);
+    if (!compiled.empty()) {
+        std::memcpy(block + textSize, compiled.data(), compiled.size());
+    }
+    ReleaseBlock(cell.formula);
+    cell.formula = block;
+    cell.compiled = true;
+    return 1;
 }
 
 void FreeCell(int index) {

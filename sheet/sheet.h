@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,10 +50,13 @@ struct Cell {
     DisplayReading reading = DisplayReading::Unknown;  // back to Unknown by DisplayChanged
     std::uint8_t displayLength = 0;  // with reading Plain: the display text's length
     std::uint8_t formulaLength = 0;  // formula cells: the formula's length
-    char* display = nullptr;  // owned, displayCapacity bytes, zero-terminated
-    // Owned, formula cells only: the entry as typed, its zero, then its compiled form.
+    bool compiled = false;           // formula cells: a compiled form follows the formula
+    // Owned, displayCapacity bytes, zero-terminated; with reading Plain the number
+    // it reads as is kept behind that room (PlainDisplayValue).
+    char* display = nullptr;
+    // Owned, formula cells only: the entry as typed, its zero, then its compiled form
+    // once AttachCompiledFormula has put one there.
     char* formula = nullptr;
-    double value = 0;  // with reading Plain: the number the display text reads as
 };
 
 // How computed numbers are written; 26 bytes, the block the sheet file stores.
@@ -181,13 +185,17 @@ int CreateCell(int index, CellKind kind, const char* display, const char* formul
 // To be called after a cell's display text was written in place.
 void DisplayChanged(Cell& cell);
 
-// Whether the display text reads as a plain number; then cell.value and
-// cell.displayLength hold its value (as LeadingValue reads it) and its length.
-bool ReadsAsPlainNumber(Cell& cell);
+// Whether the display text reads as a plain number; then value is that number (as
+// LeadingValue reads it) and cell.displayLength the text's length. The answer is
+// kept with the text until DisplayChanged.
+bool PlainDisplayValue(Cell& cell, double& value);
 
 // The compiled form kept behind a formula cell's text (see compiled_formula.h), or
-// nullptr for other cells.
+// nullptr when none was attached yet and for other cells.
 const std::uint8_t* CompiledFormulaOf(const Cell& cell);
+// Keeps the compiled form behind the formula's text, for as long as the cell lives
+// (a changed formula is a new cell). 1 attached, 0 out of memory (nothing changed).
+int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled);
 
 // Releases the slot's cell if any (a Formula cell lowers formulaCount); the slot is
 // empty and modified is 1 afterwards. Extents are not changed.

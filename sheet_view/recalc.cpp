@@ -1,6 +1,7 @@
 // Recalculation of all formula cells in grid order (index = column x 126 + row).
-// A formula with a compiled form is computed from the numbers its cells' display
-// texts read as; whatever that run cannot decide goes the text path.
+// A formula is compiled on its first recalculation and then computed from the
+// numbers its cells' display texts read as; whatever that run cannot decide goes the
+// text path.
 #include "recalc.h"
 
 #include <algorithm>
@@ -72,6 +73,18 @@ bool TextPathResult(const Cell& cell, RecalcBuffers& buffers, NumberText& result
     return EvaluateFormula(buffers.work, result) == 0;
 }
 
+// The formula's compiled form, made the first time it is needed; nullptr when there
+// is no memory for it (the text path then decides).
+const std::uint8_t* CompiledForm(Cell& cell) {
+    if (const std::uint8_t* compiled = CompiledFormulaOf(cell)) {
+        return compiled;
+    }
+    std::uint8_t compiled[compiledFormulaCapacity];
+    const std::size_t size = CompileFormula({cell.formula, cell.formulaLength}, compiled);
+    AttachCompiledFormula(cell, std::span<const std::uint8_t>(compiled, size));
+    return CompiledFormulaOf(cell);
+}
+
 // Evaluates one formula cell into its display text; a failed check or evaluation
 // leaves the cell as it was.
 void RecalculateCell(int index, RecalcBuffers& buffers) {
@@ -82,7 +95,7 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
     try {
         NumberText result;
         double value = 0;
-        if (RunCompiledFormula(CompiledFormulaOf(*cell), value)) {
+        if (RunCompiledFormula(CompiledForm(*cell), value)) {
             result = FormatNumber(value, NumberMode::Sheet);
         } else if (!TextPathResult(*cell, buffers, result)) {
             return;

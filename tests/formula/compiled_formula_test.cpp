@@ -3,6 +3,7 @@
 // a table of cases and on random formulas over random display texts.
 #include "compiled_formula.h"
 
+#include "allocation.h"
 #include "formula_paths.h"
 #include "formula_test_support.h"
 
@@ -93,14 +94,26 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
 TEST_F(CompiledFormulaTest, TheCellKeepsItsCompiledFormBehindItsText) {
     ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Value, "4", nullptr), 1);
     ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "a0*2.5"), 1);
-    const Cell* cell = CellAt(GridIndex(1, 0));
+    Cell* cell = CellAt(GridIndex(1, 0));
+    EXPECT_EQ(CompiledFormulaOf(*cell), nullptr);
+    std::array<std::uint8_t, compiledFormulaCapacity> compiled{};
+    const std::size_t size = CompileFormula(cell->formula, compiled);
+    ASSERT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)), 1);
     EXPECT_STREQ(cell->formula, "a0*2.5");
     double value = 0;
     ASSERT_TRUE(RunCompiledFormula(CompiledFormulaOf(*cell), value));
     EXPECT_EQ(value, 10);
-    EXPECT_EQ(CompiledFormulaOf(*CellAt(GridIndex(0, 0))), nullptr);
+    // The value cell has no compiled form; out of memory the formula keeps none.
+    Cell* number = CellAt(GridIndex(0, 0));
+    EXPECT_EQ(AttachCompiledFormula(*number, std::span<const std::uint8_t>(compiled.data(), size)), 0);
+    EXPECT_EQ(CompiledFormulaOf(*number), nullptr);
     ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "SIN(A0)"), 1);
-    EXPECT_FALSE(RunCompiledFormula(CompiledFormulaOf(*CellAt(GridIndex(1, 0))), value));
+    cell = CellAt(GridIndex(1, 0));
+    FailAllocationAt(0);
+    EXPECT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)), 0);
+    ResetAllocation();
+    EXPECT_EQ(CompiledFormulaOf(*cell), nullptr);
+    EXPECT_STREQ(cell->formula, "SIN(A0)");
 }
 
 // Random display texts: numbers in every form, texts, blanks, empty slots.

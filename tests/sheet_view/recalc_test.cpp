@@ -7,8 +7,6 @@
 #include <string>
 
 #include "console.h"
-#include "format_menu.h"
-#include "search.h"
 #include "sheet.h"
 #include "toolkit_profile.h"
 
@@ -126,26 +124,3 @@ TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
 }
 
 }  // namespace
-
-TEST_F(RecalcTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) {
-    Put("A0", CellKind::Value, "1.23456789");
-    Put("A1", CellKind::Value, "40");
-    Put("B0", CellKind::Formula, "0", "A0*2");
-    Put("B1", CellKind::Formula, "0", "A1+1");
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "2.46913578");
-    EXPECT_EQ(Display("B1"), "41");
-    // Lowering the width re-fits A0 in its place; a replacement edits A1 in its place.
-    sheet.cellWidth = 4;
-    ASSERT_EQ(FitWidth(), 1);
-    EXPECT_EQ(Display("A0"), "1.23");
-    searchState.index = static_cast<std::int16_t>(Index("A1"));
-    searchState.start = 0;
-    searchState.end = 0;
-    std::strcpy(searchState.replacementText, "7");
-    ASSERT_EQ(ReplaceMatch(), 1);
-    EXPECT_EQ(Display("A1"), "70");
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "2.46");
-    EXPECT_EQ(Display("B1"), "71");
-}

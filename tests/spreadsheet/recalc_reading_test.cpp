@@ -1,0 +1,65 @@
+// The recalculation reads each named cell's display text as it stands, also after
+// the commands that edit display texts in place (re-fitting, replacing).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console.h"
+#include "format_menu.h"
+#include "recalc.h"
+#include "search.h"
+#include "sheet.h"
+
+namespace {
+
+class RecalcReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetSheet();
+        InstallTestConsole();
+        ResetConsoleGrid();
+        ResetSearchState();
+    }
+    void TearDown() override { ResetSheet(); }
+
+    static int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
+    static void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
+        char buffer[numberTextCapacity] = {};
+        std::strcpy(buffer, display);
+        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
+    }
+    static std::string Display(const char* name) { return CellAt(Index(name))->display; }
+};
+
+TEST_F(RecalcReadingTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) {
+    Put("A0", CellKind::Value, "1.23456789");
+    Put("A1", CellKind::Value, "40");
+    Put("B0", CellKind::Formula, "0", "A0*2");
+    Put("B1", CellKind::Formula, "0", "A1+1");
+    Recalculate();
+    EXPECT_EQ(Display("B0"), "2.46913578");
+    EXPECT_EQ(Display("B1"), "41");
+    // Lowering the width re-fits A0 in its place; a replacement edits A1 in its place.
+    sheet.cellWidth = 4;
+    ASSERT_EQ(FitWidth(), 1);
+    EXPECT_EQ(Display("A0"), "1.23");
+    searchState.index = static_cast<std::int16_t>(Index("A1"));
+    searchState.start = 0;
+    searchState.end = 0;
+    std::strcpy(searchState.replacementText, "7");
+    ASSERT_EQ(ReplaceMatch(), 1);
+    EXPECT_EQ(Display("A1"), "70");
+    Recalculate();
+    EXPECT_EQ(Display("B0"), "2.46");
+    EXPECT_EQ(Display("B1"), "71");
+    // A realigned text reads as the same number.
+    sheet.cellWidth = 6;
+    sheet.alignment = Alignment::Right;
+    ApplyAlignment(0, AlignScope::Column);
+    EXPECT_EQ(Display("A1"), "    70");
+    Recalculate();
+    EXPECT_EQ(Display("B1"), "    71");
+}
+
+}  // namespace
