@@ -38,20 +38,29 @@ constexpr int patternSize = 10;  // each number-format pattern field, zero inclu
 
 // ---- Byte layout -------------------------------------------------------------
 
+// Writes the layout into a save's fixed buffer.
 struct ByteWriter {
-    std::vector<std::uint8_t> bytes;
+    SaveBuffer& out;
 
-    void Byte(std::uint8_t value) { bytes.push_back(value); }
+    void Byte(std::uint8_t value) { out.Put(value); }
     void Int16(std::int16_t value) {
         const auto raw = static_cast<std::uint16_t>(value);
-        bytes.push_back(static_cast<std::uint8_t>(raw & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(raw >> 8));
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(raw & 0xFF), static_cast<std::uint8_t>(raw >> 8)};
+        out.Put(bytes);
+    }
+    void Bytes(std::string_view text) {
+        out.Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
     // The text up to its zero, at most size - 1 characters, then zeros to size.
     void Field(const char* text, std::size_t size) {
+        static constexpr std::uint8_t zeros[formulaFieldSize] = {};
         const std::size_t length = text == nullptr ? 0 : strnlen(text, size - 1);
-        bytes.insert(bytes.end(), text, text + length);
-        bytes.insert(bytes.end(), size - length, 0);
+        Bytes({text, length});
+        for (std::size_t rest = size - length; rest > 0;) {
+            const std::size_t count = std::min(rest, sizeof zeros);
+            out.Put(std::span(zeros, count));
+            rest -= count;
+        }
     }
 };
 
@@ -114,7 +123,7 @@ Block BlockOf(int first, int last) {
 }
 
 void WriteHeader(ByteWriter& out, const Block& block) {
-    out.bytes.insert(out.bytes.end(), sheetFileSignature.begin(), sheetFileSignature.end());
+    out.Bytes(sheetFileSignature);
     out.Byte(sheet.cellWidth);
     out.Int16(static_cast<std::int16_t>(sheet.angleMode));
     out.Int16(sheet.numberFormat.intDigits);
@@ -150,13 +159,11 @@ int WriteCells(ByteWriter& out, const Block& block) {
     return formulas;
 }
 
-std::vector<std::uint8_t> EncodeSheetBlock(int first, int last) {
+void EncodeSheetBlock(int first, int last, SaveBuffer& buffer) {
     const Block block = BlockOf(first, last);
-    ByteWriter out;
-    out.bytes.reserve(sheetFileHeaderSize + 2 + static_cast<std::size_t>(block.columns * block.rows) * 2);
+    ByteWriter out{buffer};
     WriteHeader(out, block);
     out.Int16(static_cast<std::int16_t>(WriteCells(out, block)));
-    return std::move(out.bytes);
 }
 
 // ---- Reading -----------------------------------------------------------------
@@ -440,8 +447,8 @@ bool AcceptableFileName(std::string_view name) {
 void ResetSheetFile() { DeviceErrorFlag = 0; }
 
 int WriteSheetFile(std::string_view path, int first, int last) {
-    const std::vector<std::uint8_t> bytes = EncodeSheetBlock(first, last);
-    if (!SaveDosFile(path, bytes) || DeviceErrorFlag != 0) {
+    const auto content = [first, last](SaveBuffer& out) { EncodeSheetBlock(first, last, out); };
+    if (!SaveDosFile(path, content) || DeviceErrorFlag != 0) {
         return SheetFileResult::NotOpened;
     }
     return SheetFileResult::Done;

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 DeviceErrorHandler deviceErrorHandler = nullptr;
@@ -161,8 +163,14 @@ void SyncDirectory(const std::string& directory) {
 }
 
 // Writes, flushes and closes the temporary file; false with errno set.
-bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
-    if (InjectedFault(SaveStep::Write) || !WriteAll(fd, bytes)) {
+bool FillTemporary(int fd, const SaveContent& content, mode_t mode) {
+    if (InjectedFault(SaveStep::Write)) {
+        return false;
+    }
+    SaveBuffer out{.fd = fd};
+    content(out);
+    if (!out.Flush()) {
+        errno = out.error;
         return false;
     }
     if (fchmod(fd, mode) != 0) {
@@ -285,10 +293,15 @@ bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std:
         close(fd);
         return false;
     }
-    bytes.resize(maxBytes);
+    // Room for the file as it stands and one byte more, which shows whether it grew
+    // meanwhile; the room grows then, never beyond maxBytes.
+    bytes.resize(std::min(maxBytes, static_cast<std::size_t>(info.st_size) + 1));
     std::size_t done = 0;
     while (done < maxBytes) {
-        const ssize_t n = read(fd, bytes.data() + done, maxBytes - done);
+        if (done == bytes.size()) {
+            bytes.resize(std::min(maxBytes, bytes.size() * 2));
+        }
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -309,14 +322,43 @@ bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std:
 }
 
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) {
+    return SaveDosFile(dosName, [bytes](SaveBuffer& out) { out.Put(bytes); });
+}
+
+bool SaveDosFile(std::string_view dosName, const SaveContent& content) {
     std::string path;
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    return SaveHostFile(path, DosDrive(dosName), bytes);
+    return SaveHostFile(path, DosDrive(dosName), content);
+}
+
+void SaveBuffer::Put(std::span<const std::uint8_t> more) {
+    while (!more.empty() && !failed) {
+        const std::size_t count = std::min(more.size(), bytes.size() - used);
+        std::memcpy(bytes.data() + used, more.data(), count);
+        used += count;
+        more = more.subspan(count);
+        if (used == bytes.size()) {
+            Flush();
+        }
+    }
+}
+
+bool SaveBuffer::Flush() {
+    if (!failed && used > 0) {
+        failed = !WriteAll(fd, std::span<const std::uint8_t>(bytes.data(), used));
+        error = failed ? errno : 0;
+        used = 0;
+    }
+    return !failed;
 }
 
 bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes) {
+    return SaveHostFile(path, drive, [bytes](SaveBuffer& out) { out.Put(bytes); });
+}
+
+bool SaveHostFile(const std::string& path, int drive, const SaveContent& content) {
     const std::string target = SaveTarget(path);
     mode_t mode = NewFileMode();
     struct stat info {};
@@ -334,7 +376,7 @@ bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8
         ReportErrno(drive, errno, true);
         return false;
     }
-    bool saved = FillTemporary(fd, bytes, mode);
+    bool saved = FillTemporary(fd, content, mode);
     int error = errno;
     if (close(fd) != 0 && saved) {
         saved = false;

@@ -9,8 +9,10 @@
 // such a setting is "not ready". A leading "\" is the drive's top directory.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,7 +83,30 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
 // file that may not be written is refused, as DOS refuses to create over it.
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes);
 
+// The bytes of a save on their way into the file: gathered in a fixed buffer that
+// is written out whenever it is full, so that no file is ever built whole in memory.
+// After a failed write the rest is dropped and the save fails.
+struct SaveBuffer {
+    int fd = -1;
+    std::array<std::uint8_t, 16384> bytes{};
+    std::size_t used = 0;
+    bool failed = false;
+    int error = 0;  // errno of the failed write
+
+    void Put(std::span<const std::uint8_t> more);
+    void Put(std::uint8_t byte) { Put(std::span<const std::uint8_t>(&byte, 1)); }
+    // Writes out what is gathered; false after any failed write.
+    bool Flush();
+};
+
+// Writes the content of a save into the buffer.
+using SaveContent = std::function<void(SaveBuffer&)>;
+
+// SaveDosFile with the content written piece by piece.
+bool SaveDosFile(std::string_view dosName, const SaveContent& content);
+
 // The same two on a host path that was already found (a search-list result);
 // errors are reported for the given drive.
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes);
+bool SaveHostFile(const std::string& path, int drive, const SaveContent& content);

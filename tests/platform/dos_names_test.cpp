@@ -196,6 +196,31 @@ TEST_F(DosNames, SaveCreatesAndReplacesKeepingModeAndLinks) {
     EXPECT_EQ(Entries(root), (std::vector<std::string>{"NEW.TAB", "link.tab", "old.tab"}));
 }
 
+TEST_F(DosNames, PiecewiseSaveAndReadOfFilesLargerThanTheirBuffers) {
+    // The content passes the save buffer in pieces of every size, some larger than it.
+    std::string expected;
+    const auto content = [&expected](SaveBuffer& out) {
+        for (std::size_t piece = 1; expected.size() < 3 * sizeof out.bytes; piece = piece * 3 + 1) {
+            const std::string text(piece % 40000, static_cast<char>('a' + piece % 26));
+            out.Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            out.Put(static_cast<std::uint8_t>('|'));
+            expected += text + "|";
+        }
+    };
+    ASSERT_TRUE(SaveDosFile("D:BIG.TAB", content));
+    EXPECT_EQ(Contents(root / "BIG.TAB"), expected);
+    // A read takes the whole file whatever its size, up to the limit.
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadDosFile("D:BIG.TAB", expected.size() + 100, bytes));
+    EXPECT_EQ(bytes, Bytes(expected));
+    ASSERT_TRUE(ReadDosFile("D:BIG.TAB", expected.size() - 1, bytes));
+    EXPECT_EQ(bytes, Bytes(std::string_view(expected).substr(0, expected.size() - 1)));
+    // A failed write fails the save and leaves the old file.
+    saveFault = SaveFault{.step = SaveStep::Write, .error = ENOSPC};
+    EXPECT_FALSE(SaveDosFile("D:BIG.TAB", content));
+    EXPECT_EQ(Contents(root / "BIG.TAB"), expected);
+}
+
 TEST_F(DosNames, FailedSaveLeavesOldFileIntactAndNoTemporary) {
     struct Case {
         SaveStep step;
