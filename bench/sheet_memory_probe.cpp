@@ -1,6 +1,7 @@
 // The process the memory benchmark measures. "sheet_memory_probe FILE" loads the
-// sheet file, then saves it three times under its name, and prints its own peak
-// resident memory in kilobytes after the load and after the saves. With "--run
+// sheet file and recalculates it once (so that its formulas hold their compiled
+// forms), then saves it three times under its name, and prints its own peak
+// resident memory in kilobytes after the recalculation and after the saves. With "--run
 // PROGRAM ARGS..." it runs the program and prints the child's peak instead (this
 // process stays small, so the child's figure is the program's own).
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "recalc.h"
 #include "sheet.h"
 #include "sheet_file.h"
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     if (argc != 2 || ReadSheetFile(argv[1]) != SheetFileResult::Done) {
         return 1;
     }
+    Recalculate();
     const long loaded = PeakKilobytes(RUSAGE_SELF);
     const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
     for (int save = 0; save < 3; ++save) {

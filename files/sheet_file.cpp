@@ -4,6 +4,7 @@
 #include "sheet_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,19 +65,46 @@ struct ByteWriter {
     }
 };
 
+// A sheet file being read through a fixed buffer.
+struct SheetFileInput {
+    FileReader file;
+    std::array<std::uint8_t, 16384> buffer{};
+};
+
+// Reads the layout from bytes at hand; with an input, more bytes come from the file
+// as they are needed.
 struct ByteReader {
     std::span<const std::uint8_t> bytes;
     std::size_t position = 0;
+    SheetFileInput* input = nullptr;
 
+    // Whether count bytes are at hand (count is at most the input buffer's size).
+    bool Have(std::size_t count) {
+        if (bytes.size() - position >= count) {
+            return true;
+        }
+        if (input == nullptr) {
+            return false;
+        }
+        const std::size_t rest = bytes.size() - position;
+        std::memmove(input->buffer.data(), bytes.data() + position, rest);
+        std::size_t size = rest;
+        for (std::size_t n = 1; size < count && n > 0; size += n) {
+            n = ReadPiece(input->file, std::span(input->buffer).subspan(size));
+        }
+        bytes = std::span(input->buffer.data(), size);
+        position = 0;
+        return size >= count;
+    }
     bool Byte(std::uint8_t& value) {
-        if (position >= bytes.size()) {
+        if (!Have(1)) {
             return false;
         }
         value = bytes[position++];
         return true;
     }
     bool Int16(std::int16_t& value) {
-        if (bytes.size() - position < 2) {
+        if (!Have(2)) {
             return false;
         }
         value = static_cast<std::int16_t>(bytes[position] | (bytes[position + 1] << 8));
@@ -86,7 +114,7 @@ struct ByteReader {
     // A fixed field of `size` bytes; its text ends at the first zero, and at
     // maxLength characters at the latest. `text` needs maxLength + 1 bytes.
     bool Field(std::size_t size, char* text, std::size_t maxLength) {
-        if (bytes.size() - position < size) {
+        if (!Have(size)) {
             return false;
         }
         const auto* start = reinterpret_cast<const char*>(bytes.data() + position);
@@ -442,33 +470,14 @@ bool AcceptableFileName(std::string_view name) {
            name.size() + room <= maxFileNameLength;
 }
 
-}  // namespace
-
-void ResetSheetFile() { DeviceErrorFlag = 0; }
-
-int WriteSheetFile(std::string_view path, int first, int last) {
-    const auto content = [first, last](SaveBuffer& out) { EncodeSheetBlock(first, last, out); };
-    if (!SaveDosFile(path, content) || DeviceErrorFlag != 0) {
-        return SheetFileResult::NotOpened;
-    }
-    return SheetFileResult::Done;
-}
-
-int ReadSheetFile(std::string_view path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadDosFile(path, largestSheetFileSize, bytes) || DeviceErrorFlag != 0) {
-        return SheetFileResult::NotOpened;
-    }
-    return LoadSheetBytes(bytes);
-}
-
-int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < sheetFileSignature.size() ||
-        !std::equal(sheetFileSignature.begin(), sheetFileSignature.end(), bytes.begin())) {
+// The reader proper; the sheet is cleared only once the signature was found.
+int LoadSheet(ByteReader& in) {
+    if (!in.Have(sheetFileSignature.size()) ||
+        !std::equal(sheetFileSignature.begin(), sheetFileSignature.end(), in.bytes.begin() + in.position)) {
         return SheetFileResult::NotSheetFile;
     }
+    in.position += sheetFileSignature.size();
     ClearSheet();
-    ByteReader in{bytes, sheetFileSignature.size()};
     FileHeader header;
     if (!ReadHeader(in, header) || !HeaderInRange(header)) {
         return SheetFileResult::LoadError;
@@ -486,6 +495,38 @@ int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
         return SheetFileResult::LoadError;
     }
     return SheetFileResult::Done;
+}
+
+}  // namespace
+
+void ResetSheetFile() { DeviceErrorFlag = 0; }
+
+int WriteSheetFile(std::string_view path, int first, int last) {
+    const auto content = [first, last](SaveBuffer& out) { EncodeSheetBlock(first, last, out); };
+    if (!SaveDosFile(path, content) || DeviceErrorFlag != 0) {
+        return SheetFileResult::NotOpened;
+    }
+    return SheetFileResult::Done;
+}
+
+int ReadSheetFile(std::string_view path) {
+    // The file passes through a fixed buffer; it is never held whole in memory.
+    SheetFileInput input;
+    const bool opened = OpenDosFileReader(path, largestSheetFileSize, input.file);
+    ByteReader in{.bytes = {}, .position = 0, .input = &input};
+    in.Have(sheetFileSignature.size());
+    // A file that cannot be read from its start is not opened, and the sheet stays.
+    int result = SheetFileResult::NotOpened;
+    if (opened && !input.file.failed && DeviceErrorFlag == 0) {
+        result = LoadSheet(in);
+    }
+    CloseFileReader(input.file);
+    return result;
+}
+
+int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
+    ByteReader in{.bytes = bytes, .position = 0, .input = nullptr};
+    return LoadSheet(in);
 }
 
 bool ValidFileName(std::string_view text) {

@@ -282,6 +282,39 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
 
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
+    FileReader reader;
+    if (!OpenHostFileReader(path, drive, maxBytes, reader)) {
+        return false;
+    }
+    // Room for the file as it stands and one byte more, which shows whether it grew
+    // meanwhile; the room grows then, never beyond maxBytes.
+    bytes.resize(std::min(maxBytes, reader.size + 1));
+    std::size_t done = 0;
+    while (done < maxBytes) {
+        if (done == bytes.size()) {
+            bytes.resize(std::min(maxBytes, bytes.size() * 2));
+        }
+        const std::size_t n = ReadPiece(reader, std::span(bytes.data() + done, bytes.size() - done));
+        if (n == 0) {
+            break;
+        }
+        done += n;
+    }
+    CloseFileReader(reader);
+    bytes.resize(reader.failed ? 0 : done);
+    return !reader.failed;
+}
+
+bool OpenDosFileReader(std::string_view dosName, std::size_t maxBytes, FileReader& reader) {
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    return OpenHostFileReader(path, DosDrive(dosName), maxBytes, reader);
+}
+
+bool OpenHostFileReader(const std::string& path, int drive, std::size_t maxBytes, FileReader& reader) {
+    reader = FileReader{.drive = drive, .left = maxBytes};
     // Non-blocking open, so that a FIFO of that name cannot hang the program.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -293,32 +326,34 @@ bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std:
         close(fd);
         return false;
     }
-    // Room for the file as it stands and one byte more, which shows whether it grew
-    // meanwhile; the room grows then, never beyond maxBytes.
-    bytes.resize(std::min(maxBytes, static_cast<std::size_t>(info.st_size) + 1));
-    std::size_t done = 0;
-    while (done < maxBytes) {
-        if (done == bytes.size()) {
-            bytes.resize(std::min(maxBytes, bytes.size() * 2));
-        }
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    reader.fd = fd;
+    reader.size = static_cast<std::size_t>(info.st_size);
+    return true;
+}
+
+std::size_t ReadPiece(FileReader& reader, std::span<std::uint8_t> buffer) {
+    const std::size_t wanted = std::min(buffer.size(), reader.left);
+    while (wanted > 0 && reader.fd >= 0 && !reader.failed) {
+        const ssize_t n = read(reader.fd, buffer.data(), wanted);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            ReportErrno(drive, errno, false);
-            close(fd);
-            bytes.clear();
-            return false;
+            ReportErrno(reader.drive, errno, false);
+            reader.failed = true;
+            return 0;
         }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+        reader.left -= static_cast<std::size_t>(n);
+        return static_cast<std::size_t>(n);
     }
-    close(fd);
-    bytes.resize(done);
-    return true;
+    return 0;
+}
+
+void CloseFileReader(FileReader& reader) {
+    if (reader.fd >= 0) {
+        close(reader.fd);
+        reader.fd = -1;
+    }
 }
 
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) {

@@ -76,6 +76,23 @@ bool DosFileWritable(std::string_view dosName);
 // read (device errors are reported first); `bytes` then holds nothing.
 bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
+// A regular file read piece by piece, at most a limit of bytes in all.
+struct FileReader {
+    int fd = -1;
+    int drive = 0;          // the drive errors are reported for
+    std::size_t left = 0;   // bytes the limit still allows
+    std::size_t size = 0;   // the file's size when it was opened
+    bool failed = false;    // a read failed (and was reported)
+};
+
+// Opens a regular file for reading in pieces of at most maxBytes in all. False
+// when ReadDosFile would fail to open it.
+bool OpenDosFileReader(std::string_view dosName, std::size_t maxBytes, FileReader& reader);
+// Reads the next piece into the buffer and returns its size: 0 at the end of the
+// file or of the limit, and after a failed read (failed is set then).
+std::size_t ReadPiece(FileReader& reader, std::span<std::uint8_t> buffer);
+void CloseFileReader(FileReader& reader);
+
 // Replaces the file's content by `bytes` without ever destroying the old file:
 // the content goes to a temporary file in the same directory, is flushed, and is
 // renamed over the old file. False on any failure (device errors are reported
@@ -108,5 +125,6 @@ bool SaveDosFile(std::string_view dosName, const SaveContent& content);
 // The same two on a host path that was already found (a search-list result);
 // errors are reported for the given drive.
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+bool OpenHostFileReader(const std::string& path, int drive, std::size_t maxBytes, FileReader& reader);
 bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes);
 bool SaveHostFile(const std::string& path, int drive, const SaveContent& content);

@@ -211,6 +211,36 @@ TEST_F(SheetFile, WholeSheetRoundTripKeepsCellsAndFileSettings) {
     EXPECT_STREQ(CellAt(GridIndex(125, 125))->formula, "A0 * 2 + C5");
 }
 
+TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
+    // Every slot a formula at the widest column: a file of many buffers, its fields
+    // across every boundary between them.
+    sheet.cellWidth = maxCellWidth;
+    for (int index = 0; index < cellCount; ++index) {
+        const std::string display = std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
+        const std::string formula = CellName(index / sheetRows, index % sheetRows) + "+" + std::to_string(index);
+        ASSERT_EQ(CreateCell(index, CellKind::Formula, display.substr(0, maxCellWidth).c_str(), formula.c_str()), 1);
+    }
+    sheet.usedColumns = sheetColumns;
+    sheet.usedRows = sheetRows;
+    ASSERT_EQ(WriteSheetFile("D:FULL.TAB", 0, cellCount - 1), 1);
+    EXPECT_EQ(fs::file_size(root / "FULL.TAB"), largestSheetFileSize);
+    ResetSheet();
+    ASSERT_EQ(ReadSheetFile("D:FULL.TAB"), 1);
+    EXPECT_EQ(sheet.formulaCount, cellCount);
+    for (int index = 0; index < cellCount; index += 97) {
+        SCOPED_TRACE(index);
+        const std::string display = std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
+        EXPECT_EQ(std::string(CellAt(index)->display), display.substr(0, maxCellWidth));
+        EXPECT_EQ(std::string(CellAt(index)->formula),
+                  CellName(index / sheetRows, index % sheetRows) + "+" + std::to_string(index));
+    }
+    // Cut short inside a later piece, the load keeps the cells before the cut.
+    fs::resize_file(root / "FULL.TAB", largestSheetFileSize / 2);
+    EXPECT_EQ(ReadSheetFile("D:FULL.TAB"), -3);
+    EXPECT_EQ(CellsInSheet(), static_cast<int>((largestSheetFileSize / 2 - sheetFileHeaderSize) / (1 + 72 + 77)));
+    ExpectInvariants();
+}
+
 TEST_F(SheetFile, RangeIsLoadedBackAtA0) {
     Store(0, 0, "outside");
     Store(1, 2, "B2");
