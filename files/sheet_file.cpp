@@ -87,7 +87,9 @@ struct ByteReader {
             return false;
         }
         const std::size_t rest = bytes.size() - position;
-        std::memmove(input->buffer.data(), bytes.data() + position, rest);
+        if (rest > 0) {
+            std::memmove(input->buffer.data(), bytes.data() + position, rest);
+        }
         std::size_t size = rest;
         for (std::size_t n = 1; size < count && n > 0; size += n) {
             n = ReadPiece(input->file, std::span(input->buffer).subspan(size));
