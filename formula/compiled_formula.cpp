@@ -37,12 +37,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// A letter of the upper-cased text.
+bool IsUpperLetter(char c) {
+    return c >= 'A' && c <= 'Z';
 }
 
 // Appends items to the compiled form; full is set when one did not fit.
@@ -121,7 +118,7 @@ bool CompileTerms(std::string_view text, CompiledWriter& writer, std::size_t& re
             writer.Number(value);
             i = end;
             expectTerm = false;
-        } else if (IsLetter(c) && expectTerm) {
+        } else if (IsUpperLetter(c) && expectTerm) {
             const std::size_t end = std::min(text.find_first_of(referenceSeparators, i), text.size());
             std::string word(text.substr(i, end - i));
             CellRef ref;
@@ -159,12 +156,8 @@ bool CompileTerms(std::string_view text, CompiledWriter& writer, std::size_t& re
 }  // namespace
 
 std::size_t CompileFormula(std::string_view formula, std::span<std::uint8_t, compiledFormulaCapacity> out) {
-    std::string text;
-    for (const char c : formula) {
-        if (c != ' ') {
-            text += Upper(c);
-        }
-    }
+    std::string text(formula);
+    UpperCaseFormula(text);
     CompiledWriter writer{.out = out};
     std::size_t referenceLength = 0;
     int references = 0;

@@ -501,9 +501,13 @@ int ParseCellRef(std::string& text, CellRefForm form, CellRef& ref) {
     return ParseRef(text, form, ref);
 }
 
-int SubstituteReferences(std::string& text) {
+void UpperCaseFormula(std::string& text) {
     std::erase(text, ' ');
     std::transform(text.begin(), text.end(), text.begin(), Upper);
+}
+
+int SubstituteReferences(std::string& text) {
+    UpperCaseFormula(text);
     const std::string tokens = text;
     int count = 0;
     std::size_t start = 0;

@@ -37,6 +37,9 @@ bool IsWordSeparator(char c);
 // reference.
 inline constexpr std::string_view referenceSeparators = "+-*/%\\^&|!().";
 
+// Removes the blanks and upper-cases the letters: the first step of the replacement.
+void UpperCaseFormula(std::string& text);
+
 // Replaces each reference to a Value or Formula cell by that cell's display text,
 // after removing blanks and upper-casing. Returns the number of references replaced,
 // or -1 when a reference names a Text cell or a cell whose display text is no

@@ -156,30 +156,35 @@ void AlignSlot(int index) {
     }
 }
 
-// Blanks, digits with an optional point and decimals, blanks.
-bool IsPlainNumber(const char* text) {
+const char* SkipBlanks(const char* text) {
     while (*text == ' ') {
         ++text;
     }
-    if (!IsDigit(*text)) {
-        return false;
-    }
+    return text;
+}
+
+const char* SkipDigits(const char* text) {
     while (IsDigit(*text)) {
         ++text;
     }
-    if (*text == '.') {
-        ++text;
-        if (!IsDigit(*text)) {
+    return text;
+}
+
+// Blanks, digits with an optional point and decimals, blanks.
+bool IsPlainNumber(const char* text) {
+    const char* digits = SkipBlanks(text);
+    const char* end = SkipDigits(digits);
+    if (end == digits) {
+        return false;
+    }
+    if (*end == '.') {
+        const char* decimals = end + 1;
+        end = SkipDigits(decimals);
+        if (end == decimals) {
             return false;
         }
-        while (IsDigit(*text)) {
-            ++text;
-        }
     }
-    while (*text == ' ') {
-        ++text;
-    }
-    return *text == '\0';
+    return *SkipBlanks(end) == '\0';
 }
 
 // Writes the value with `decimals` decimals, fixed-point or in the exponent form
