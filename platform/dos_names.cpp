@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "outside_file.h"
+
 DeviceErrorHandler deviceErrorHandler = nullptr;
 SaveFault saveFault;
 
@@ -101,21 +103,6 @@ bool DriveDirectory(int drive, std::string& directory) {
     return true;
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // True when the step is the one a test asked to fail; errno is then set.
 bool InjectedFault(SaveStep step) {
     if (saveFault.step != step) {
@@ -162,7 +149,7 @@ void SyncDirectory(const std::string& directory) {
 
 // Writes, flushes and closes the temporary file; false with errno set.
 bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
-    if (InjectedFault(SaveStep::Write) || !WriteAll(fd, bytes)) {
+    if (InjectedFault(SaveStep::Write) || !WriteOutsideFile(fd, bytes)) {
         return false;
     }
     if (fchmod(fd, mode) != 0) {
@@ -274,15 +261,9 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
 
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    // Non-blocking open, so that a FIFO of that name cannot hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenFileForReading(path);
     if (fd < 0) {
         ReportErrno(drive, errno, false);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
         return false;
     }
     bytes.resize(maxBytes);

@@ -57,7 +57,16 @@ bool InstallSignalHandlers() {
     ok = Install(SIGTERM, OnAbnormalEnd, SA_RESTART) && ok;
     ok = Install(SIGHUP, OnAbnormalEnd, SA_RESTART) && ok;
     ok = Install(SIGABRT, OnAbnormalEnd, SA_RESTART) && ok;
+    // A write beyond the file-size limit or into a closed pipe fails with EFBIG or
+    // EPIPE, so that the caller's error path runs instead of the program dying.
+    ok = Install(SIGXFSZ, SIG_IGN, 0) && ok;
+    ok = Install(SIGPIPE, SIG_IGN, 0) && ok;
     return ok;
+}
+
+void DefaultSignalsForChild() {
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
 }
 
 void ResetSignals() {

@@ -21,9 +21,15 @@ using AbnormalEndHook = bool (*)(int signalNumber);
 // Installs the hook; nullptr restores the default, which ends with status 2.
 void SetAbnormalEndHook(AbnormalEndHook hook);
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGABRT and SIGWINCH.
-// Harmless to call again. Returns false when a handler could not be installed.
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGABRT and SIGWINCH, and
+// ignores SIGXFSZ and SIGPIPE so that such writes fail instead of ending the
+// program. Harmless to call again. Returns false when a handler could not be
+// installed.
 bool InstallSignalHandlers();
+
+// In a forked child before it runs another program: SIGXFSZ and SIGPIPE back to
+// their default, as an ignored signal would stay ignored across exec.
+void DefaultSignalsForChild();
 
 // Start-up state: default hook, flags clear.
 void ResetSignals();
