@@ -440,9 +440,9 @@ bool AcceptableFileName(std::string_view name) {
 
 void ResetSheetFile() { DeviceErrorFlag = 0; }
 
-int WriteSheetFile(std::string_view path, int first, int last) {
+int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
     const std::vector<std::uint8_t> bytes = EncodeSheetBlock(first, last);
-    if (!SaveDosFile(path, bytes) || DeviceErrorFlag != 0) {
+    if (!SaveDosFile(path, bytes, how) || DeviceErrorFlag != 0) {
         return SheetFileResult::NotOpened;
     }
     return SheetFileResult::Done;

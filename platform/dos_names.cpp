@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -108,6 +109,9 @@ bool InjectedFault(SaveStep step) {
     if (saveFault.step != step) {
         return false;
     }
+    if (saveFault.killed) {
+        raise(SIGKILL);
+    }
     errno = saveFault.error;
     return true;
 }
@@ -158,6 +162,89 @@ bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
     if (InjectedFault(SaveStep::Flush) || fsync(fd) != 0) {
         return false;
     }
+    return true;
+}
+
+// The file a save writes before it is put in place. Where the file system allows,
+// it has no name until it is complete, so that a save killed half-way leaves
+// nothing behind; otherwise it is a hidden file beside the target.
+struct Temporary {
+    int fd = -1;
+    std::string name;  // empty while the file has no name
+};
+
+// A hidden name beside the target that no entry has yet: ".NAME.pid-n".
+std::string TemporaryName(const std::string& target, int attempt) {
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+Temporary OpenTemporary(const std::string& target) {
+    Temporary temporary;
+    temporary.fd = open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (temporary.fd >= 0) {
+        return temporary;
+    }
+    const std::size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    temporary.name = JoinPath(slash == std::string::npos ? "" : target.substr(0, slash + 1), "." + base + ".XXXXXX");
+    temporary.fd = mkostemp(temporary.name.data(), O_CLOEXEC);
+    if (temporary.fd < 0) {
+        temporary.name.clear();
+    }
+    return temporary;
+}
+
+// Gives the unnamed temporary a name: linkat fails with EEXIST when it is taken.
+bool LinkUnnamed(int fd, const std::string& name) {
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Names the unnamed temporary while its descriptor is still open: a new file
+// takes the target's name at once (failing with EEXIST where any entry has it); a
+// replacement takes a hidden name beside it, to be renamed over the old file.
+// `placed` tells when the target is the new file already.
+bool NameTemporary(Temporary& temporary, const std::string& target, SaveMode how, bool& placed) {
+    if (how == SaveMode::CreateNew) {
+        placed = !InjectedFault(SaveStep::Rename) && LinkUnnamed(temporary.fd, target);
+        return placed;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(target, attempt);
+        if (LinkUnnamed(temporary.fd, name)) {
+            temporary.name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Moves the named temporary to the target: renamed over an old file, or linked in
+// only where no entry of the target's name exists.
+bool MoveInPlace(Temporary& temporary, const std::string& target, SaveMode how) {
+    if (InjectedFault(SaveStep::Rename)) {
+        return false;
+    }
+    if (how == SaveMode::Replace ? rename(temporary.name.c_str(), target.c_str()) != 0
+                                 : link(temporary.name.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    if (how == SaveMode::CreateNew) {
+        unlink(temporary.name.c_str());
+    }
+    temporary.name.clear();
     return true;
 }
 
@@ -242,6 +329,15 @@ bool DosFileExists(std::string_view dosName) {
     return !S_ISDIR(info.st_mode);
 }
 
+bool DosNameTaken(std::string_view dosName) {
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 bool DosFileWritable(std::string_view dosName) {
     std::string path;
     if (!DosFileExists(dosName) || !MapDosName(dosName, path)) {
@@ -289,49 +385,57 @@ bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std:
     return true;
 }
 
-bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) {
+bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes, SaveMode how) {
     std::string path;
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    return SaveHostFile(path, DosDrive(dosName), bytes);
+    return SaveHostFile(path, DosDrive(dosName), bytes, how);
 }
 
-bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes) {
-    const std::string target = SaveTarget(path);
+bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes, SaveMode how) {
+    // A new file never follows a link: any entry of that name makes it fail.
+    const std::string target = how == SaveMode::CreateNew ? path : SaveTarget(path);
     mode_t mode = NewFileMode();
     struct stat info {};
-    if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0) {
+    if (how == SaveMode::CreateNew && lstat(target.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (how == SaveMode::Replace && stat(target.c_str(), &info) == 0) {
+        // Only a regular file is replaced: a device, a FIFO or a directory renamed
+        // over would be lost (or, for a device, break the system).
+        if (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0) {
+            errno = S_ISREG(info.st_mode) ? EACCES : EINVAL;
             return false;  // DOS cannot create a file over these either
         }
         mode = info.st_mode & 07777;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = JoinPath(slash == std::string::npos ? "" : target.substr(0, slash + 1), "." + base + ".XXXXXX");
-    const int fd = InjectedFault(SaveStep::CreateTemporary) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    Temporary temporary = InjectedFault(SaveStep::CreateTemporary) ? Temporary{} : OpenTemporary(target);
+    if (temporary.fd < 0) {
         ReportErrno(drive, errno, true);
         return false;
     }
-    bool saved = FillTemporary(fd, bytes, mode);
+    // The file is complete once flushed; it stays open until it is in place, as an
+    // unnamed one can only be linked through its descriptor.
+    bool saved = FillTemporary(temporary.fd, bytes, mode) && !InjectedFault(SaveStep::Close);
     int error = errno;
-    if (close(fd) != 0 && saved) {
+    bool placed = false;
+    if (saved && temporary.name.empty() && !NameTemporary(temporary, target, how, placed)) {
         saved = false;
         error = errno;
     }
-    if (saved && InjectedFault(SaveStep::Close)) {
+    if (saved && !placed && !MoveInPlace(temporary, target, how)) {
         saved = false;
         error = errno;
     }
-    if (saved && (InjectedFault(SaveStep::Rename) || rename(temporary.c_str(), target.c_str()) != 0)) {
-        saved = false;
-        error = errno;
-    }
+    close(temporary.fd);
     if (!saved) {
-        unlink(temporary.c_str());
+        if (!temporary.name.empty()) {
+            unlink(temporary.name.c_str());
+        }
         ReportErrno(drive, error, true);
+        errno = error;
         return false;
     }
     SyncDirectory(DirectoryOf(target));

@@ -12,6 +12,12 @@ volatile std::sig_atomic_t abnormalEndSignal = 0;
 
 namespace {
 
+// Signals whose default ends the program, besides SIGINT (the break key), SIGKILL
+// and SIGSTOP (which cannot be caught) and the faults of the program itself: they
+// end it abnormally through the hook, like SIGTERM.
+constexpr int endSignals[] = {SIGTERM, SIGHUP,   SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT};
+
 bool DefaultAbnormalEnd(int) { return false; }
 
 struct SignalState {
@@ -37,9 +43,12 @@ bool Install(int signalNumber, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);
     // One abnormal end at a time: the others wait until the hook is done.
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
-    sigaddset(&action.sa_mask, SIGABRT);
+    for (const int end : endSignals) {
+        sigaddset(&action.sa_mask, end);
+    }
+    for (int end = SIGRTMIN; end <= SIGRTMAX; ++end) {
+        sigaddset(&action.sa_mask, end);
+    }
     return sigaction(signalNumber, &action, nullptr) == 0;
 }
 
@@ -54,9 +63,12 @@ bool InstallSignalHandlers() {
     // in between; poll() is never restarted, so a waiting key read still wakes up.
     bool ok = Install(SIGINT, OnBreak, SA_RESTART);
     ok = Install(SIGWINCH, OnResize, SA_RESTART) && ok;
-    ok = Install(SIGTERM, OnAbnormalEnd, SA_RESTART) && ok;
-    ok = Install(SIGHUP, OnAbnormalEnd, SA_RESTART) && ok;
-    ok = Install(SIGABRT, OnAbnormalEnd, SA_RESTART) && ok;
+    for (const int end : endSignals) {
+        ok = Install(end, OnAbnormalEnd, SA_RESTART) && ok;
+    }
+    for (int end = SIGRTMIN; end <= SIGRTMAX; ++end) {
+        ok = Install(end, OnAbnormalEnd, SA_RESTART) && ok;
+    }
     // A write beyond the file-size limit or into a closed pipe fails with EFBIG or
     // EPIPE, so that the caller's error path runs instead of the program dying.
     ok = Install(SIGXFSZ, SIG_IGN, 0) && ok;

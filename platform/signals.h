@@ -1,6 +1,7 @@
 // Signals standing in for the PC's break key and abnormal end: SIGINT raises the
-// break event, SIGTERM / SIGHUP / SIGABRT end the program abnormally after the
-// terminal is given back, SIGWINCH asks the terminal back end to redraw.
+// break event; SIGTERM, SIGHUP, SIGABRT and every other signal sent to end the
+// program (SIGQUIT, SIGUSR1, SIGALRM, the real-time signals ...) end it abnormally
+// after the terminal is given back; SIGWINCH asks the terminal back end to redraw.
 #pragma once
 
 #include <csignal>
@@ -21,7 +22,7 @@ using AbnormalEndHook = bool (*)(int signalNumber);
 // Installs the hook; nullptr restores the default, which ends with status 2.
 void SetAbnormalEndHook(AbnormalEndHook hook);
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGABRT and SIGWINCH, and
+// Installs the handlers for SIGINT, SIGWINCH and the signals of an abnormal end, and
 // ignores SIGXFSZ and SIGPIPE so that such writes fail instead of ending the
 // program. Harmless to call again. Returns false when a handler could not be
 // installed.
