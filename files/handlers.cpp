@@ -182,9 +182,6 @@ void BreakHandler() {
 }
 
 bool AbnormalEndHandler(int signalNumber) {
-    if (signalNumber == SIGABRT) {
-        return false;
-    }
     if (EndingWithoutAsking()) {
         return true;  // the rescue is on its way
     }

@@ -49,7 +49,7 @@ void BreakHandler();
 // A first SIGTERM asks there; a hang-up, any other signal to end and a second
 // SIGTERM while the first is handled end without a question, a modified sheet
 // written to a rescue file first (an unmodified one ends at once). They override
-// an open dialog. SIGABRT ends at once.
+// an open dialog.
 bool AbnormalEndHandler(int signalNumber);
 
 // The abnormal end at the safe point. After a first SIGTERM: "Unnormaler

@@ -29,18 +29,18 @@ void OnBreak(int) { breakPending = 1; }
 
 void OnResize(int) { resizePending = 1; }
 
-void OnAbnormalEnd(int signalNumber) {
+void OnAbnormalEnd(int signalNumber, siginfo_t* info, void*) {
     abnormalEndSignal = signalNumber;
     RestoreTerminalConsole();
-    if (!signalState.hook(signalNumber)) {
+    // The program's own abort() comes from a state not to be trusted: it ends at
+    // once. A SIGABRT sent by another process is an end like the others.
+    const bool ownAbort = signalNumber == SIGABRT && (info == nullptr || info->si_code != SI_USER);
+    if (ownAbort || !signalState.hook(signalNumber)) {
         _exit(2);
     }
 }
 
-bool Install(int signalNumber, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
+bool Install(int signalNumber, struct sigaction& action) {
     sigemptyset(&action.sa_mask);
     // One abnormal end at a time: the others wait until the hook is done.
     for (const int end : endSignals) {
@@ -50,6 +50,20 @@ bool Install(int signalNumber, void (*handler)(int), int flags) {
         sigaddset(&action.sa_mask, end);
     }
     return sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+bool Install(int signalNumber, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    return Install(signalNumber, action);
+}
+
+bool InstallEnd(int signalNumber) {
+    struct sigaction action {};
+    action.sa_sigaction = OnAbnormalEnd;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    return Install(signalNumber, action);
 }
 
 }  // namespace
@@ -64,10 +78,10 @@ bool InstallSignalHandlers() {
     bool ok = Install(SIGINT, OnBreak, SA_RESTART);
     ok = Install(SIGWINCH, OnResize, SA_RESTART) && ok;
     for (const int end : endSignals) {
-        ok = Install(end, OnAbnormalEnd, SA_RESTART) && ok;
+        ok = InstallEnd(end) && ok;
     }
     for (int end = SIGRTMIN; end <= SIGRTMAX; ++end) {
-        ok = Install(end, OnAbnormalEnd, SA_RESTART) && ok;
+        ok = InstallEnd(end) && ok;
     }
     // A write beyond the file-size limit or into a closed pipe fails with EFBIG or
     // EPIPE, so that the caller's error path runs instead of the program dying.

@@ -15,8 +15,9 @@ extern volatile std::sig_atomic_t abnormalEndSignal;
 // signal number. It runs in signal context, so it should only do what is safe
 // there (write a rescue file with plain system calls, set a flag). Returning
 // false ends the program with status 2; returning true lets it go on (the hook
-// then brings the terminal back with ResumeTerminalConsole). After SIGABRT the
-// program ends anyway.
+// then brings the terminal back with ResumeTerminalConsole). After the program's
+// own abort() it ends anyway, unasked; a SIGABRT sent by another process is
+// passed to the hook like any other end.
 using AbnormalEndHook = bool (*)(int signalNumber);
 
 // Installs the hook; nullptr restores the default, which ends with status 2.
