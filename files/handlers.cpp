@@ -186,8 +186,10 @@ bool AbnormalEndHandler(int signalNumber) {
         return true;  // the rescue is on its way
     }
     if (signalNumber == SIGTERM && handlers.abnormalEndPending == 0) {
-        handlers.abnormalEndPending = signalNumber;  // the notice and the leave question follow
-        breakPending = 1;  // wakes a waiting key read; the safe point does the rest
+        // The notice and the leave question follow at the safe point; breakPending
+        // wakes a waiting key read.
+        handlers.abnormalEndPending = signalNumber;
+        breakPending = 1;
         return true;
     }
     // A hang-up, a second SIGTERM while the first is handled, or another signal to end.

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -173,24 +173,68 @@ struct Temporary {
     std::string name;  // empty while the file has no name
 };
 
-// A hidden name beside the target that no entry has yet: ".NAME.pid-n".
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporaries are named ".NAME.pid-n" beside their target, so that one left by a
+// killed save can be told by its process.
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseName(target) + "."; }
+
 std::string TemporaryName(const std::string& target, int attempt) {
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    return JoinPath(DirectoryOf(target),
+                    TemporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(attempt));
+}
+
+// The process id in a temporary's name after its prefix ("pid-n"), or 0.
+pid_t TemporaryOwner(std::string_view rest) {
+    const std::size_t dash = rest.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() < 10 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// Removes the temporaries of this target that saves of ended processes left (a
+// save killed where no unnamed temporary could be had).
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    const std::string prefix = TemporaryPrefix(target);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const pid_t owner = name.rfind(prefix, 0) == 0 ? TemporaryOwner(name.substr(prefix.size())) : 0;
+        if (owner <= 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;  // not one of ours, or its save may still run
+        }
+        const std::string path = JoinPath(directory, name);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(path.c_str());
+        }
+    }
+    closedir(dir);
 }
 
 Temporary OpenTemporary(const std::string& target) {
     Temporary temporary;
-    temporary.fd = open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (temporary.fd >= 0) {
-        return temporary;
+    temporary.fd =
+        saveFault.named ? -1 : open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int attempt = 0; temporary.fd < 0 && attempt < 100; ++attempt) {
+        temporary.name = TemporaryName(target, attempt);
+        temporary.fd = open(temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (temporary.fd < 0 && errno != EEXIST) {
+            break;
+        }
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    temporary.name = JoinPath(slash == std::string::npos ? "" : target.substr(0, slash + 1), "." + base + ".XXXXXX");
-    temporary.fd = mkostemp(temporary.name.data(), O_CLOEXEC);
     if (temporary.fd < 0) {
         temporary.name.clear();
     }
@@ -411,6 +455,7 @@ bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8
         }
         mode = info.st_mode & 07777;
     }
+    RemoveStaleTemporaries(target);
     Temporary temporary = InjectedFault(SaveStep::CreateTemporary) ? Temporary{} : OpenTemporary(target);
     if (temporary.fd < 0) {
         ReportErrno(drive, errno, true);

@@ -48,6 +48,7 @@ struct SaveFault {
     SaveStep step = SaveStep::None;
     int error = 0;        // errno value the step fails with
     bool killed = false;  // the process is killed with SIGKILL at the step instead
+    bool named = false;   // as on a file system without unnamed temporaries
 };
 extern SaveFault saveFault;
 
@@ -86,8 +87,9 @@ enum class SaveMode {
 
 // Writes `bytes` as the file without ever destroying an old one: the content goes
 // to a temporary file in the same directory (unnamed where the file system allows,
-// so that a killed save leaves nothing), is flushed, and is put in place only when
-// complete. False on any failure (device errors are reported first; errno tells
+// so that a killed save leaves nothing; a named one that a killed save left is
+// removed by the next save of that file), is flushed, and is put in place only
+// when complete. False on any failure (device errors are reported first; errno tells
 // why); the old file is then intact and the temporary file gone. An existing entry
 // that is not a regular file (a directory, a device, a FIFO) is never replaced, nor
 // a file that may not be written, as DOS refuses to create over it.

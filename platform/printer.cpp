@@ -239,7 +239,8 @@ bool PrinterWrite(std::string_view bytes) {
     if (printer.fd < 0) {
         return false;
     }
-    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
     if (!WriteOutsideFile(printer.fd, raw)) {
         ReportPaperEnd(errno);
         printer.failed = true;

@@ -15,8 +15,8 @@ namespace {
 // Signals whose default ends the program, besides SIGINT (the break key), SIGKILL
 // and SIGSTOP (which cannot be caught) and the faults of the program itself: they
 // end it abnormally through the hook, like SIGTERM.
-constexpr int endSignals[] = {SIGTERM, SIGHUP,   SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                              SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR, SIGSTKFLT};
+constexpr int endSignals[] = {SIGTERM,   SIGHUP,  SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 bool DefaultAbnormalEnd(int) { return false; }
 

@@ -399,9 +399,10 @@ TEST_F(HandlersTest, EndsWithoutAQuestionStillRescueTheSheet) {
         int second;  // 0: none, the first one ends without asking
     };
     const Case cases[] = {
-        {SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGTERM, SIGQUIT}, {SIGTERM, SIGUSR1},
-        {SIGQUIT, 0},       {SIGUSR2, 0},      {SIGALRM, 0},      {SIGRTMIN, 0},
-        {SIGABRT, 0},  // sent by another process: the program's own abort() never gets here
+        {SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGTERM, SIGQUIT}, {SIGTERM, SIGUSR1}, {SIGQUIT, 0},
+        {SIGUSR2, 0},       {SIGALRM, 0},      {SIGRTMIN, 0},      {SIGABRT, 0},  // sent by another process:
+                                                                                  // the program's own abort()
+                                                                                  // never gets here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));

@@ -726,7 +726,8 @@ TEST_F(FileCommandTest, PartialLoadNeverReplacesTheFileUnasked) {
     };
     const Case cases[] = {
         {"load error", fiftyCells(15, 50), -1, "Laden untergebrochen wegen Ladenfehler! (OK?)"},
-        {"block too large", fiftyCells(-1, sheetRows + 1), -1, "Laden untergebrochen wegen Ladenfehler! (OK?)"},
+        {"block too large", fiftyCells(-1, sheetRows + 1), -1,
+         "Laden untergebrochen wegen Ladenfehler! (OK?)"},
         {"out of memory", fiftyCells(-1, 50), 20, "Laden untergebrochen wegen Speichermangel! (OK?)"},
     };
     const std::string overwrite = "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)";

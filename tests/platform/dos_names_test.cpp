@@ -214,18 +214,20 @@ TEST_F(DosNames, FailedSaveLeavesOldFileIntactAndNoTemporary) {
     };
     WriteText(root / "Keep.tab", "old content");
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        reported.clear();
-        saveFault = {.step = c.step, .error = c.error};
-        EXPECT_FALSE(SaveDosFile("D:KEEP.TAB", Bytes("new content")));
-        EXPECT_EQ(Contents(root / "Keep.tab"), "old content");
-        EXPECT_EQ(Entries(root), std::vector<std::string>{"Keep.tab"});
-        if (c.reportedCode < 0) {
-            EXPECT_TRUE(reported.empty());
-        } else {
-            ASSERT_EQ(reported.size(), 1u);
-            EXPECT_EQ(reported[0].drive, 3);
-            EXPECT_EQ(reported[0].code, c.reportedCode);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + (named ? " named" : " unnamed"));
+            reported.clear();
+            saveFault = {.step = c.step, .error = c.error, .named = named};
+            EXPECT_FALSE(SaveDosFile("D:KEEP.TAB", Bytes("new content")));
+            EXPECT_EQ(Contents(root / "Keep.tab"), "old content");
+            EXPECT_EQ(Entries(root), std::vector<std::string>{"Keep.tab"});
+            if (c.reportedCode < 0) {
+                EXPECT_TRUE(reported.empty());
+            } else {
+                ASSERT_EQ(reported.size(), 1u);
+                EXPECT_EQ(reported[0].drive, 3);
+                EXPECT_EQ(reported[0].code, c.reportedCode);
+            }
         }
     }
 }
@@ -310,22 +312,39 @@ TEST_F(DosNames, NewFileIsCreatedOnlyWhereNoEntryHasTheName) {
     EXPECT_TRUE(reported.empty());
 }
 
-// A save killed before it is complete leaves the old file and nothing else.
+// A save killed before it is complete leaves the old file. Its unnamed temporary
+// goes with it; a named one (where the file system has no unnamed ones) is removed
+// by the next save of that file, unless its process still runs.
 TEST_F(DosNames, KilledSaveLeavesNoTemporary) {
-    WriteText(root / "KEEP.TAB", "old content");
-    for (const SaveStep step : {SaveStep::Write, SaveStep::Flush, SaveStep::Close}) {
-        SCOPED_TRACE(static_cast<int>(step));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            saveFault = {.step = step, .error = 0, .killed = true};
-            _exit(SaveDosFile("D:KEEP.TAB", Bytes("new content")) ? 1 : 0);
+    for (const bool named : {false, true}) {
+        for (const SaveStep step : {SaveStep::Write, SaveStep::Flush, SaveStep::Close}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(step)) + (named ? " named" : " unnamed"));
+            WriteText(root / "KEEP.TAB", "old content");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                saveFault = {.step = step, .error = 0, .killed = true, .named = named};
+                _exit(SaveDosFile("D:KEEP.TAB", Bytes("new content")) ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+            EXPECT_EQ(Contents(root / "KEEP.TAB"), "old content");
+            const std::string left = ".KEEP.TAB." + std::to_string(child) + "-0";
+            EXPECT_EQ(Entries(root), named ? (std::vector<std::string>{left, "KEEP.TAB"})
+                                           : std::vector<std::string>{"KEEP.TAB"});
+            if (named) {
+                saveFault = {};
+                ASSERT_TRUE(SaveDosFile("D:KEEP.TAB", Bytes("saved again")));
+                EXPECT_EQ(Entries(root), std::vector<std::string>{"KEEP.TAB"});
+            }
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGKILL);
-        EXPECT_EQ(Contents(root / "KEEP.TAB"), "old content");
-        EXPECT_EQ(Entries(root), std::vector<std::string>{"KEEP.TAB"});
     }
+    // A running process's temporary and names of another shape are left alone.
+    const std::string running = ".KEEP.TAB." + std::to_string(getppid()) + "-0";
+    WriteText(root / running, "in use");
+    WriteText(root / ".KEEP.TAB.other", "not ours");
+    ASSERT_TRUE(SaveDosFile("D:KEEP.TAB", Bytes("last")));
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{running, ".KEEP.TAB.other", "KEEP.TAB"}));
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class OutsideFile : public ::testing::Test {
-protected:
+  protected:
     fs::path root;
 
     void SetUp() override {
@@ -37,7 +37,8 @@ template <typename Call>
 long long Took(Call call) {
     const auto start = std::chrono::steady_clock::now();
     call();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 }  // namespace
@@ -50,14 +51,14 @@ TEST_F(OutsideFile, OnlyRegularFilesAreReadAndNoOpenWaits) {
         int error;  // 0: opened
     };
     const Case cases[] = {
-        {"plain", true, 0},       {"folder", true, EINVAL}, {"fifo", true, EINVAL},
-        {"missing", true, ENOENT}, {"plain", false, 0},      {"folder", false, EISDIR},
-        {"fifo", false, ENXIO},  // nobody reads it
+        {"plain", true, 0},  {"folder", true, EINVAL},  {"fifo", true, EINVAL}, {"missing", true, ENOENT},
+        {"plain", false, 0}, {"folder", false, EISDIR}, {"fifo", false, ENXIO},  // nobody reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.reading ? " read" : " write"));
         errno = 0;
-        const int fd = c.reading ? OpenFileForReading(Path(c.path)) : OpenFileForWriting(Path(c.path), O_APPEND);
+        const int fd =
+            c.reading ? OpenFileForReading(Path(c.path)) : OpenFileForWriting(Path(c.path), O_APPEND);
         if (c.error == 0) {
             EXPECT_GE(fd, 0);
         } else {

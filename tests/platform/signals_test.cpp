@@ -1,11 +1,10 @@
 // The abnormal end and the break signal, each in a child process of its own.
 #include "signals.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 
