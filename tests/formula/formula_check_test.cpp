@@ -310,6 +310,34 @@ TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
     }
 }
 
+// A short exponent text holds what looks like a reference (E5, E10): a later token
+// is never looked for inside a text already put in.
+TEST_F(SubstituteTest, ReferencesAreNotFoundInsideTextsPutInBefore) {
+    Put("A0", CellKind::Value, "1E5");
+    Put("A1", CellKind::Value, "-2.5E10");
+    Put("E5", CellKind::Value, "2");
+    Put("E1", CellKind::Value, "7");
+    struct Case {
+        const char* text;
+        const char* substituted;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"A0+E5", "1E5+2", "100002"},
+        {"A1/E1+E1", "-2.5E10/7+7", "-3.57142856E+009"},
+        {"A0*A0-E5", "1E5*1E5-2", "1.00000000E+010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_GE(SubstituteReferences(text), 2);
+        EXPECT_EQ(text, c.substituted);
+        const Outcome outcome = Calculate(text);
+        EXPECT_EQ(outcome.error, 0);
+        EXPECT_EQ(outcome.text, c.result);
+    }
+}
+
 TEST_F(SubstituteTest, TextAndNonNumericCellsAreRefused) {
     Put("A0", CellKind::Value, "5");
     Put("B0", CellKind::Text, "12");
