@@ -680,7 +680,8 @@ int ReplaceMatch() {
         return 0;
     }
     text.replace(start, end - start + 1, searchState.replacementText);
-    if (text.size() > static_cast<std::size_t>(cellInputLength)) {
+    // A text longer than the cell would be cut when the sheet is saved.
+    if (text.size() > sheet.cellWidth) {
         return 0;
     }
     std::memcpy(cell->display, text.c_str(), text.size() + 1);

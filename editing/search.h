@@ -66,5 +66,5 @@ void RunSearch();
 int FindNext();
 
 // Puts the replacement in place of the found text in the cell at index.
-// 1 replaced, 0 the text would grow beyond 76 characters (the cell is unchanged).
+// 1 replaced, 0 the text would grow beyond the cell width (the cell is unchanged).
 int ReplaceMatch();
