@@ -267,13 +267,32 @@ TEST_F(SheetFile, BlockLargerThanGridClearsSheetAndFails) {
     }
 }
 
-TEST_F(SheetFile, NegativeCountsAreAnEmptyBlock) {
-    Bytes bytes = Header{.blockColumns = -5, .blockRows = 3}.Encode();
-    AppendInt16(bytes, 0);
-    EXPECT_EQ(LoadBytes(bytes), 1);
-    EXPECT_EQ(sheet.usedColumns, 0);
-    EXPECT_EQ(sheet.usedRows, 3);
-    EXPECT_EQ(CellsInSheet(), 0);
+TEST_F(SheetFile, NegativeCountsAreALoadError) {
+    Store(0, 0, "gone");
+    for (const Header& header : {Header{.blockColumns = -5, .blockRows = 3},
+                                 Header{.blockColumns = 3, .blockRows = -1}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(CellsInSheet(), 0);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+    }
+}
+
+// No row or no column in use: no extent either, as after deleting the last cell.
+TEST_F(SheetFile, ABlockWithoutRowsOrWithoutColumnsLoadsAsAnEmptySheet) {
+    for (const Header& header : {Header{.blockColumns = 3, .blockRows = 0},
+                                 Header{.blockColumns = 0, .blockRows = 126}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+        EXPECT_EQ(CellsInSheet(), 0);
+    }
 }
 
 TEST_F(SheetFile, FileCutShortKeepsTheCellsBeforeTheCut) {
