@@ -593,6 +593,8 @@ int SearchDialog() {
             case DialogStep::Finish:
                 ClearDialog(place);
                 searchState.count = 0;
+                // A new request starts afresh, also after a search that found nothing.
+                searchState.active = 0;
                 return Result::Done;
             case DialogStep::Escaped:
                 return Result::NotDone;

@@ -423,6 +423,23 @@ TEST_F(TextSearchTest, SearchAfterAJumpStartsAtTheCellsFirstCharacter) {
     EXPECT_EQ(reads.back().cursorIndex, Index("A0"));
 }
 
+// A failed search stays in progress for Ctrl+L; a new one from the dialog used to
+// begin behind the start of the cursor cell and found B3 first.
+TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFirstCharacter) {
+    searchOptions.global = false;
+    CursorTo("A0");
+    SearchFor("zzz");
+    Run({' '});  // "Suchbegriff Nicht gefunden!" waits for a key
+    ASSERT_EQ(searchState.active, 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Ext(del), Ext(del), Ext(del), Typed("Mai"), {enter}})),
+              1);
+    reads.clear();
+    Run({esc});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
+    EXPECT_EQ(searchState.start, 0);
+}
+
 TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
     RecordKeys({});
     toolkitProfile.breakHook = CountBreak;
