@@ -234,6 +234,20 @@ TEST_F(SheetFile, DisplayTextsLongerThanTheWidthAreStoredCut) {
     EXPECT_EQ(FileBytes("NARROW.TAB").size(), 48u + 1 + 5 + 2);
 }
 
+// A number text a save made at a narrow width, cut or short, is loaded as it is:
+// only typing, recalculating or narrowing fits numbers.
+TEST_F(SheetFile, NumberTextsAreLoadedAsTheyAreInTheFile) {
+    Bytes bytes = Header{.cellWidth = 5, .blockColumns = 1, .blockRows = 3}.Encode();
+    AppendEntry(bytes, 1, "3E+00", {}, 5);
+    AppendEntry(bytes, 1, "1.2E7", {}, 5);
+    AppendEntry(bytes, 2, "*****", "A0*2", 5);
+    AppendInt16(bytes, 1);
+    ASSERT_EQ(LoadBytes(bytes), 1);
+    EXPECT_EQ(DisplayAt(0, 0), "3E+00");
+    EXPECT_EQ(DisplayAt(0, 1), "1.2E7");
+    EXPECT_EQ(DisplayAt(0, 2), "*****");
+}
+
 TEST_F(SheetFile, WrongSignatureLeavesSheetUntouched) {
     Store(0, 0, "keep");
     sheet.modified = 0;
