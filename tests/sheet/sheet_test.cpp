@@ -351,6 +351,7 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         const char* text;
         int width;
         const char* fitted;
+        int fits = 1;  // 0: no text of the width reads as the number; the text stays
     };
     const Case cases[] = {
         {.text = "123.456789012", .width = 10, .fitted = "123.456789"},
@@ -371,23 +372,7 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         {.text = "abc4567890123", .width = 10, .fitted = "0.000E+000"},   // not a number: 0
         {.text = "1.0000000000E-400", .width = 10, .fitted = "0.000E+000"},  // below the double range: 0
         {.text = "-1.000000000E-400", .width = 10, .fitted = "-0.00E+000"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, c.text);
-        EXPECT_EQ(FitNumberText(buffer, c.width), 1);
-        EXPECT_STREQ(buffer, c.fitted);
-    }
-}
-
-TEST(FitNumberText, TurnsToTheShortestExponentFormWhereTheTextIsStillTooLong) {
-    struct Case {
-        const char* text;
-        int width;
-        const char* fitted;
-    };
-    const Case cases[] = {
+        // Where even the exponent form is too long: the shortest exponent form.
         {.text = "3000000", .width = 5, .fitted = "3.0E6"},  // 3E+006 is one too long
         {.text = "3000000", .width = 4, .fitted = "3E6"},
         {.text = "12345678", .width = 5, .fitted = "1.2E7"},
@@ -398,33 +383,18 @@ TEST(FitNumberText, TurnsToTheShortestExponentFormWhereTheTextIsStillTooLong) {
         {.text = "9.96000000E+009", .width = 5, .fitted = "1E10"},  // 1.0E10 would be 6
         {.text = "-1.23456789E+008", .width = 6, .fitted = "-1.2E8"},
         {.text = "1.00000000E+100", .width = 6, .fitted = "1E+100"},  // fits: as before
+        // Not even that fits.
+        {.text = "1.00000000E+100", .width = 4, .fitted = "1.00000000E+100", .fits = 0},
+        {.text = "1.00000000E-010", .width = 4, .fitted = "1.00000000E-010", .fits = 0},
+        {.text = "-123456789", .width = 3, .fitted = "-123456789", .fits = 0},
+        {.text = "1E999", .width = 4, .fitted = "1E999", .fits = 0},  // beyond the double range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at width " + std::to_string(c.width));
         char buffer[numberTextCapacity] = {};
         std::strcpy(buffer, c.text);
-        EXPECT_EQ(FitNumberText(buffer, c.width), 1);
+        EXPECT_EQ(FitNumberText(buffer, c.width), c.fits);
         EXPECT_STREQ(buffer, c.fitted);
-    }
-}
-
-TEST(FitNumberText, ANumberWithoutATextOfTheWidthIsLeftAsItWas) {
-    struct Case {
-        const char* text;
-        int width;
-    };
-    const Case cases[] = {
-        {.text = "1.00000000E+100", .width = 4},
-        {.text = "1.00000000E-010", .width = 4},
-        {.text = "-123456789", .width = 3},
-        {.text = "1E999", .width = 4},  // beyond the double range
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " at width " + std::to_string(c.width));
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, c.text);
-        EXPECT_EQ(FitNumberText(buffer, c.width), 0);
-        EXPECT_STREQ(buffer, c.text);
     }
 }
 

@@ -112,26 +112,21 @@ TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
 }
 
 TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    for (const NumberFitCase& c : numberFitCases) {
-        for (const int width : narrowWidths) {
-            SCOPED_TRACE(std::string(c.typed) + " at width " + std::to_string(width));
-            ResetSheet();
-            sheet.cellWidth = static_cast<std::uint8_t>(width);
-            Put("A0", CellKind::Value, "1");
-            Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
-            Put("C0", CellKind::Formula, "5", "B0+1");
-            Recalculate();
-            if (width >= c.narrowest) {
-                EXPECT_TRUE(ShowsFaithfully(Index("B0"), std::strtod(c.typed, nullptr)));
-                continue;
-            }
-            EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
-            // No number: a formula naming the cell is not computed with it.
-            std::string naming = "B0+1";
-            EXPECT_EQ(SubstituteReferences(naming), -1);
-            EXPECT_EQ(Display("C0"), "5");
+    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
+        Put("A0", CellKind::Value, "1");
+        Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
+        Put("C0", CellKind::Formula, "5", "B0+1");
+        Recalculate();
+        if (width >= c.narrowest) {
+            EXPECT_TRUE(ShowsFaithfully(Index("B0"), std::strtod(c.typed, nullptr)));
+            return;
         }
-    }
+        EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
+        // No number: a formula naming the cell is not computed with it.
+        std::string naming = "B0+1";
+        EXPECT_EQ(SubstituteReferences(naming), -1);
+        EXPECT_EQ(Display("C0"), "5");
+    });
 }
 
 TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {

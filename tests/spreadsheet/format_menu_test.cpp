@@ -217,26 +217,22 @@ TEST_F(FormatMenuTest, TheStarFillOfAFormulaCellFollowsTheWidth) {
 }
 
 TEST_F(FormatMenuTest, NarrowedNumbersShowFaithfullyOrTheWidthIsRefused) {
-    for (const NumberFitCase& c : numberFitCases) {
-        for (const int width : narrowWidths) {
-            SCOPED_TRACE(std::string(c.typed) + " at width " + std::to_string(width));
-            ResetSheet();
-            sheet.cellWidth = 20;
-            std::string typed = c.typed;
-            NumberText result;
-            ASSERT_EQ(EvaluateFormula(typed, result), 0);
-            Put("A0", CellKind::Value, std::string(result.View()).c_str());
-            const std::string wide = Display("A0");
-            sheet.cellWidth = static_cast<std::uint8_t>(width);
-            if (width >= c.narrowest) {
-                EXPECT_EQ(FitWidth(), Result::Done);
-                EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(wide.c_str(), nullptr)));
-            } else {
-                EXPECT_EQ(FitWidth(), Result::NotDone);
-                EXPECT_EQ(Display("A0"), wide);
-            }
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
+        sheet.cellWidth = 20;
+        std::string typed = c.typed;
+        NumberText result;
+        ASSERT_EQ(EvaluateFormula(typed, result), 0);
+        Put("A0", CellKind::Value, std::string(result.View()).c_str());
+        const std::string wide = Display("A0");
+        sheet.cellWidth = static_cast<std::uint8_t>(width);
+        if (width >= c.narrowest) {
+            EXPECT_EQ(FitWidth(), Result::Done);
+            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(wide.c_str(), nullptr)));
+        } else {
+            EXPECT_EQ(FitWidth(), Result::NotDone);
+            EXPECT_EQ(Display("A0"), wide);
         }
-    }
+    });
 }
 
 TEST_F(FormatMenuTest, BreakInTheWidthLineKeepsTheWidthAndTheTexts) {

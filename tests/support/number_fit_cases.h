@@ -41,7 +41,19 @@ inline constexpr NumberFitCase numberFitCases[] = {
     {.typed = "-7", .narrowest = 3},
 };
 
-inline constexpr int narrowWidths[] = {3, 4, 5, 6, 7, 8, 9, 10};
+// Runs check(case, width) for every case at the widths 3 to 10, each time on an
+// empty sheet of that cell width, with the case named in a failure.
+template <typename Check>
+void ForEachNarrowCase(Check check) {
+    for (const NumberFitCase& c : numberFitCases) {
+        for (int width = 3; width <= 10; ++width) {
+            SCOPED_TRACE(std::string(c.typed) + " at width " + std::to_string(width));
+            ResetSheet();
+            sheet.cellWidth = static_cast<std::uint8_t>(width);
+            check(c, width);
+        }
+    }
+}
 
 // Whether the display text of the cell reads back as `value` to the precision it
 // shows: no wider than the cell, numeric, within half a unit of its last digit, and
