@@ -18,8 +18,8 @@ inline constexpr int cellCount = sheetColumns * sheetRows;  // 15876 slots
 inline constexpr int minCellWidth = 3;
 inline constexpr int maxCellWidth = 71;
 inline constexpr int cellInputLength = 76;  // longest typed entry and longest display text
-// Storage of every display text: the widest column or the longest text a
-// replacement may leave, plus the terminating zero.
+// Storage of every display text: the widest column, and the 76 characters a cell
+// put in whole (CreateCell) may hold, plus the terminating zero.
 inline constexpr int displayCapacity = cellInputLength + 1;
 // Room a buffer handed to FitNumberText must have unless its caller says otherwise.
 inline constexpr std::size_t numberTextCapacity = cellInputLength + 1;
