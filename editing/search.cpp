@@ -593,6 +593,8 @@ int SearchDialog() {
             case DialogStep::Finish:
                 ClearDialog(place);
                 searchState.count = 0;
+                // A new request starts afresh, also after a search that found nothing.
+                searchState.active = 0;
                 return Result::Done;
             case DialogStep::Escaped:
                 return Result::NotDone;
@@ -680,7 +682,8 @@ int ReplaceMatch() {
         return 0;
     }
     text.replace(start, end - start + 1, searchState.replacementText);
-    if (text.size() > static_cast<std::size_t>(cellInputLength)) {
+    // A text longer than the cell would be cut when the sheet is saved.
+    if (text.size() > sheet.cellWidth) {
         return 0;
     }
     std::memcpy(cell->display, text.c_str(), text.size() + 1);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "terminal_console.h"
 
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t abnormalEndSignal = 0;
@@ -25,13 +24,18 @@ struct SignalState {
 };
 SignalState signalState;
 
+// Gives the terminal back before the hook runs; set with the handlers.
+void (*restoreTerminal)() = nullptr;
+
 void OnBreak(int) { breakPending = 1; }
 
 void OnResize(int) { resizePending = 1; }
 
 void OnAbnormalEnd(int signalNumber, siginfo_t* info, void*) {
     abnormalEndSignal = signalNumber;
-    RestoreTerminalConsole();
+    if (restoreTerminal != nullptr) {
+        restoreTerminal();
+    }
     // The program's own abort() comes from a state not to be trusted: it ends at
     // once. A SIGABRT sent by another process is an end like the others.
     const bool ownAbort = signalNumber == SIGABRT && (info == nullptr || info->si_code != SI_USER);
@@ -72,7 +76,8 @@ void SetAbnormalEndHook(AbnormalEndHook hook) {
     signalState.hook = hook != nullptr ? hook : DefaultAbnormalEnd;
 }
 
-bool InstallSignalHandlers() {
+bool InstallSignalHandlers(void (*restore)()) {
+    restoreTerminal = restore;
     // SA_RESTART keeps file reads and writes from failing when a key signal comes
     // in between; poll() is never restarted, so a waiting key read still wakes up.
     bool ok = Install(SIGINT, OnBreak, SA_RESTART);

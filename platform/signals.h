@@ -25,9 +25,10 @@ void SetAbnormalEndHook(AbnormalEndHook hook);
 
 // Installs the handlers for SIGINT, SIGWINCH and the signals of an abnormal end, and
 // ignores SIGXFSZ and SIGPIPE so that such writes fail instead of ending the
-// program. Harmless to call again. Returns false when a handler could not be
-// installed.
-bool InstallSignalHandlers();
+// program. `restore` (async-signal-safe) gives the terminal back at an abnormal end
+// before the hook runs; the terminal back end passes its own. Harmless to call
+// again. Returns false when a handler could not be installed.
+bool InstallSignalHandlers(void (*restore)() = nullptr);
 
 // In a forked child before it runs another program: SIGXFSZ and SIGPIPE back to
 // their default, as an ignored signal would stay ignored across exec.

@@ -34,7 +34,7 @@ expect_going_on() {
 mkfifo "$WORK/RINDOINF.INF"
 start_sheet "PELKAN='$BIN'"
 e2e_keys M-F1
-e2e_wait_for "Fehler bei Öffnen der Hilfesdatei! (OK?)" "$ANSWER_SECONDS" || e2e_fail "help from a FIFO"
+e2e_wait_for "Fehler bei Öffnen der Hilfesdatei! RINDOINF.INF (OK?)" "$ANSWER_SECONDS" || e2e_fail "help from a FIFO"
 e2e_keys Enter
 expect_going_on "the help FIFO"
 rm "$WORK/RINDOINF.INF"

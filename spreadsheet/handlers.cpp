@@ -14,10 +14,9 @@
 #include "console.h"
 #include "cp437.h"
 #include "dos_names.h"
-#include "entry.h"
-#include "main_loop.h"
 #include "message_line.h"
 #include "navigation.h"
+#include "recovery_points.h"
 #include "sheet.h"
 #include "sheet_file.h"
 #include "signals.h"
@@ -59,6 +58,11 @@ constexpr int rescueNameTries = 10000;
 constexpr int rescueRaceTries = 8;
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// The program's save question, installed with the handlers; until then leaving
+// is always allowed.
+int LeaveAllowed() { return 1; }
+int (*leaveSheetHook)() = LeaveAllowed;
 
 int Message(std::string_view text, MessageMode mode) {
     const ScreenLayout& layout = sheet.layout;
@@ -120,8 +124,9 @@ bool WriteRescueIn(std::string_view directory) {
 
 void ResetHandlers() { handlers = HandlerState{}; }
 
-void InstallHandlers() {
+void InstallHandlers(int (*leaveSheet)()) {
     handlers.breakArmed = true;
+    leaveSheetHook = leaveSheet;
     deviceErrorHandler = DeviceErrorHook;
     toolkitProfile.breakHook = BreakHandler;
     SetAbnormalEndHook(AbnormalEndHandler);
@@ -175,7 +180,7 @@ void BreakHandler() {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (LeaveSheet() == 1) {
+    if (leaveSheetHook() == 1) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.
@@ -211,7 +216,7 @@ void EndAbnormally(int signalNumber) {
     Message(abnormalEndText, MessageMode::Acknowledge);
     int left = 0;
     try {
-        left = LeaveSheet();
+        left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }
