@@ -159,9 +159,39 @@ e2e_save_whole() {
     e2e_keys Enter
 }
 
+# The file menu's "drucken", whole sheet.
+e2e_print_whole() {
+    e2e_keys F1
+    e2e_wait_for "drucken" || e2e_fail "no file menu"
+    e2e_keys End Enter
+    e2e_wait_for "GanzeTabelle" || e2e_fail "no print range menu"
+    e2e_keys Home Enter
+}
+
 # The process id of the program running in the pane (a child of its shell).
 e2e_program_pid() {
     local shell
     shell=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
     ps -o pid= --ppid "$shell" | tr -d ' '
+}
+
+# Leaves a changed sheet with F8 and N at the save question; fails unless the
+# program then ends with status 0. WHAT names the moment for the failure message.
+e2e_leave_unsaved() {
+    local status
+    e2e_keys F8
+    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question $1"
+    e2e_text "N"
+    status=$(e2e_wait_exit) || e2e_fail "rindo did not end $1"
+    [ "$status" = 0 ] || e2e_fail "rindo ended with $status $1"
+}
+
+# Leaves a changed, unnamed sheet with F8, J and NAME typed at the name prompt.
+e2e_leave_saving() {
+    e2e_keys F8
+    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"
+    e2e_text "J"
+    e2e_wait_for "Pathname:" || e2e_fail "no name prompt"
+    e2e_text "$1"
+    e2e_keys Enter
 }

@@ -33,11 +33,7 @@ expect_normal_end() {
     e2e_text "7"
     e2e_keys Enter
     e2e_eventually 'e2e_row 4 | grep -qF "001║ 7Z01"' || e2e_fail "no keys taken after $1"
-    e2e_keys F8
-    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question after $1"
-    e2e_text "N"
-    status=$(e2e_wait_exit) || e2e_fail "rindo did not end after $1"
-    [ "$status" = 0 ] || e2e_fail "rindo ended with $status after $1"
+    e2e_leave_unsaved "after $1"
     [ "$(sort "$E2E_DIR/stty" | tr '\n' ' ')" = "echo icanon " ] ||
         e2e_fail "the terminal stays raw after $1: $(cat "$E2E_DIR/stty")"
 }
@@ -53,11 +49,7 @@ expect_normal_end "the failed save"
 
 # A printout of the 50 rows to a PRN file: the paper runs out.
 start_limited "PRN='$WORK/out.prn'"
-e2e_keys F1
-e2e_wait_for "drucken" || e2e_fail "no file menu"
-e2e_keys End Enter
-e2e_wait_for "GanzeTabelle" || e2e_fail "no print range menu"
-e2e_keys Home Enter
+e2e_print_whole
 e2e_wait_for "Drucker-Papier-Ende! (OK?)" || e2e_fail "no out-of-paper message"
 e2e_keys Enter
 # The printer then counts as not ready until a key gives up; the printout that was

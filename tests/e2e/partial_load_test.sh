@@ -52,10 +52,6 @@ e2e_eventually '! e2e_capture | grep -qF "$OVERWRITE"' || e2e_fail "the question
 expect_file_kept "on leaving"
 
 # Leaving without a save.
-e2e_keys F8
-e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question the second time"
-e2e_text "N"
-status=$(e2e_wait_exit) || e2e_fail "rindo did not end"
-[ "$status" = 0 ] || e2e_fail "rindo ended with $status"
+e2e_leave_unsaved "the second time"
 expect_file_kept "at the end"
 echo "partial load: ok"

@@ -65,12 +65,7 @@ if command -v strace >/dev/null; then
     printf 'the old file\r\n' >"$WORK/ALT.TAB"
     cp "$WORK/ALT.TAB" "$E2E_DIR/original"
     start_modified "strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL"
-    e2e_keys F8
-    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"
-    e2e_text "J"
-    e2e_wait_for "Pathname:" || e2e_fail "no name prompt"
-    e2e_text "alt"
-    e2e_keys Enter
+    e2e_leave_saving "alt"
     e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
     e2e_text "J"
     status=$(e2e_wait_exit) || e2e_fail "rindo was not killed in its save"

@@ -31,12 +31,7 @@ save_on_leaving() {
     e2e_text "42"
     e2e_keys Enter
     e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
-    e2e_keys F8
-    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"
-    e2e_text "J"
-    e2e_wait_for "Pathname:" || e2e_fail "no name prompt"
-    e2e_text "$1"
-    e2e_keys Enter
+    e2e_leave_saving "$1"
     e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question for $1"
     e2e_text "J"
 }
@@ -50,10 +45,7 @@ for target in $targets; do
     # The program goes on with its sheet; leaving without saving ends it.
     e2e_eventually '! e2e_capture | grep -qF "Dateiöffnen"' || e2e_fail "the message stayed"
     [ ! -f "$E2E_DIR/status" ] || e2e_fail "rindo ended after the refused save"
-    e2e_keys F8
-    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question the second time"
-    e2e_text "N"
-    e2e_wait_exit >/dev/null || e2e_fail "rindo did not end"
+    e2e_leave_unsaved "the second time"
     [ "$(kind "$WORK/$target")" = "$before" ] || e2e_fail "the $target became: $(ls -l "$WORK/$target")"
     [ "$(kind "$WORK/LINK.TAB")" = l ] || e2e_fail "the link to the $target was replaced"
     [ "$(ls -A "$WORK" | wc -l)" = "$(echo $targets | wc -w | awk '{print $1 + 1}')" ] ||

@@ -42,11 +42,7 @@ rm "$WORK/RINDOINF.INF"
 # PRN names a FIFO that nobody reads: the printer is not ready.
 mkfifo "$WORK/printer"
 start_sheet "PRN='$WORK/printer'"
-e2e_keys F1
-e2e_wait_for "drucken" || e2e_fail "no file menu"
-e2e_keys Right Right Right Enter
-e2e_wait_for "GanzeTabelle" || e2e_fail "no print range menu"
-e2e_keys Enter
+e2e_print_whole
 e2e_wait_for "Drucker nicht in Ordnung!" "$ANSWER_SECONDS" || e2e_fail "printing to a FIFO"
 # A key gives up; the printout that could not be delivered is then acknowledged.
 e2e_keys x
