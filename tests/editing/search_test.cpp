@@ -506,7 +506,11 @@ TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
         {"up to the width", 10, "yyyyQ", "Q", "ZZZZZZ", "yyyyZZZZZZ"},
         {"one past the width", 10, "yyyyyQ", "Q", "ZZZZZZ", "yyyyyQ"},
         {"30 x for b in abc", 10, "abc", "b", thirtyX, "abc"},
-        {"the alignment blanks count", 10, "       abc", "b", "bb", "       abc"},
+        {"blanks in front give way", 10, "       abc", "b", "bb", "      abbc"},
+        {"blanks behind give way", 10, "abc       ", "b", "bb", "abbc      "},
+        {"centred: front blanks first", 10, "   abc    ", "b", "bbbbb", "abbbbbc   "},
+        {"front and back blanks both give way", 10, "   abc    ", "b", "bbbbbbbb", "abbbbbbbbc"},
+        {"and no further", 10, "   abc    ", "b", "bbbbbbbbb", "   abc    "},
         {"the widest cell", 71, seventy + "Q", "Q", "Z", seventy + "Z"},
         {"one past the widest cell", 71, seventy + "Q", "Q", "ZZ", seventy + "Q"},
     };
@@ -533,6 +537,19 @@ TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
                       std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
         }
     }
+}
+
+// After front blanks gave way, the run goes on behind the replaced text.
+TEST_F(SearchTest, ReplacingOnAfterFrontBlanksGaveWay) {
+    sheet.cellWidth = 10;
+    Put("A0", "     b b b");
+    searchOptions.confirmReplace = false;
+    searchOptions.global = false;
+    ReplaceBy("b", "bb");
+    CursorTo("A0");
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "  bb bb bb");
+    EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
 }
 
 // Only a text put in by other means can be that long: the highlight stays in the cell.
