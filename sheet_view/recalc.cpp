@@ -40,18 +40,20 @@ bool SameText(const char* display, const char* text, std::size_t length) {
     return true;
 }
 
-// Puts a result into the cell as its display text: fitted to the cell width, cut
-// to it and aligned. Only a text wider than the cell needs the fitting, and the
-// cell's text is written only when it changes.
+// Puts a result into the cell as its display text: fitted to the cell width (the
+// "*" fill where no text of the width reads as the number) and aligned. Only a text
+// wider than the cell needs the fitting, and the cell's text is written only when
+// it changes.
 void StoreResult(Cell& cell, const NumberText& number, RecalcBuffers& buffers) {
     char* const text = buffers.fitted;
     std::size_t length = std::min<std::size_t>(number.length, numberTextCapacity - 1);
     std::memcpy(text, number.chars.data(), length);
     text[length] = '\0';
     if (length > sheet.cellWidth) {
-        FitNumberText(text, sheet.cellWidth, sizeof buffers.fitted);
-        length = std::min<std::size_t>(std::strlen(text), sheet.cellWidth);
-        text[length] = '\0';
+        if (FitNumberText(text, sheet.cellWidth, sizeof buffers.fitted) == 0) {
+            FillNoNumber(text, sheet.cellWidth);
+        }
+        length = std::strlen(text);
     }
     if (length > 0) {
         length = AlignText(text, length);
