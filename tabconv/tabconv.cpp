@@ -1,0 +1,491 @@
+// The converter's commands over the sheet model, the sheet-file reader and writer
+// and the formula engine. Messages are German UTF-8 lines, each naming the file
+// and, for an import, the line and field of the CSV file.
+#include "tabconv.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "cp437.h"
+#include "csv.h"
+#include "dos_names.h"
+#include "evaluator.h"
+#include "formula_check.h"
+#include "recalc.h"
+#include "sheet.h"
+#include "sheet_file.h"
+
+namespace {
+
+constexpr std::string_view versionText = "tabconv 1.0\n";
+constexpr std::string_view helpText =
+    "tabconv – Tabellendateien (.TAB) der Tabellenkalkulation RINDO als CSV\n"
+    "aus- und einlesen und neu berechnen.\n"
+    "\n"
+    "Aufruf:\n"
+    "  tabconv export TABELLE.TAB [--formulas]\n"
+    "  tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]\n"
+    "  tabconv recalc TABELLE.TAB\n"
+    "  tabconv --help | -h\n"
+    "  tabconv --version\n"
+    "\n"
+    "  export   schreibt den benutzten Block (A0 bis zur letzten belegten Spalte\n"
+    "           und Reihe) als CSV auf die Standardausgabe: RFC 4180, Zeilenende\n"
+    "           CR LF, UTF-8 ohne BOM, ohne die Leerzeichen der Ausrichtung.\n"
+    "           --formulas: Formelzellen als \"=\" und ihre Formel; ein Text, der\n"
+    "           sonst als Zahl oder Formel gelesen würde, bekommt ein \"'\" davor.\n"
+    "  import   liest CSV (UTF-8) in eine neue Tabellendatei: Zahlen werden\n"
+    "           Wertzellen, Felder mit \"=\" vorn Formelzellen, alles andere\n"
+    "           Textzellen; ein \"'\" vorn macht den Rest zum Text. Zellbreite N\n"
+    "           (3-71), sonst die kleinste, die jeden Text fasst (10-71). Danach\n"
+    "           wird einmal neu berechnet. Höchstens 126 Reihen und Spalten, 76\n"
+    "           Zeichen je Feld. Bei einem Fehler nennt die Meldung Zeile und\n"
+    "           Spalte, und nichts wird geschrieben. Eine vorhandene Datei wird nur\n"
+    "           mit --force ersetzt.\n"
+    "  recalc   lädt die Tabelle, berechnet jede Formel einmal neu (wie F9, im\n"
+    "           Winkelmodus der Datei) und speichert sie.\n"
+    "\n"
+    "Dateinamen sind Pfade dieses Systems. Gespeichert wird wie in RINDO über eine\n"
+    "temporäre Datei daneben; die alte Datei bleibt bei einem Fehler erhalten.\n"
+    "Rückgabewert: 0 erledigt, 1 abgelehnt oder Fehler (Meldung auf der\n"
+    "Fehlerausgabe), 2 falscher Aufruf.\n";
+constexpr std::string_view usageText =
+    "Aufruf: tabconv export|import|recalc ... (tabconv --help zeigt mehr)\n";
+
+constexpr int exitDone = 0;
+constexpr int exitFailed = 1;
+constexpr int exitUsage = 2;
+
+constexpr int smallestChosenWidth = 10;
+constexpr std::size_t largestCsvFile = 16u << 20;
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char textMark = '\'';
+constexpr char formulaMark = '=';
+
+// ---- Cells and texts --------------------------------------------------------
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string ErrorMessage(int error) {
+    const std::string text = Cp437ToUtf8(ErrorText(error));
+    return text.empty() ? "Fehler " + std::to_string(error) : text;
+}
+
+// The value a typed number gets: its text evaluated with the sheet's number format.
+// Returns 0 with the display text, a returned error number (the text is then no
+// number) or a raised one as its negative.
+int EvaluateNumber(std::string_view text, std::string& display) {
+    NumberText result;
+    try {
+        if (const int error = EvaluateFormula(text, result); error != 0) {
+            return error;
+        }
+    } catch (const FormulaAbort& abort) {
+        return -abort.number;
+    }
+    display.assign(result.View());
+    return 0;
+}
+
+// Stores a cell as the typed entry path does: numbers fitted and every text cut to
+// the cell width, then aligned. False when memory ran out.
+bool StoreText(int index, std::string_view display, const std::string& formula, CellKind kind) {
+    char buffer[numberTextCapacity] = {};
+    display.copy(buffer, std::min<std::size_t>(display.size(), cellInputLength));
+    return StoreCell(index, buffer, formula.c_str(), kind) != 0;
+}
+
+// ---- Export -----------------------------------------------------------------
+
+// Whether an import would take the text for anything but this text.
+bool NeedsTextMark(std::string_view text) {
+    return text.empty() || text.front() == textMark || text.front() == formulaMark || IsNumericText(text) != 0;
+}
+
+std::string ExportField(const Cell& cell, bool formulas) {
+    const std::string_view display = TrimBlanks(cell.display);
+    if (formulas && cell.kind == CellKind::Formula) {
+        return formulaMark + Cp437ToUtf8(cell.formula);
+    }
+    if (formulas && cell.kind == CellKind::Text && NeedsTextMark(display)) {
+        return textMark + Cp437ToUtf8(display);
+    }
+    return Cp437ToUtf8(display);
+}
+
+// ---- Import -----------------------------------------------------------------
+
+// A cell the import will store: its grid slot, kind and text (the display text of
+// a text or value cell, the formula of a formula cell, code page 437).
+struct PlannedCell {
+    int index = 0;
+    CellKind kind = CellKind::Text;
+    std::string text;
+};
+
+bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
+    refusal = {field.line, field.column, std::move(reason)};
+    return false;
+}
+
+std::string_view CsvProblemText(CsvProblem problem) {
+    switch (problem) {
+        case CsvProblem::None:
+            break;
+        case CsvProblem::QuoteInField:
+            return "Anführungszeichen in einem Feld ohne Anführungszeichen";
+        case CsvProblem::TextAfterQuote:
+            return "Zeichen nach dem schließenden Anführungszeichen";
+        case CsvProblem::OpenQuote:
+            return "Anführungszeichen nicht geschlossen";
+    }
+    return {};
+}
+
+// The field's text in code page 437, each line break a blank. False when it holds
+// a character the code page lacks (or no UTF-8, or a zero byte).
+bool FieldText(std::string_view utf8, std::string& cp437) {
+    std::string oneLine;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const bool lineBreak = utf8[i] == '\r' || utf8[i] == '\n';
+        oneLine += lineBreak ? ' ' : utf8[i];
+        if (utf8.compare(i, 2, "\r\n") == 0) {
+            ++i;
+        }
+    }
+    int missing = 0;
+    cp437 = Utf8ToCp437(oneLine, &missing);
+    return missing == 0 && cp437.find('\0') == std::string::npos;
+}
+
+// Decides the kind of one non-empty field and checks it. `limit` is the longest
+// text allowed.
+bool PlanField(const CsvField& field, std::string_view text, int limit, PlannedCell& cell, ImportRefusal& refusal) {
+    std::string_view content = text;
+    if (text.front() == textMark || text.front() == formulaMark) {
+        cell.kind = text.front() == textMark ? CellKind::Text : CellKind::Formula;
+        content = TrimBlanks(text.substr(1));
+    }
+    if (content.size() > static_cast<std::size_t>(cellInputLength)) {
+        return Refuse(refusal, field, "Feld länger als " + std::to_string(cellInputLength) + " Zeichen");
+    }
+    cell.text = content;
+    if (cell.kind == CellKind::Formula) {
+        if (content.empty()) {
+            return Refuse(refusal, field, "Formel ohne Text");
+        }
+        if (const int error = CheckFormulaText(content); error != 0) {
+            return Refuse(refusal, field, "Formel abgelehnt: " + ErrorMessage(error));
+        }
+        return true;
+    }
+    if (text.front() != textMark && IsNumericText(content) != 0) {
+        const int result = EvaluateNumber(content, cell.text);
+        if (result < 0) {
+            return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(-result));
+        }
+        if (result == 0) {
+            cell.kind = CellKind::Value;
+            return true;
+        }
+        cell.text = content;
+    }
+    if (content.size() > static_cast<std::size_t>(limit)) {
+        return Refuse(refusal, field, "Text länger als die Zellbreite " + std::to_string(limit));
+    }
+    return true;
+}
+
+// Plans the cells of every record; empty fields are left out. A field that holds
+// something beyond the grid is refused.
+bool PlanCells(const std::vector<CsvRecord>& records, int limit, std::vector<PlannedCell>& cells,
+               ImportRefusal& refusal) {
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        for (const CsvField& field : records[row]) {
+            std::string text;
+            if (!FieldText(field.text, text)) {
+                return Refuse(refusal, field, "Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)");
+            }
+            const std::string_view trimmed = TrimBlanks(text);
+            if (trimmed.empty()) {
+                continue;
+            }
+            const int column = field.column - 1;
+            if (row >= static_cast<std::size_t>(sheetRows)) {
+                return Refuse(refusal, field, "mehr als " + std::to_string(sheetRows) + " Reihen");
+            }
+            if (column >= sheetColumns) {
+                return Refuse(refusal, field, "mehr als " + std::to_string(sheetColumns) + " Spalten");
+            }
+            PlannedCell& cell = cells.emplace_back();
+            cell.index = GridIndex(column, static_cast<int>(row));
+            if (!PlanField(field, trimmed, limit, cell, refusal)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int ChosenWidth(const std::vector<PlannedCell>& cells) {
+    std::size_t longest = smallestChosenWidth;
+    for (const PlannedCell& cell : cells) {
+        if (cell.kind == CellKind::Text) {
+            longest = std::max(longest, cell.text.size());
+        }
+    }
+    return static_cast<int>(std::min<std::size_t>(longest, maxCellWidth));
+}
+
+// The entry of each formula cell in grid order: its evaluation with the cells as
+// they stand becomes its display text; one that fails stays blank.
+void EnterFormulas() {
+    for (int index = 0; index < cellCount; ++index) {
+        const Cell* cell = CellAt(index);
+        if (cell == nullptr || cell->kind != CellKind::Formula) {
+            continue;
+        }
+        const std::string formula = cell->formula;
+        std::string work = formula;
+        std::string display;
+        if (SubstituteReferences(work) >= 0 && EvaluateNumber(work, display) == 0) {
+            StoreText(index, display, formula, CellKind::Formula);
+        }
+    }
+}
+
+// ---- Files and commands ------------------------------------------------------
+
+// Any entry of that name, a dangling link included.
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string Failure(std::string_view path, std::string_view text) {
+    return "tabconv: " + std::string(path) + ": " + std::string(text) + "\n";
+}
+
+// Loads the sheet file. False with the message in err.
+bool LoadSheet(const std::string& path, std::string& err) {
+    ResetSheet();
+    if (!PathExists(path)) {
+        err += Failure(path, "Datei existiert nicht");
+        return false;
+    }
+    switch (ReadSheetHostFile(path)) {
+        case SheetFileResult::Done:
+            return true;
+        case SheetFileResult::NotSheetFile:
+            err += Failure(path, "Es ist keine Datei von RINDO!");
+            return false;
+        case SheetFileResult::OutOfMemory:
+            err += Failure(path, "Laden untergebrochen wegen Speichermangel!");
+            return false;
+        case SheetFileResult::LoadError:
+            err += Failure(path, "Laden untergebrochen wegen Ladenfehler!");
+            return false;
+        default:
+            err += Failure(path, "Datei kann nicht gelesen werden");
+            return false;
+    }
+}
+
+bool SaveSheet(const std::string& path, std::string& err) {
+    const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+    if (WriteSheetHostFile(path, 0, last) != SheetFileResult::Done) {
+        err += Failure(path, "Datei kann nicht geschrieben werden");
+        return false;
+    }
+    return true;
+}
+
+// The command line after the command word: file names and the options.
+struct Arguments {
+    std::vector<std::string> files;
+    bool formulas = false;
+    bool force = false;
+    int width = 0;  // 0: not given
+};
+
+// False with the message in err when an option is unknown or its value wrong.
+bool ParseArguments(std::span<const std::string_view> args, Arguments& parsed, std::string& err) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--formulas") {
+            parsed.formulas = true;
+        } else if (arg == "--force") {
+            parsed.force = true;
+        } else if (arg == "--width") {
+            const std::string value = i + 1 < args.size() ? std::string(args[++i]) : std::string();
+            const bool digits = !value.empty() && value.size() <= 2 &&
+                                value.find_first_not_of("0123456789") == std::string::npos;
+            parsed.width = digits ? std::stoi(value) : 0;
+            if (parsed.width < minCellWidth || parsed.width > maxCellWidth) {
+                err += "tabconv: --width braucht eine Zellbreite von 3 bis 71\n";
+                return false;
+            }
+        } else if (arg.starts_with("-") && arg.size() > 1) {
+            err += "tabconv: unbekannte Option " + std::string(arg) + "\n";
+            return false;
+        } else {
+            parsed.files.emplace_back(arg);
+        }
+    }
+    return true;
+}
+
+int ExportCommand(const Arguments& args, std::string& out, std::string& err) {
+    if (!LoadSheet(args.files[0], err)) {
+        return exitFailed;
+    }
+    out += ExportCsv(args.formulas);
+    return exitDone;
+}
+
+int ImportCommand(const Arguments& args, std::string& err) {
+    const std::string& csvPath = args.files[0];
+    const std::string& sheetPath = args.files[1];
+    if (!args.force && PathExists(sheetPath)) {
+        err += Failure(sheetPath, "Datei existiert schon (--force ersetzt sie)");
+        return exitFailed;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!PathExists(csvPath)) {
+        err += Failure(csvPath, "Datei existiert nicht");
+        return exitFailed;
+    }
+    if (!ReadHostFile(csvPath, driveC, largestCsvFile + 1, bytes)) {
+        err += Failure(csvPath, "Datei kann nicht gelesen werden");
+        return exitFailed;
+    }
+    if (bytes.size() > largestCsvFile) {
+        err += Failure(csvPath, "Datei größer als 16 MiB");
+        return exitFailed;
+    }
+    ImportRefusal refusal;
+    const std::string_view csv(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!ImportCsv(csv, args.width, refusal)) {
+        std::string place = csvPath;
+        if (refusal.line > 0) {
+            place += ", Zeile " + std::to_string(refusal.line) + ", Spalte " + std::to_string(refusal.column);
+        }
+        err += Failure(place, refusal.reason + "; " + sheetPath + " nicht geschrieben");
+        return exitFailed;
+    }
+    return SaveSheet(sheetPath, err) ? exitDone : exitFailed;
+}
+
+int RecalcCommand(const Arguments& args, std::string& err) {
+    const std::string& path = args.files[0];
+    if (!LoadSheet(path, err)) {
+        return exitFailed;
+    }
+    RecalculateCells();
+    return SaveSheet(path, err) ? exitDone : exitFailed;
+}
+
+// The commands with the number of file names each takes.
+struct Command {
+    std::string_view name;
+    std::size_t files;
+};
+constexpr Command commands[] = {{"export", 1}, {"import", 2}, {"recalc", 1}};
+
+}  // namespace
+
+std::string ExportCsv(bool formulas) {
+    int columns = 0;
+    int rows = 0;
+    for (int index = 0; index < cellCount; ++index) {
+        if (CellAt(index) != nullptr) {
+            const CellRef ref = RefOfIndex(index);
+            columns = std::max(columns, ref.column + 1);
+            rows = std::max(rows, ref.row + 1);
+        }
+    }
+    std::string out;
+    std::vector<std::string> fields(static_cast<std::size_t>(columns));
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const Cell* cell = CellAt(GridIndex(column, row));
+            fields[static_cast<std::size_t>(column)] = cell == nullptr ? std::string() : ExportField(*cell, formulas);
+        }
+        AppendCsvRecord(out, fields);
+    }
+    return out;
+}
+
+bool ImportCsv(std::string_view csv, int width, ImportRefusal& refusal) {
+    ResetSheet();
+    if (csv.starts_with(utf8ByteOrderMark)) {
+        csv.remove_prefix(utf8ByteOrderMark.size());
+    }
+    std::vector<CsvRecord> records;
+    CsvFault fault;
+    if (!ReadCsv(csv, records, fault)) {
+        refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
+        return false;
+    }
+    std::vector<PlannedCell> cells;
+    if (!PlanCells(records, width != 0 ? width : maxCellWidth, cells, refusal)) {
+        return false;
+    }
+    sheet.cellWidth = static_cast<std::uint8_t>(width != 0 ? width : ChosenWidth(cells));
+    for (const PlannedCell& cell : cells) {
+        const bool formula = cell.kind == CellKind::Formula;
+        if (!StoreText(cell.index, formula ? std::string_view() : cell.text, formula ? cell.text : std::string(),
+                       cell.kind)) {
+            refusal = {0, 0, "Unzureichender Speicher"};
+            return false;
+        }
+    }
+    EnterFormulas();
+    RecalculateCells();
+    return true;
+}
+
+int RunTabconv(std::span<const std::string_view> args, std::string& out, std::string& err) {
+    if (std::any_of(args.begin(), args.end(), [](std::string_view a) { return a == "--help" || a == "-h"; })) {
+        out += helpText;
+        return exitDone;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        out += versionText;
+        return exitDone;
+    }
+    const auto* command = args.empty() ? std::end(commands)
+                                       : std::find_if(std::begin(commands), std::end(commands),
+                                                      [&](const Command& c) { return c.name == args[0]; });
+    if (command == std::end(commands)) {
+        err += args.empty() ? std::string("tabconv: Befehl fehlt\n")
+                            : "tabconv: unbekannter Befehl " + std::string(args[0]) + "\n";
+        err += usageText;
+        return exitUsage;
+    }
+    Arguments parsed;
+    if (!ParseArguments(args.subspan(1), parsed, err)) {
+        err += usageText;
+        return exitUsage;
+    }
+    const bool optionsFit = (command->name == "export" || !parsed.formulas) &&
+                            (command->name == "import" || (!parsed.force && parsed.width == 0));
+    if (parsed.files.size() != command->files || !optionsFit) {
+        err += "tabconv: falsche Argumente für " + std::string(command->name) + "\n";
+        err += usageText;
+        return exitUsage;
+    }
+    if (command->name == "export") {
+        return ExportCommand(parsed, out, err);
+    }
+    return command->name == "import" ? ImportCommand(parsed, err) : RecalcCommand(parsed, err);
+}
