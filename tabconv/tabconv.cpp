@@ -167,20 +167,24 @@ bool FieldText(std::string_view utf8, std::string& cp437) {
     return missing == 0 && cp437.find('\0') == std::string::npos;
 }
 
-// Decides the kind of one non-empty field and checks it. `limit` is the longest
-// text allowed.
-bool PlanField(const CsvField& field, std::string_view text, int limit, PlannedCell& cell, ImportRefusal& refusal) {
+// Decides the kind of one non-empty field (its text with blanks around it) and
+// checks it. `limit` is the longest text allowed. A formula keeps its blanks as
+// typed; a text loses them to the alignment.
+bool PlanField(const CsvField& field, std::string_view whole, int limit, PlannedCell& cell, ImportRefusal& refusal) {
+    const std::string_view text = TrimBlanks(whole);
     std::string_view content = text;
-    if (text.front() == textMark || text.front() == formulaMark) {
-        cell.kind = text.front() == textMark ? CellKind::Text : CellKind::Formula;
+    if (text.front() == textMark) {
         content = TrimBlanks(text.substr(1));
+    } else if (text.front() == formulaMark) {
+        cell.kind = CellKind::Formula;
+        content = whole.substr(whole.find(formulaMark) + 1);
     }
     if (content.size() > static_cast<std::size_t>(cellInputLength)) {
         return Refuse(refusal, field, "Feld länger als " + std::to_string(cellInputLength) + " Zeichen");
     }
     cell.text = content;
     if (cell.kind == CellKind::Formula) {
-        if (content.empty()) {
+        if (TrimBlanks(content).empty()) {
             return Refuse(refusal, field, "Formel ohne Text");
         }
         if (const int error = CheckFormulaText(content); error != 0) {
@@ -215,8 +219,7 @@ bool PlanCells(const std::vector<CsvRecord>& records, int limit, std::vector<Pla
             if (!FieldText(field.text, text)) {
                 return Refuse(refusal, field, "Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)");
             }
-            const std::string_view trimmed = TrimBlanks(text);
-            if (trimmed.empty()) {
+            if (TrimBlanks(text).empty()) {
                 continue;
             }
             const int column = field.column - 1;
@@ -228,7 +231,7 @@ bool PlanCells(const std::vector<CsvRecord>& records, int limit, std::vector<Pla
             }
             PlannedCell& cell = cells.emplace_back();
             cell.index = GridIndex(column, static_cast<int>(row));
-            if (!PlanField(field, trimmed, limit, cell, refusal)) {
+            if (!PlanField(field, text, limit, cell, refusal)) {
                 return false;
             }
         }

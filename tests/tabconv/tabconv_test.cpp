@@ -173,7 +173,7 @@ TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksUmlautsAndEmptyFields) {
         {Index("A2"), CellKind::Text, "Größe", ""},
         {Index("B0"), CellKind::Text, "Betrag", ""},
         {Index("B1"), CellKind::Value, "12.5", ""},
-        {Index("B3"), CellKind::Formula, "25", "B1 * 2"},
+        {Index("B3"), CellKind::Formula, "25", " B1 * 2"},
         {Index("C0"), CellKind::Text, "Notiz", ""},
         {Index("C1"), CellKind::Text, "Zeile eins Zeile zwei", ""},
         {Index("C2"), CellKind::Text, "sagt \"hallo\"", ""},
@@ -277,7 +277,7 @@ TEST_F(TabconvTest, RoundTripKeepsEveryCell) {
     Put("A5", CellKind::Value, "4");
     Put("C5", CellKind::Formula, "0", "A5*2");
     Put("B5", CellKind::Formula, "0", "C5+1");  // named before it is computed
-    Put("D5", CellKind::Formula, "0", "sqr(a5) + 2*PI");
+    Put("D5", CellKind::Formula, "0", " sqr(a5) + 2*PI ");  // blanks as typed
     Put("E6", CellKind::Value, "1.50000E+020");  // as typing 1.5E20 leaves it at width 12
     RecalculateCells();
     RecalculateCells();
