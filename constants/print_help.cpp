@@ -8,7 +8,7 @@
 
 #include "cp437.h"
 #include "entry_editor.h"
-#include "library_screen.h"
+#include "constants_window.h"
 #include "library_store.h"
 #include "message_line.h"
 #include "printer.h"

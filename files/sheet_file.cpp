@@ -10,7 +10,6 @@
 
 #include "cp437.h"
 #include "dos_names.h"
-#include "format_menu.h"
 #include "line_editor.h"
 #include "message_line.h"
 #include "screen.h"

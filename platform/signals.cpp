@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "terminal_console.h"
 
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t abnormalEndSignal = 0;
@@ -19,13 +18,18 @@ struct SignalState {
 };
 SignalState signalState;
 
+// Gives the terminal back before the hook runs; set with the handlers.
+void (*restoreTerminal)() = nullptr;
+
 void OnBreak(int) { breakPending = 1; }
 
 void OnResize(int) { resizePending = 1; }
 
 void OnAbnormalEnd(int signalNumber) {
     abnormalEndSignal = signalNumber;
-    RestoreTerminalConsole();
+    if (restoreTerminal != nullptr) {
+        restoreTerminal();
+    }
     if (!signalState.hook(signalNumber)) {
         _exit(2);
     }
@@ -49,7 +53,8 @@ void SetAbnormalEndHook(AbnormalEndHook hook) {
     signalState.hook = hook != nullptr ? hook : DefaultAbnormalEnd;
 }
 
-bool InstallSignalHandlers() {
+bool InstallSignalHandlers(void (*restore)()) {
+    restoreTerminal = restore;
     // SA_RESTART keeps file reads and writes from failing when a key signal comes
     // in between; poll() is never restarted, so a waiting key read still wakes up.
     bool ok = Install(SIGINT, OnBreak, SA_RESTART);

@@ -22,8 +22,10 @@ using AbnormalEndHook = bool (*)(int signalNumber);
 void SetAbnormalEndHook(AbnormalEndHook hook);
 
 // Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGABRT and SIGWINCH.
-// Harmless to call again. Returns false when a handler could not be installed.
-bool InstallSignalHandlers();
+// `restore` (async-signal-safe) gives the terminal back at an abnormal end before
+// the hook runs; the terminal back end passes its own. Harmless to call again.
+// Returns false when a handler could not be installed.
+bool InstallSignalHandlers(void (*restore)() = nullptr);
 
 // Start-up state: default hook, flags clear.
 void ResetSignals();

@@ -503,7 +503,7 @@ bool InstallTerminalConsoleOn(int inFd, int outFd) {
     term.displayMode = ChooseDisplayMode(term.colours);
     ResetKeyDecoder(term.decoder, EscDelayFromEnvironment(std::getenv("ESCDELAY")));
     QuerySize();
-    InstallSignalHandlers();
+    InstallSignalHandlers(RestoreTerminalConsole);
     EnterRawMode();
     if (!term.atExitRegistered) {
         std::atexit(ShutDownAtExit);

@@ -56,6 +56,21 @@ struct NumberFormat {
 static_assert(sizeof(NumberFormat) == 26);
 static_assert(std::is_standard_layout_v<NumberFormat>);
 
+// The two output patterns of a number format: "%." + decimals + the type. The
+// sheet file reader accepts only patterns of this shape.
+inline constexpr std::string_view fixedPatternType = "lf";
+inline constexpr std::string_view expPatternType = "E";
+inline constexpr int maxPatternDecimals = 10;
+inline constexpr int maxIntDigits = 10;
+inline constexpr std::size_t numberPatternSize = sizeof(NumberFormat::fixedPattern);
+
+// Writes "%." + decimals with two digits + type into the pattern field (zero-filled);
+// decimals outside 0-10 (never reached by the menu) give "%.8" + type and become 8.
+void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type);
+// True for a pattern of the built shape: "%." + one or two digits (0-10) + type,
+// zero-terminated within the field.
+bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view type);
+
 // Positions of the sheet window and the lines below it: 1-based screen columns and
 // rows of the 80 x 25 screen.
 struct ScreenLayout {

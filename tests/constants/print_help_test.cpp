@@ -54,7 +54,8 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
         {"Esc stops after the line", {Key::Esc}, Result::NotDone, "erste\n\r"},
         {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Result::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"an arrow key is read whole and does not halt", {0, 72}, Result::Done, "erste\n\r\n\rdritte\n\r\n\r\n\r"},
+        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Result::Done,
+         "erste\n\r\n\rdritte\n\r\n\r\n\r"},
         {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Result::NotDone, "erste\n\r\n\r"},
     };
     for (const Case& c : cases) {

@@ -26,9 +26,9 @@ constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a ce
 
 // Keys that pick item k of a one-row menu, whatever item it starts on.
 std::vector<int> Pick(int k) {
-    std::vector<int> keys = {0, 71};  // Home
+    std::vector<int> keys = {0, int(ScanCode::Home)};  // Home
     for (int i = 0; i < k; ++i) {
-        keys.insert(keys.end(), {0, 77});
+        keys.insert(keys.end(), {0, int(ScanCode::Right)});
     }
     keys.push_back(enter);
     return keys;
@@ -532,7 +532,7 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 
     // The menu starts on the item chosen last, so one step right is "kopieren".
     sheetView.row = 0;
-    RecordKeys({0, 77, enter});
+    RecordKeys({0, int(ScanCode::Right), enter});
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
     EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows

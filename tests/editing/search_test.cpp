@@ -1,7 +1,7 @@
 // Search and replace on the test console: the F3 dialog and its prompts and
 // options, jumps, the text search with its options, replace runs and their
-// messages, and the keys F3 and Ctrl+L in the main loop. Screen rows and columns
-// are 1-based; cells are named as on screen (A0 top left).
+// messages. Screen rows and columns are 1-based; cells are named as on screen
+// (A0 top left).
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 #include "colours.h"
 #include "display.h"
-#include "main_loop.h"
 #include "navigation.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
@@ -26,11 +25,16 @@ constexpr int enter = 13;
 constexpr int tab = 9;
 constexpr int esc = 27;
 constexpr int ctrlL = 12;
-constexpr int right = 77;
-constexpr int down = 80;
-constexpr int del = 83;
+constexpr int right = int(ScanCode::Right);
+constexpr int down = int(ScanCode::Down);
+constexpr int del = int(ScanCode::Del);
+constexpr int up = int(ScanCode::Up);
+constexpr int left = int(ScanCode::Left);
+constexpr int end = int(ScanCode::End);
 
 int breakCalls = 0;
+// What a break hook throws to leave the interrupted operation.
+struct LeftByBreak {};
 void CountBreak() { ++breakCalls; }
 
 std::vector<int> Ext(int scan) { return {0, scan}; }
@@ -57,7 +61,6 @@ class SearchTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
-        ResetMainLoop();
         ResetSearchState();
         ResetSearchOptions();
         breakCalls = 0;
@@ -218,7 +221,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
     // Enter with a text asks for the search.
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("mai"), {enter}})), 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("mai"), {enter}})), 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
@@ -227,7 +230,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
     ResetSearchState();
     reads.clear();
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
               0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
@@ -236,7 +239,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
 
 TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     // "Ändern in: " without a search text shows the menu again.
-    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(0x48), {enter}, Typed("5"),
+    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(up), {enter}, Typed("5"),
                              {enter}, Ext(down), {enter}, {enter}})),
               1);
     const AtRead& menu = reads[2];
@@ -270,8 +273,8 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
 }
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
-    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(0x48), {enter},
-                             Ext(0x4B), {enter}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(up), {enter},
+                             Ext(left), {enter}, {esc}, {esc}})),
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
@@ -536,53 +539,13 @@ TEST_F(SearchTest, ABreakThatLeavesTheRunEndsIt) {
     searchOptions.confirmReplace = false;
     ReplaceBy("5", "7");
     RecordKeys({});
-    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    toolkitProfile.breakHook = [] { throw LeftByBreak{}; };
     breakPending = 1;
     PrepareSearch();
-    EXPECT_THROW(RunSearch(), LoopRestart);
+    EXPECT_THROW(RunSearch(), LeftByBreak);
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(searchState.active, 0);
     EXPECT_EQ(Display("A0"), "5");
-}
-
-// ---- The main loop ----------------------------------------------------------
-
-TEST_F(SearchTest, MainLoopRunsTheDialogOnF3AndRepeatsWithCtrlL) {
-    Put("B7", "Ziel");
-    Put("D7", "Ziel");
-    // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
-    // The main menu of the second F3 starts on the shared choice: Home first.
-    sheetView.state = ViewState::Home;
-    const std::vector<int> keys = Script({Ext(61), {enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del),
-                                          Typed("B7"), {enter}, Ext(down), {ctrlL}, Ext(61), Ext(0x47), {enter},
-                                          Ext(0x4F),
-                                          {enter}, Typed("Ziel"), {enter}, {ctrlL}, {'q'}});
-    RecordKeys(keys);
-    EXPECT_THROW(
-        {
-            while (MainLoopStep()) {
-            }
-        },
-        KeyScriptExhausted);
-    // Reads: F3(0,61) menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
-    const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
-    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
-    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
-    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
-    EXPECT_EQ(sheetView.index, Index("D7"));
-    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
-    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
-}
-
-TEST_F(SearchTest, LoopSetUpRestoresTheOptions) {
-    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
-    std::strcpy(searchState.searchText, "bleibt");
-    SetUpLoop();
-    EXPECT_TRUE(searchOptions.global);
-    EXPECT_FALSE(searchOptions.wholeWord);
-    EXPECT_TRUE(searchOptions.exactCase);
-    EXPECT_TRUE(searchOptions.confirmReplace);
-    EXPECT_STREQ(searchState.searchText, "bleibt");
 }
 
 }  // namespace

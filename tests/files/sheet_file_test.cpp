@@ -852,7 +852,7 @@ TEST_F(FileCommandTest, PromptRetriesEditsInPlaceAndRestoresTheAttribute) {
     const int attribute = GetAttribute();
     char buffer[fileNameBufferSize] = "X.TABS";
     // End, Backspace, Tab: X.TAB is accepted with Tab after one refusal.
-    Keys({keyEnter, 0, 79, 8, keyTab});
+    Keys({keyEnter, 0, int(ScanCode::End), 8, keyTab});
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 2);
     EXPECT_STREQ(buffer, "X.TAB");
     EXPECT_EQ(Beeps(), 1);

@@ -23,8 +23,10 @@ namespace {
 
 // Key script values for extended keys: 0 then the scan code.
 std::vector<int> Ext(int scan) { return {0, scan}; }
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
-constexpr int kPgUp = 73, kPgDn = 81, kCtrlPgUp = 132, kCtrlPgDn = 118;
+constexpr int kUp = int(ScanCode::Up), kDown = int(ScanCode::Down), kLeft = int(ScanCode::Left),
+              kRight = int(ScanCode::Right), kHome = int(ScanCode::Home), kEnd = int(ScanCode::End);
+constexpr int kPgUp = int(ScanCode::PgUp), kPgDn = int(ScanCode::PgDn), kCtrlPgUp = int(ScanCode::CtrlPgUp),
+              kCtrlPgDn = int(ScanCode::CtrlPgDn);
 
 void PutWord(std::string& out, int value) {
     out += static_cast<char>(value & 0xFF);
@@ -228,8 +230,8 @@ TEST_F(TextViewerTest, OpensOnTheStartLineHighlightedAndEndsOnAcceptedKeys) {
 TEST_F(TextViewerTest, ExtendedKeysInTheListEndViewing) {
     ASSERT_EQ(Load(NumberedLines(3)), 3);
     TextViewerState state = HelpLikeState();
-    Keys(Ext(59));
-    EXPECT_EQ(TextViewer(state, slots_, 3, nullptr, {0, 59, keyListEnd}), 59);
+    Keys(Ext(int(ScanCode::F1)));
+    EXPECT_EQ(TextViewer(state, slots_, 3, nullptr, {0, int(ScanCode::F1), keyListEnd}), int(ScanCode::F1));
 }
 
 TEST_F(TextViewerTest, CursorKeysMoveScrollAndPage) {

@@ -49,14 +49,14 @@ void CloseConsole() {
     console.shutDown();
 }
 
-// E2: clear the screen and end.
+// Started with /c: clear the screen and end.
 void EndToShell() {
     BlankGrid();
     CloseConsole();
     WriteStdout(clearScreen);
 }
 
-// E3 and E4: replace the program by the host; on failure report it and end.
+// Started with /t: replace the program by the host; on failure report it and end.
 void ReturnToHost() {
     const std::string path = FindOnSearchPath(hostProgram);
     if (!path.empty()) {
@@ -95,7 +95,7 @@ int SheetEntry(int argc, char** argv) {
     if (abnormalEndSignal == SIGHUP) {
         return 2;  // the terminal has hung up: nothing to clear, no host to start on it
     }
-    SetCursorShape(11, 12);  // E1
+    SetCursorShape(11, 12);  // the cursor shape the program leaves behind
     if (entryState.hostSwitch == "/c") {
         EndToShell();
     } else {

@@ -60,7 +60,7 @@ class HandlersTest : public SheetScreenFixture {
         EnterScratchDirectory("handlers_test");
         SetDefaultColours();
         SetUpLoop();
-        InstallHandlers();
+        InstallHandlers(LeaveSheet);
     }
     void TearDown() override {
         LeaveScratchDirectory();

@@ -2,7 +2,7 @@
 // device error inside a file or printer operation, the break key, an abnormal end
 // (SIGTERM, SIGHUP, SIGABRT) and floating-point errors. They talk to the user on
 // the sheet's message line and leave through the recovery points: LoopRestart
-// (main_loop.h), ExitPointReturn (entry.h), FormulaAbort (evaluator.h).
+// and ExitPointReturn (recovery_points.h), FormulaAbort (evaluator.h).
 #pragma once
 
 #include <csignal>
@@ -23,8 +23,10 @@ struct HandlerState {
 extern HandlerState handlers;
 void ResetHandlers();
 
-// Step S2 of the main program: installs the four handlers.
-void InstallHandlers();
+// Installs the four handlers. `leaveSheet` is the program's save question before
+// the break dialog or an abnormal end leaves: 1 the program may end, 0 it stays; a
+// failed save throws LoopRestart. ResetHandlers keeps it.
+void InstallHandlers(int (*leaveSheet)());
 
 // The message for a DOS critical error: the drive prefix of the two lowest bits of
 // the drive number and the code's text; the out-of-paper text stands alone.
@@ -37,7 +39,7 @@ void DeviceErrorHook(int drive, int code);
 
 // The break dialog, run at a safe point when the break key was pressed. Going on
 // redraws the sheet and throws LoopRestart; leaving throws ExitPointReturn once
-// LeaveSheet allows it; when leaving is refused the interrupted operation goes on.
+// the save question allows it; when leaving is refused the interrupted operation goes on.
 // A pending abnormal end is handled here instead.
 void BreakHandler();
 

@@ -14,10 +14,9 @@
 #include "console.h"
 #include "cp437.h"
 #include "dos_names.h"
-#include "entry.h"
-#include "main_loop.h"
 #include "message_line.h"
 #include "navigation.h"
+#include "recovery_points.h"
 #include "sheet.h"
 #include "sheet_file.h"
 #include "signals.h"
@@ -57,6 +56,11 @@ constexpr std::string_view rescueExtension = ".TAB";
 constexpr int rescueNameTries = 10000;
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// The program's save question, installed with the handlers; until then leaving
+// is always allowed.
+int LeaveAllowed() { return 1; }
+int (*leaveSheetHook)() = LeaveAllowed;
 
 int Message(std::string_view text, MessageMode mode) {
     const ScreenLayout& layout = sheet.layout;
@@ -99,8 +103,9 @@ bool WriteRescueIn(std::string_view directory) {
 
 void ResetHandlers() { handlers = HandlerState{}; }
 
-void InstallHandlers() {
+void InstallHandlers(int (*leaveSheet)()) {
     handlers.breakArmed = true;
+    leaveSheetHook = leaveSheet;
     deviceErrorHandler = DeviceErrorHook;
     toolkitProfile.breakHook = BreakHandler;
     SetAbnormalEndHook(AbnormalEndHandler);
@@ -148,7 +153,7 @@ void BreakHandler() {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (LeaveSheet() == 1) {
+    if (leaveSheetHook() == 1) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.
@@ -185,7 +190,7 @@ void EndAbnormally(int signalNumber) {
     Message(abnormalEndText, MessageMode::Acknowledge);
     int left = 0;
     try {
-        left = LeaveSheet();
+        left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }

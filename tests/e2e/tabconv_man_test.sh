@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The converter's manual page renders without a warning and names every command
 # and option its --help names.
-# Usage: tabconv_man_test.sh MAN_PAGE TABCONV_BINARY
+# Usage: tabconv_man_test.sh BIN_DIR
 set -uo pipefail
-page=$1
-binary=$2
+page=$(dirname "$0")/../../man/tabconv.1
+binary=$1/tabconv
 failed=0
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
