@@ -2,23 +2,16 @@
 // back and read again unchanged; then imports the bytes into the sheet and checks
 // that every cell keeps within the grid, its width and the formula limits.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "csv.h"
 #include "sheet.h"
+#include "sheet_invariants.h"
 #include "tabconv.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void CheckRewrite(const std::vector<CsvRecord>& records) {
     std::string written;
@@ -41,24 +34,6 @@ void CheckRewrite(const std::vector<CsvRecord>& records) {
     }
 }
 
-void CheckSheet() {
-    int formulas = 0;
-    for (int index = 0; index < cellCount; ++index) {
-        const Cell* cell = CellAt(index);
-        if (cell == nullptr) {
-            continue;
-        }
-        Require(index / sheetRows < sheet.usedColumns && index % sheetRows < sheet.usedRows);
-        Require(std::strlen(cell->display) <= sheet.cellWidth);
-        if (cell->kind == CellKind::Formula) {
-            Require(std::strlen(cell->formula) <= static_cast<std::size_t>(cellInputLength));
-            ++formulas;
-        }
-    }
-    Require(formulas == sheet.formulaCount);
-    Require(sheet.cellWidth >= minCellWidth && sheet.cellWidth <= maxCellWidth);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ImportRefusal refusal;
     if (ImportCsv(text, 0, refusal)) {
-        CheckSheet();
+        CheckSheetCells();
     } else {
         Require(!refusal.reason.empty());
     }
