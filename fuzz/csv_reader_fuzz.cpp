@@ -9,7 +9,7 @@
 #include "csv.h"
 #include "sheet.h"
 #include "sheet_invariants.h"
-#include "tabconv.h"
+#include "sheet_csv.h"
 
 namespace {
 
