@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos_names.h"
+#include "program_info.h"
 #include "recalc.h"
 #include "sheet.h"
 #include "sheet_csv.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::string_view versionText = "tabconv 1.0\n";
 constexpr std::string_view helpText =
     "tabconv – Tabellendateien (.TAB) der Tabellenkalkulation RINDO als CSV\n"
     "aus- und einlesen und neu berechnen.\n"
@@ -204,7 +204,7 @@ int RunTabconv(std::span<const std::string_view> args, std::string& out, std::st
         return exitDone;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        out += versionText;
+        out += std::string("tabconv ") + suiteVersion + "\n";
         return exitDone;
     }
     const auto* command = args.empty() ? std::end(commands)

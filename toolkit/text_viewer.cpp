@@ -493,15 +493,19 @@ void RunHelpViewer(TextViewerState& state, HelpLines& help, int port) {
 
 }  // namespace
 
+std::string HelpOpenErrorText(std::string_view fileName) {
+    return std::string(helpOpenErrorText) + " " + std::string(fileName);
+}
+
 void HelpViewer(int /*topic*/) {
     const ScreenStateGuard guard;
     SetWindow(1, 1, screenColumns, 25);
     const HelpViewerContext context = HelpContext();
     HelpLines help;
-    const std::string path = FindOnSearchPath(std::string_view(helpFileName));
+    const std::string path = FindHelpFile(std::string_view(helpFileName));
     help.count = path.empty() ? 0 : ReadLineFile(path.c_str(), help.slots, 0, helpLineSlots - 1);
     if (help.count <= 0) {
-        MessageLine(context.messageLeft, context.messageRow, context.messageRight, helpOpenErrorText,
+        MessageLine(context.messageLeft, context.messageRow, context.messageRight, HelpOpenErrorText(helpFileName),
                     MessageMode::Acknowledge);
         return;
     }

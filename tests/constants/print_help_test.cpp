@@ -92,7 +92,7 @@ TEST_F(PrintEntriesTest, HelpWithoutAFileIsRefused) {
     Keys({});
     mainWindow = MainWindow{};
     EXPECT_THROW(ShowHelp(), KeyScriptExhausted);
-    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! (OK?)"), std::string::npos);
+    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 
 }  // namespace
@@ -158,7 +158,7 @@ TEST_F(ShowHelpTest, ReadsAtMostFiveHundredLines) {
 TEST_F(ShowHelpTest, EmptyHelpFileIsRefused) {
     WriteHelpFile(root + "/BRASKINF.INF", 0);
     EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1), scriptRanOut);
-    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! (OK?)"), std::string::npos);
+    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 
 }  // namespace

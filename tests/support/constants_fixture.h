@@ -20,6 +20,7 @@
 #include "library_screen.h"
 #include "library_store.h"
 #include "printer.h"
+#include "search_path.h"
 #include "screen_fixture.h"
 
 // PC key codes of the keys the tests press.
@@ -80,10 +81,13 @@ class ConstantsFixture : public ScreenFixture {
         const char* pelkan = getenv("PELKAN");
         savedPelkan = pelkan != nullptr ? std::optional<std::string>(pelkan) : std::nullopt;
         unsetenv("PELKAN");
+        // Not the build folder, where the built help files lie beside the test.
+        programLocation = {.directory = root, .known = true};
     }
     void TearDown() override {
         std::filesystem::current_path(oldDir);
         std::filesystem::remove_all(root);
+        ResetProgramLocation();
         if (savedPelkan) {
             setenv("PELKAN", savedPelkan->c_str(), 1);
         }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "program_info.h"
 #include "recalc.h"
 #include "sheet.h"
 #include "sheet_file.h"
@@ -335,7 +336,7 @@ TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
         EXPECT_TRUE(help.out.starts_with("tabconv – Tabellendateien (.TAB)")) << help.out;
         EXPECT_NE(help.out.find("tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]"), std::string::npos);
     }
-    EXPECT_EQ(Tabconv({"--version"}).out, "tabconv 1.0\n");
+    EXPECT_EQ(Tabconv({"--version"}).out, std::string("tabconv ") + suiteVersion + "\n");
     const std::string usage = "Aufruf: tabconv export|import|recalc ... (tabconv --help zeigt mehr)\n";
     struct Case {
         std::vector<std::string> args;

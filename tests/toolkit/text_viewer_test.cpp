@@ -14,6 +14,7 @@
 
 #include "allocation.h"
 #include "printer.h"
+#include "search_path.h"
 #include "screen_fixture.h"
 #include "key_script.h"
 
@@ -70,8 +71,11 @@ class TextViewerTest : public ScreenFixture {
         setenv("PATH", "/nonexistent", 1);
         setenv("PRN", (dir_ / "out.prn").c_str(), 1);
         unsetenv("LPT1");
+        // Not the build folder, where the built help files lie beside the test.
+        programLocation = {.directory = dir_.string(), .known = true};
     }
     void TearDown() override {
+        ResetProgramLocation();
         ResetPrinter();
         ResetLines();
         for (const auto& [name, value] : saved_) {
@@ -481,7 +485,7 @@ TEST_F(HelpViewerTest, ReportsAMissingOrEmptyHelpFile) {
         // The message waits for a key, so it is seen when the script runs out there.
         Keys({});
         EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
-        EXPECT_EQ(RowPart(24, 20, 40), "Fehler bei Öffnen der Hilfesdatei! (OK?)");
+        EXPECT_EQ(RowPart(24, 13, 53), "Fehler bei Öffnen der Hilfesdatei! RINDOINF.INF (OK?)");
         Keys({'x'});
         HelpViewer(8);
         EXPECT_EQ(KeysLeft(), 0);
