@@ -261,8 +261,10 @@ int ReadCells(ByteReader& in, int columns, int rows) {
             }
         }
     }
-    sheet.usedColumns = static_cast<std::int16_t>(columns);
-    sheet.usedRows = static_cast<std::int16_t>(rows);
+    // A block without rows or without columns holds no cell: no extent either.
+    const bool empty = columns == 0 || rows == 0;
+    sheet.usedColumns = static_cast<std::int16_t>(empty ? 0 : columns);
+    sheet.usedRows = static_cast<std::int16_t>(empty ? 0 : rows);
     return SheetFileResult::Done;
 }
 
@@ -480,10 +482,11 @@ int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
         return SheetFileResult::LoadError;
     }
     TakeSettings(header);
-    if (header.blockColumns > sheetColumns || header.blockRows > sheetRows) {
+    if (header.blockColumns < 0 || header.blockColumns > sheetColumns || header.blockRows < 0 ||
+        header.blockRows > sheetRows) {
         return SheetFileResult::LoadError;
     }
-    const int result = ReadCells(in, std::max<int>(header.blockColumns, 0), std::max<int>(header.blockRows, 0));
+    const int result = ReadCells(in, header.blockColumns, header.blockRows);
     if (result != SheetFileResult::Done) {
         return result;
     }

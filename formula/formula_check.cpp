@@ -484,16 +484,31 @@ int ResolveGroups() {
     return 0;
 }
 
+// The first occurrence of the token in the text that lies outside the characters
+// marked in putIn; npos when there is none.
+std::size_t FindOutsidePutIn(const std::string& text, const std::string& putIn, std::string_view token) {
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+        if (putIn.find('\1', at) >= at + token.size()) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 // Removes the blanks of the text and upper-cases it, then offers each token that
 // names a cell of the grid, left to right, to `replace`: it sets the replacement
 // (left empty, the token stays) and returns false to stop. The first occurrence of
-// the token's characters in the text as it then stands is replaced. Returns the
-// number of tokens replaced, or -1 when `replace` stopped.
+// the token's characters in the text as it then stands, outside what was put in
+// before, is replaced. Returns the number of tokens replaced, or -1 when `replace`
+// stopped.
 template <typename Replace>
 int ReplaceReferences(std::string& text, Replace replace) {
     std::erase(text, ' ');
     std::transform(text.begin(), text.end(), text.begin(), Upper);
     const std::string tokens = text;
+    // Marks the characters of the display texts put in: a short exponent text such as
+    // 1E5 holds what looks like a reference, which must not be replaced in turn.
+    std::string putIn(text.size(), '\0');
     int count = 0;
     std::size_t start = 0;
     while (start < tokens.size()) {
@@ -508,9 +523,10 @@ int ReplaceReferences(std::string& text, Replace replace) {
         if (!replace(ref, replacement)) {
             return -1;
         }
-        const std::size_t at = text.find(token);
-        if (!replacement.empty() && at != std::string::npos) {
+        const std::size_t at = replacement.empty() ? std::string::npos : FindOutsidePutIn(text, putIn, token);
+        if (at != std::string::npos) {
             text.replace(at, token.size(), replacement);
+            putIn.replace(at, token.size(), replacement.size(), '\1');
             ++count;
         }
     }

@@ -143,33 +143,58 @@ void AlignSlot(int index) {
     }
 }
 
-// Writes the value with `decimals` decimals, fixed-point or in the exponent form
-// with a three-digit exponent. Returns the length, or -1 when it does not fit.
-int WriteNumber(char* out, std::size_t size, double value, int decimals, bool exponentForm) {
+// How WriteNumber writes a value.
+enum class NumberForm {
+    Fixed,          // 123.45
+    Exponent,       // 1.2345E+002: sign and three exponent digits
+    ShortExponent,  // 1.2345E2: no "+", no leading zeros
+};
+
+// Writes the value with `decimals` decimals in the given form. Returns the length,
+// or -1 when it does not fit the buffer.
+int WriteNumber(char* out, std::size_t size, double value, int decimals, NumberForm form) {
     char buffer[400];
-    const auto format = exponentForm ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto format = form == NumberForm::Fixed ? std::chars_format::fixed : std::chars_format::scientific;
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, decimals);
     if (error != std::errc{}) {
         return -1;
     }
     *end = '\0';
-    if (exponentForm) {
-        char* mark = std::strchr(buffer, 'e');
-        if (mark == nullptr) {
+    int length = 0;
+    if (form == NumberForm::Fixed) {
+        length = static_cast<int>(end - buffer);
+        if (static_cast<std::size_t>(length) >= size) {
             return -1;
         }
-        const int exponent = std::atoi(mark + 1);
-        *mark = '\0';
-        const int length = std::snprintf(out, size, "%sE%c%03d", buffer, exponent < 0 ? '-' : '+',
-                                         std::abs(exponent));
-        return (length < 0 || static_cast<std::size_t>(length) >= size) ? -1 : length;
+        std::memcpy(out, buffer, static_cast<std::size_t>(length) + 1);
+        return length;
     }
-    const std::size_t length = static_cast<std::size_t>(end - buffer);
-    if (length >= size) {
+    char* mark = std::strchr(buffer, 'e');
+    if (mark == nullptr) {
         return -1;
     }
-    std::memcpy(out, buffer, length + 1);
-    return static_cast<int>(length);
+    const int exponent = std::atoi(mark + 1);
+    *mark = '\0';
+    if (form == NumberForm::ShortExponent) {
+        length = std::snprintf(out, size, "%sE%d", buffer, exponent);
+    } else {
+        length = std::snprintf(out, size, "%sE%c%03d", buffer, exponent < 0 ? '-' : '+', std::abs(exponent));
+    }
+    return (length < 0 || static_cast<std::size_t>(length) >= size) ? -1 : length;
+}
+
+// The shortest exponent form of the value with as many mantissa decimals as the
+// width leaves (3E6, 1.2E7, -4E-5, 1E100). Returns the length, or -1 when not even
+// the form without decimals fits the width.
+int WriteShortExponent(char* out, std::size_t size, double value, int width) {
+    // One digit, "E" and one exponent digit at the least, and the point with decimals.
+    for (int decimals = std::max(0, width - 4); decimals >= 0; --decimals) {
+        const int length = WriteNumber(out, size, value, decimals, NumberForm::ShortExponent);
+        if (length >= 0 && length <= width) {
+            return length;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -261,6 +286,10 @@ CellKind KindAt(int index) {
 }
 
 int StoreCell(int index, char* display, const char* formula, CellKind kind) {
+    // Fitted first: a number without a text of the width leaves the slot as it was.
+    if (kind != CellKind::Text && FitNumberText(display, sheet.cellWidth) == 0) {
+        return storeNumberTooWide;
+    }
     // The slot stored is the cursor's, so the extents grow from it.
     const CellRef ref = RefOfIndex(index);
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
@@ -273,9 +302,6 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     }
     if (kind == CellKind::Formula) {
         CopyText(cell->formula, formula, formulaLength);
-    }
-    if (kind != CellKind::Text) {
-        FitNumberText(display, sheet.cellWidth);
     }
     if (std::strlen(display) > sheet.cellWidth) {
         display[sheet.cellWidth] = '\0';
@@ -377,23 +403,36 @@ int FitNumberText(char* text, int width, std::size_t capacity) {
     const bool hasExponent = std::strpbrk(text, "Ee") != nullptr;
     const double value = LeadingValue(text);
     if (!std::isfinite(value)) {
-        return 1;
+        return 0;
     }
     char result[numberTextCapacity + 2];
     int written = 0;
     if (point != nullptr && !hasExponent) {
         const int decimals = std::max(0, width - static_cast<int>(point - text) - 1);
-        written = WriteNumber(result, sizeof result, value, decimals, false);
+        written = WriteNumber(result, sizeof result, value, decimals, NumberForm::Fixed);
     } else {
-        written = WriteNumber(result, sizeof result, value, std::max(0, width - room), true);
+        written = WriteNumber(result, sizeof result, value, std::max(0, width - room), NumberForm::Exponent);
     }
-    if (written < 0) {
-        return 1;  // wider than any cell: left for the caller's cut
+    if (written < 0 || written > width) {
+        // Cutting would leave a text that reads as another number.
+        written = WriteShortExponent(result, sizeof result, value, width);
     }
-    const std::size_t keep = std::min(static_cast<std::size_t>(written), capacity - 1);
-    std::memcpy(text, result, keep);
-    text[keep] = '\0';
+    if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
+        return 0;
+    }
+    std::memcpy(text, result, static_cast<std::size_t>(written) + 1);
     return 1;
+}
+
+void FillNoNumber(char* text, int width) {
+    std::memset(text, noNumberMark, static_cast<std::size_t>(width));
+    text[width] = '\0';
+}
+
+bool IsNoNumberFill(const Cell& cell) {
+    const std::string_view text = cell.display != nullptr ? cell.display : "";
+    return cell.kind == CellKind::Formula && !text.empty() &&
+           text.find_first_not_of(noNumberMark) == std::string_view::npos;
 }
 
 void ApplyAlignment(int n, AlignScope scope) {

@@ -20,7 +20,8 @@ inline constexpr int WidthChanged = 2;  // the cell width changed; the layout is
 int FormatMenu();
 
 // After the cell width was lowered: 1 when every text fits the new width and the
-// numbers were re-fitted to it, 0 when a non-numeric text is wider (nothing changed).
+// numbers were re-fitted to it, 0 when a non-numeric text is wider or a number has
+// no text of that width (nothing changed).
 int FitWidth();
 
 // What the format and settings menus share: their lines start at bottom-area

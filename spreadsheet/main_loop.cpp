@@ -35,6 +35,7 @@ MainLoopState mainLoop;
 namespace {
 
 constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
+constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
@@ -122,18 +123,27 @@ Classified EvaluateEntry(const std::string& prepared) {
 }
 
 // Stores the finished entry in the cursor cell; a value or formula recalculates the
-// sheet in automatic mode.
-void StoreEntry(const Classified& done, const std::string& prepared) {
+// sheet in automatic mode. False when the number has no text of the cell width: the
+// message is shown, the cell is as it was and the input line opens again with the
+// entry as typed.
+bool StoreEntry(const Classified& done, const std::string& prepared) {
     char display[numberTextCapacity] = {};
     const std::size_t length = std::min<std::size_t>(done.display.size(), cellInputLength);
     std::memcpy(display, done.display.data(), length);
-    if (StoreCell(sheetView.index, display, prepared.c_str(), done.kind) == 0) {
+    const int stored = StoreCell(sheetView.index, display, prepared.c_str(), done.kind);
+    if (stored == storeNumberTooWide) {
+        Message(numberTooWideText, MessageMode::Acknowledge);
+        SetEntry(prepared);
+        return false;
+    }
+    if (stored == 0) {
         Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
-        return;
+        return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
         Recalculate();
     }
+    return true;
 }
 
 // The input line of the cursor cell, reopened until the entry is stored or abandoned.
@@ -152,9 +162,8 @@ void EnterCell(int firstCharacter) {
             return;
         }
         const Classified done = EvaluateEntry(prepared);
-        if (done.store) {
+        if (done.store && StoreEntry(done, prepared)) {
             mainLoop.formulaEdit = false;
-            StoreEntry(done, prepared);
             return;
         }
     }

@@ -52,11 +52,12 @@ int EvaluateNumber(std::string_view text, std::string& display) {
 }
 
 // Stores a cell as the typed entry path does: numbers fitted and every text cut to
-// the cell width, then aligned. False when memory ran out.
-bool StoreText(int index, std::string_view display, const std::string& formula, CellKind kind) {
+// the cell width, then aligned. Results as StoreCell's: 1 stored, 0 out of memory,
+// storeNumberTooWide when a number has no text of the cell width.
+int StoreText(int index, std::string_view display, const std::string& formula, CellKind kind) {
     char buffer[numberTextCapacity] = {};
     display.copy(buffer, std::min<std::size_t>(display.size(), cellInputLength));
-    return StoreCell(index, buffer, formula.c_str(), kind) != 0;
+    return StoreCell(index, buffer, formula.c_str(), kind);
 }
 
 // ---- Export -----------------------------------------------------------------
@@ -85,6 +86,7 @@ struct PlannedCell {
     int index = 0;
     CellKind kind = CellKind::Text;
     std::string text;
+    const CsvField* field = nullptr;  // where it stands in the CSV
 };
 
 bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
@@ -186,6 +188,7 @@ bool PlanCells(const std::vector<CsvRecord>& records, int limit, std::vector<Pla
             }
             PlannedCell& cell = cells.emplace_back();
             cell.index = GridIndex(column, static_cast<int>(row));
+            cell.field = &field;
             if (!PlanField(field, text, limit, cell, refusal)) {
                 return false;
             }
@@ -205,7 +208,8 @@ int ChosenWidth(const std::vector<PlannedCell>& cells) {
 }
 
 // The entry of each formula cell in grid order: its evaluation with the cells as
-// they stand becomes its display text; one that fails stays blank.
+// they stand becomes its display text; one that fails stays blank (and one whose
+// number has no text of the width is left to the recalculation's fill).
 void EnterFormulas() {
     for (int index = 0; index < cellCount; ++index) {
         const Cell* cell = CellAt(index);
@@ -263,10 +267,13 @@ bool ImportCsv(std::string_view csv, int width, ImportRefusal& refusal) {
     sheet.cellWidth = static_cast<std::uint8_t>(width != 0 ? width : ChosenWidth(cells));
     for (const PlannedCell& cell : cells) {
         const bool formula = cell.kind == CellKind::Formula;
-        if (!StoreText(cell.index, formula ? std::string_view() : cell.text, formula ? cell.text : std::string(),
-                       cell.kind)) {
-            refusal = {0, 0, "Unzureichender Speicher"};
-            return false;
+        const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
+                                     formula ? cell.text : std::string(), cell.kind);
+        if (stored == storeNumberTooWide) {
+            return Refuse(refusal, *cell.field, Cp437ToUtf8("Zahl paßt nicht in die Zellbreite!"_cp437));
+        }
+        if (stored == 0) {
+            return Refuse(refusal, *cell.field, "Unzureichender Speicher");
         }
     }
     EnterFormulas();

@@ -136,6 +136,35 @@ TEST_F(RowColumnTest, DeleteRowMovesTheRowsBelowUpAndKeepsFormulaTexts) {
     ExpectSheetConsistent();
 }
 
+// Before, deleting the only used row left X[003] Y[000], and a save wrote an empty
+// block of two columns and all 126 rows.
+TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
+    struct Case {
+        const char* what;
+        bool rows;
+    };
+    for (const Case& c :
+         {Case{"the only row of three columns", true}, Case{"the only column of three rows", false}}) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        for (int i = 0; i < 3; ++i) {
+            Put(c.rows ? i : 0, c.rows ? 0 : i, "x");
+        }
+        if (c.rows) {
+            DeleteRow(0);
+        } else {
+            DeleteColumn(0);
+        }
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+        ExpectSheetConsistent();
+        // The whole-sheet save's last index now gives an empty block.
+        const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+        EXPECT_EQ(last / sheet.rows + 1, 0);  // block columns from A0
+        EXPECT_EQ(last % sheet.rows + 1, 0);  // block rows
+    }
+}
+
 TEST_F(RowColumnTest, ColumnsShiftLikeRows) {
     Fill(4, 2);
     Put(1, 1, "7", CellKind::Formula, "A0+1");
@@ -363,6 +392,10 @@ TEST_F(RowColumnTest, SortCellsOrdersOneColumn) {
          .texts = {"  1E+2", "   3x", "-2.5", "0.5"},
          .order = SortOrder::NumAscending,
          .sorted = {"-2.5", "0.5", "   3x", "  1E+2"}},
+        {.name = "short exponent texts read as their numbers",
+         .texts = {"1.2E7", "-4E-5", "3E6", "1E100", "5"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"-4E-5", "5", "3E6", "1.2E7", "1E100"}},
         {.name = "equal texts: the one met later goes to the end first",
          .texts = {"a", "A", "b"},
          .order = SortOrder::AlphaDescending,

@@ -426,6 +426,23 @@ TEST_F(TextSearchTest, SearchAfterAJumpStartsAtTheCellsFirstCharacter) {
     EXPECT_EQ(reads.back().cursorIndex, Index("A0"));
 }
 
+// A failed search stays in progress for Ctrl+L; a new one from the dialog used to
+// begin behind the start of the cursor cell and found B3 first.
+TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFirstCharacter) {
+    searchOptions.global = false;
+    CursorTo("A0");
+    SearchFor("zzz");
+    Run({' '});  // "Suchbegriff Nicht gefunden!" waits for a key
+    ASSERT_EQ(searchState.active, 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Ext(del), Ext(del), Ext(del), Typed("Mai"), {enter}})),
+              1);
+    reads.clear();
+    Run({esc});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
+    EXPECT_EQ(searchState.start, 0);
+}
+
 TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
     RecordKeys({});
     toolkitProfile.breakHook = CountBreak;
@@ -473,26 +490,78 @@ TEST_F(SearchTest, GlobalReplaceTreatsCellsFromTheCursorOnTwice) {
     EXPECT_EQ(sheetView.index, Index("A1"));
 }
 
-TEST_F(SearchTest, ReplacementsGrowTextsTo76CharactersAndNoFurther) {
-    Put("A0", (std::string(70, 'y') + "Q").c_str());       // 71 + 5 = 76
-    Put("A1", (std::string(71, 'y') + "Q").c_str());       // 72 + 5 = 77
-    Put("A2", "Q");
+// A text longer than the cell would be cut when the sheet is saved.
+TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
+    struct Case {
+        const char* what;
+        int width;
+        std::string text;
+        const char* search;
+        std::string replacement;
+        std::string result;  // the text as it was when nothing is replaced
+    };
+    const std::string thirtyX(30, 'x');
+    const std::string seventy(70, 'y');
+    const Case cases[] = {
+        {"up to the width", 10, "yyyyQ", "Q", "ZZZZZZ", "yyyyZZZZZZ"},
+        {"one past the width", 10, "yyyyyQ", "Q", "ZZZZZZ", "yyyyyQ"},
+        {"30 x for b in abc", 10, "abc", "b", thirtyX, "abc"},
+        {"blanks in front give way", 10, "       abc", "b", "bb", "      abbc"},
+        {"blanks behind give way", 10, "abc       ", "b", "bb", "abbc      "},
+        {"centred: front blanks first", 10, "   abc    ", "b", "bbbbb", "abbbbbc   "},
+        {"front and back blanks both give way", 10, "   abc    ", "b", "bbbbbbbb", "abbbbbbbbc"},
+        {"and no further", 10, "   abc    ", "b", "bbbbbbbbb", "   abc    "},
+        {"the widest cell", 71, seventy + "Q", "Q", "Z", seventy + "Z"},
+        {"one past the widest cell", 71, seventy + "Q", "Q", "ZZ", seventy + "Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        reads.clear();
+        sheet.cellWidth = static_cast<std::uint8_t>(c.width);
+        Put("A0", c.text.c_str());
+        sheet.modified = 0;
+        searchOptions.confirmReplace = false;
+        searchOptions.global = false;
+        ReplaceBy(c.search, c.replacement.c_str());
+        CursorTo("A0");
+        const bool replaced = c.text != c.result;
+        Run(replaced ? std::vector<int>{enter} : std::vector<int>{enter, enter});
+        EXPECT_EQ(Display("A0"), c.result);
+        EXPECT_EQ(sheet.modified, replaced ? 1 : 0);
+        const std::string count = WithoutTrailingBlanks(reads.back().Row(24));
+        EXPECT_EQ(count, std::string(27, ' ') + (replaced ? "1" : "0") + " Male gewechselt. (OK?)");
+        if (!replaced) {
+            ASSERT_EQ(reads.size(), 2u);
+            EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
+                      std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
+        }
+    }
+}
+
+// After front blanks gave way, the run goes on behind the replaced text.
+TEST_F(SearchTest, ReplacingOnAfterFrontBlanksGaveWay) {
+    sheet.cellWidth = 10;
+    Put("A0", "     b b b");
     searchOptions.confirmReplace = false;
     searchOptions.global = false;
-    ReplaceBy("Q", "ZZZZZZ");
+    ReplaceBy("b", "bb");
     CursorTo("A0");
-    Run({enter, enter});
-    EXPECT_EQ(Display("A0"), std::string(70, 'y') + "ZZZZZZ");
-    EXPECT_EQ(Display("A1"), std::string(71, 'y') + "Q");
-    EXPECT_EQ(Display("A2"), "ZZZZZZ");
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
-              std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
-    // A found text beyond the cell width is not drawn over the neighbour cell.
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "  bb bb bb");
+    EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
+}
+
+// Only a text put in by other means can be that long: the highlight stays in the cell.
+TEST_F(TextSearchTest, AFoundTextBeyondTheCellWidthIsNotDrawnOverTheNeighbourCell) {
+    Put("A1", (std::string(71, 'y') + "Mai").c_str());
+    CursorTo("A1");
+    Run({esc});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A1"));
     const int b1 = sheetView.columnX[1];
     EXPECT_EQ(reads[0].Part(4, b1, 10), std::string(10, ' '));
     EXPECT_EQ(reads[0].Attr(b1, 4), Colours(colorScheme.textColour, colorScheme.gridBackground));
-    EXPECT_EQ(WithoutTrailingBlanks(reads[1].Row(24)), std::string(27, ' ') + "2 Male gewechselt. (OK?)");
 }
 
 TEST_F(SearchTest, EmptyReplacementDeletesTheFoundTexts) {

@@ -249,6 +249,20 @@ TEST_F(SheetFile, DisplayTextsLongerThanTheWidthAreStoredCut) {
     EXPECT_EQ(FileBytes("NARROW.TAB").size(), 48u + 1 + 5 + 2);
 }
 
+// A number text a save made at a narrow width, cut or short, is loaded as it is:
+// only typing, recalculating or narrowing fits numbers.
+TEST_F(SheetFile, NumberTextsAreLoadedAsTheyAreInTheFile) {
+    Bytes bytes = Header{.cellWidth = 5, .blockColumns = 1, .blockRows = 3}.Encode();
+    AppendEntry(bytes, 1, "3E+00", {}, 5);
+    AppendEntry(bytes, 1, "1.2E7", {}, 5);
+    AppendEntry(bytes, 2, "*****", "A0*2", 5);
+    AppendInt16(bytes, 1);
+    ASSERT_EQ(LoadBytes(bytes), 1);
+    EXPECT_EQ(DisplayAt(0, 0), "3E+00");
+    EXPECT_EQ(DisplayAt(0, 1), "1.2E7");
+    EXPECT_EQ(DisplayAt(0, 2), "*****");
+}
+
 TEST_F(SheetFile, WrongSignatureLeavesSheetUntouched) {
     Store(0, 0, "keep");
     sheet.modified = 0;
@@ -282,13 +296,32 @@ TEST_F(SheetFile, BlockLargerThanGridClearsSheetAndFails) {
     }
 }
 
-TEST_F(SheetFile, NegativeCountsAreAnEmptyBlock) {
-    Bytes bytes = Header{.blockColumns = -5, .blockRows = 3}.Encode();
-    AppendInt16(bytes, 0);
-    EXPECT_EQ(LoadBytes(bytes), 1);
-    EXPECT_EQ(sheet.usedColumns, 0);
-    EXPECT_EQ(sheet.usedRows, 3);
-    EXPECT_EQ(CellsInSheet(), 0);
+TEST_F(SheetFile, NegativeCountsAreALoadError) {
+    Store(0, 0, "gone");
+    for (const Header& header : {Header{.blockColumns = -5, .blockRows = 3},
+                                 Header{.blockColumns = 3, .blockRows = -1}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(CellsInSheet(), 0);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+    }
+}
+
+// No row or no column in use: no extent either, as after deleting the last cell.
+TEST_F(SheetFile, ABlockWithoutRowsOrWithoutColumnsLoadsAsAnEmptySheet) {
+    for (const Header& header : {Header{.blockColumns = 3, .blockRows = 0},
+                                 Header{.blockColumns = 0, .blockRows = 126}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+        EXPECT_EQ(CellsInSheet(), 0);
+    }
 }
 
 TEST_F(SheetFile, FileCutShortKeepsTheCellsBeforeTheCut) {

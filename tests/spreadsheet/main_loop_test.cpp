@@ -20,6 +20,7 @@
 #include "entry.h"
 #include "formula_check.h"
 #include "navigation.h"
+#include "number_fit_cases.h"
 #include "printing.h"
 #include "search.h"
 #include "sheet_screen_fixture.h"
@@ -188,6 +189,28 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         EXPECT_EQ(KindAt(Index("A1")), CellKind::Empty);
         EXPECT_EQ(Display("B0"), "abc");
     }
+}
+
+TEST_F(MainLoopTest, TypedNumbersShowFaithfullyOrAreRefusedInNarrowCells) {
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
+        reads.clear();
+        sheetView.state = ViewState::Home;
+        if (width >= c.narrowest) {
+            RunLoop(Script({Typed(c.typed), {enter}}));
+            EXPECT_EQ(KindAt(Index("A0")), CellKind::Value);
+            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(c.typed, nullptr)));
+            return;
+        }
+        // The message waits for a key; the input line opens again, left with Esc.
+        RunLoop(Script({Typed(c.typed), {enter, ' ', esc}}));
+        const std::size_t typedReads = 1 + std::strlen(c.typed);  // the keys, Enter
+        ASSERT_EQ(reads.size(), typedReads + 3);
+        EXPECT_EQ(Trimmed(reads[typedReads].Row(24)), "Zahl paßt nicht in die Zellbreite! (OK?)");
+        EXPECT_EQ(Trimmed(reads[typedReads + 1].Row(23)), c.typed);
+        EXPECT_EQ(KindAt(Index("A0")), CellKind::Empty);
+        EXPECT_EQ(sheet.usedColumns, 0);  // nothing was stored, not even the extents
+        EXPECT_EQ(sheet.modified, 0);
+    });
 }
 
 TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {

@@ -223,6 +223,7 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         {"=(&A0)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Fehler 13"},
         {"=\r\n", {}, "Zeile 1, Spalte 1: Formel ohne Text"},
         {"1E999\r\n", {}, "Zeile 1, Spalte 1: Zahl abgelehnt: Gleitkomma-Fehler"},
+        {"x\r\n1,12345678901234\r\n", {"--width", "3"}, "Zeile 2, Spalte 2: Zahl paßt nicht in die Zellbreite!"},
         {"a,\"b\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen nicht geschlossen"},
         {"a,b\"c\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen in einem Feld ohne Anführungszeichen"},
         {"Preis in €\r\n", {}, "Zeile 1, Spalte 1: Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)"},
