@@ -378,8 +378,10 @@ void RunLibraryScreen() {
 }
 
 int EndConstants() {
-    if (libraryStore.modified) {
-        SaveLibraries(libraryStore.dataFilePath);
+    // A data file that cannot be written (or is no regular file) is reported: the
+    // changes are lost, and nothing else is replaced.
+    if (libraryStore.modified && SaveLibraries(libraryStore.dataFilePath) == 0) {
+        ShowConstantsMessage(openErrorText);
     }
     if (handOverSettings.hostMode) {
         HandOver();

@@ -243,6 +243,7 @@ void ResetSheet() {
     sheet.usedRows = 0;
     sheet.formulaCount = 0;
     sheet.modified = 0;
+    sheet.partialLoad = 0;
     sheet.path = "KEINNAME.TAB";
     sheet.name = "KEINNAME.TAB";
     sheet.cellWidth = 10;

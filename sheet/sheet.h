@@ -112,6 +112,9 @@ struct Sheet {
     std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
     std::int16_t formulaCount = 0; // number of Formula cells
     std::int16_t modified = 0;     // 1 after any change of a cell; cleared by save or load
+    // 1 while the sheet may hold less than the file of its name (a load that did not
+    // read the whole file): a save over that file asks first.
+    std::int16_t partialLoad = 0;
     std::string path = "KEINNAME.TAB";  // full path of the sheet file, upper case
     std::string name = "KEINNAME.TAB";  // file name and extension only (at most 12)
     std::uint8_t cellWidth = 10;        // characters per grid column, 3-71

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "handlers.h"
 #include "main_loop.h"
 #include "message_line.h"
 #include "process.h"
@@ -127,8 +128,10 @@ int SheetEntry(int argc, char** argv) {
     } catch (const ExitPointReturn&) {
         // the exit path follows
     }
-    if (abnormalEndSignal == SIGHUP) {
-        return 2;  // the terminal has hung up: nothing to clear, no host to start on it
+    if (handlers.endWithoutAsking != 0) {
+        // Told to end without a question (a hang-up among others): nothing to clear,
+        // no host to start.
+        return 2;
     }
     SetCursorShape(11, 12);  // the cursor shape the program leaves behind
     if (entryState.hostSwitch == "/c") {

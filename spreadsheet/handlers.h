@@ -18,6 +18,9 @@ struct HandlerState {
     int abnormalEndRunning = 0;   // the signal whose end is being handled at a safe point
     // Set in signal context by AbnormalEndHandler, acted on at the next safe point.
     volatile std::sig_atomic_t abnormalEndPending = 0;
+    // Set with it when the end asks nothing: a modified sheet goes to a rescue file.
+    volatile std::sig_atomic_t endWithoutAsking = 0;
+    bool rescueRunning = false;  // the rescue before such an end is being written
     std::string rescuePath;  // DOS name of the rescue file written, empty: none
 };
 extern HandlerState handlers;
@@ -45,19 +48,21 @@ void BreakHandler();
 
 // Installed as the abnormal-end hook; runs in signal context after the terminal
 // was given back, so it only records the signal and asks for the safe point.
-// SIGABRT ends at once; so does a hang-up of an unmodified sheet, and a second
-// SIGTERM while the first is handled. A hang-up overrides an open dialog.
+// A first SIGTERM asks there; a hang-up, any other signal to end and a second
+// SIGTERM while the first is handled end without a question, a modified sheet
+// written to a rescue file first (an unmodified one ends at once). They override
+// an open dialog.
 bool AbnormalEndHandler(int signalNumber);
 
-// The abnormal end at the safe point. With a terminal: "Unnormaler
-// Programmabbruch!", the leave question, then the exit point. After a hang-up: a
-// modified sheet is written to the rescue file, then the exit point.
+// The abnormal end at the safe point. After a first SIGTERM: "Unnormaler
+// Programmabbruch!", the leave question, then the exit point. When nothing may be
+// asked: a modified sheet is written to the rescue file, then the exit point.
 void EndAbnormally(int signalNumber);
 
 // A rescue file name in the directory given (a DOS path prefix ending in "\" or
 // ":", or empty for the current directory): RETTnnnn.TAB, nnnn from the process
-// id, counting on while that name is taken; never an existing file. Empty when
-// every number is taken.
+// id, counting on while that name is taken by any entry (a file, a directory, a
+// link). Empty when every number is taken.
 std::string RescueFileName(std::string_view directory, long pid);
 
 // Writes the whole sheet to a rescue file beside the sheet, or in the current

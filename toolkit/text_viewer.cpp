@@ -3,6 +3,8 @@
 // are 0-based.
 #include "text_viewer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "cp437.h"
 #include "keys.h"
 #include "message_line.h"
+#include "outside_file.h"
 #include "printer.h"
 #include "printer_check.h"
 #include "search_path.h"
@@ -332,8 +335,13 @@ int ReadLineFile(const char* path, std::span<char*> table, int first, int last) 
     if (path == nullptr || first < 0 || first > last) {
         return 0;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    // A help file found as a FIFO or a device is refused at once, never waited on.
+    const int fd = OpenFileForReading(path);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         return 0;
     }
     int total = 0;

@@ -707,13 +707,14 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         const char* message;  // "" when none waits for a key
         int result;
         bool nameTaken;
+        int modified;  // a load cut short leaves the sheet changed
     };
     const Case cases[] = {
-        {"good.tab", "", 1, true},
-        {"MISSING.TAB", "Datei existiert nicht! (OK?)", 0, false},
-        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", 0, false},
-        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", 0, false},
-        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", 1, true},
+        {"good.tab", "", 1, true, 0},
+        {"MISSING.TAB", "Datei existiert nicht! (OK?)", 0, false, 0},
+        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", 0, false, 0},
+        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", 0, false, 0},
+        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", 1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -734,7 +735,7 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         EXPECT_EQ(sheet.path, c.nameTaken ? UpperCaseForTest(c.path) : "KEINNAME.TAB");
         EXPECT_EQ(DisplayAt(0, 0), c.nameTaken ? "loaded" : "<empty>");
         EXPECT_EQ(DisplayAt(3, 3), c.nameTaken ? "<empty>" : "mine");
-        EXPECT_EQ(sheet.modified, 0);
+        EXPECT_EQ(sheet.modified, c.modified);
         ExpectInvariants();
     }
 }
@@ -746,9 +747,79 @@ TEST_F(FileCommandTest, LoadStoppedByLackOfMemoryTakesTheName) {
     EXPECT_EQ(Load("BIG.TAB"), 1);
     EXPECT_EQ(sheet.path, "BIG.TAB");
     EXPECT_EQ(CellsInSheet(), 0);
+    ResetSheet();
     Keys({});
     FailAllocationAt(0);
     EXPECT_EQ(MessageShownBy(Load, "BIG.TAB"), "Laden untergebrochen wegen Speichermangel! (OK?)");
+}
+
+// A load that stops before the end of the file keeps the cells read so far under
+// the file's name; no way of saving may then replace the file unasked, or the
+// cells not read would be lost.
+TEST_F(FileCommandTest, PartialLoadNeverReplacesTheFileUnasked) {
+    // Fifty text cells down column A; `damaged` gets a kind byte no cell has.
+    const auto fiftyCells = [](int damaged, int blockRows) {
+        Bytes bytes = Header{.blockColumns = 1, .blockRows = blockRows}.Encode();
+        for (int row = 0; row < 50; ++row) {
+            AppendEntry(bytes, row == damaged ? 7 : 0, "Z" + std::to_string(row));
+        }
+        AppendInt16(bytes, 0);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        long failingAllocation;  // -1: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"load error", fiftyCells(15, 50), -1, "Laden untergebrochen wegen Ladenfehler! (OK?)"},
+        {"block too large", fiftyCells(-1, sheetRows + 1), -1,
+         "Laden untergebrochen wegen Ladenfehler! (OK?)"},
+        {"out of memory", fiftyCells(-1, 50), 20, "Laden untergebrochen wegen Speichermangel! (OK?)"},
+    };
+    const std::string overwrite = "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)";
+    WriteFile("OTHER.TAB", OneCellFile("other"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        WriteFile("DAMAGED.TAB", c.file);
+        if (c.failingAllocation >= 0) {
+            FailAllocationAt(c.failingAllocation);
+        }
+        Keys({});
+        EXPECT_EQ(MessageShownBy(Load, "DAMAGED.TAB"), c.message);
+        ResetSheet();
+        if (c.failingAllocation >= 0) {
+            FailAllocationAt(c.failingAllocation);
+        }
+        Keys({' '});
+        ASSERT_EQ(Load("DAMAGED.TAB"), 1);
+        ResetAllocation();
+        EXPECT_EQ(sheet.path, "DAMAGED.TAB");
+        EXPECT_EQ(sheet.modified, 1);
+        Store(1, 0, "neu");
+
+        // Saved under the name shown: the overwrite question comes; N keeps the file.
+        Keys({});
+        EXPECT_EQ(MessageShownBy(Save, "DAMAGED.TAB"), overwrite);
+        Keys({'N'});
+        EXPECT_EQ(Save("DAMAGED.TAB"), 0);
+        // Another load offers to save first, and that save asks as well.
+        Keys({'J', 'N'});
+        EXPECT_EQ(Load("OTHER.TAB"), 0);
+        EXPECT_EQ(FileBytes("DAMAGED.TAB"), c.file);
+        EXPECT_EQ(sheet.modified, 1);
+        EXPECT_EQ(KeysLeft(), 0);
+
+        // J replaces it, as the user said; the sheet then is that file.
+        Keys({'J'});
+        EXPECT_EQ(Save("DAMAGED.TAB"), 1);
+        EXPECT_NE(FileBytes("DAMAGED.TAB"), c.file);
+        EXPECT_EQ(sheet.modified, 0);
+        Store(1, 1, "mehr");
+        EXPECT_EQ(Save("DAMAGED.TAB"), 1);  // no keys: nothing is asked any more
+    }
 }
 
 TEST_F(FileCommandTest, LoadingAFileWhoseNameOnDiskIsLowerCase) {
