@@ -7,7 +7,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "cp437.h"
 #include "dos_names.h"
@@ -512,6 +511,20 @@ int LoadSheet(ByteReader& in) {
     return SheetFileResult::Done;
 }
 
+// Loads an opened file through the input's fixed buffer, so that the file is never
+// held whole in memory. A file that cannot be read from its start is not opened,
+// and the sheet stays.
+int LoadSheetFile(SheetFileInput& input, bool opened) {
+    ByteReader in{.bytes = {}, .position = 0, .input = &input};
+    in.Have(sheetFileSignature.size());
+    int result = SheetFileResult::NotOpened;
+    if (opened && !input.file.failed) {
+        result = LoadSheet(in);
+    }
+    CloseFileReader(input.file);
+    return result;
+}
+
 }  // namespace
 
 void ResetSheetFile() { DeviceErrorFlag = 0; }
@@ -525,18 +538,20 @@ int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
 }
 
 int ReadSheetFile(std::string_view path) {
-    // The file passes through a fixed buffer; it is never held whole in memory.
     SheetFileInput input;
-    const bool opened = OpenDosFileReader(path, largestSheetFileSize, input.file);
-    ByteReader in{.bytes = {}, .position = 0, .input = &input};
-    in.Have(sheetFileSignature.size());
-    // A file that cannot be read from its start is not opened, and the sheet stays.
-    int result = SheetFileResult::NotOpened;
-    if (opened && !input.file.failed && DeviceErrorFlag == 0) {
-        result = LoadSheet(in);
-    }
-    CloseFileReader(input.file);
-    return result;
+    const bool opened = OpenDosFileReader(path, largestSheetFileSize, input.file) && DeviceErrorFlag == 0;
+    return LoadSheetFile(input, opened);
+}
+
+int WriteSheetHostFile(const std::string& path, int first, int last) {
+    const auto content = [first, last](SaveBuffer& out) { EncodeSheetBlock(first, last, out); };
+    return SaveHostFile(path, driveC, content) ? SheetFileResult::Done : SheetFileResult::NotOpened;
+}
+
+int ReadSheetHostFile(const std::string& path) {
+    SheetFileInput input;
+    const bool opened = OpenHostFileReader(path, driveC, largestSheetFileSize, input.file);
+    return LoadSheetFile(input, opened);
 }
 
 int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
