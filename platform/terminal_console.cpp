@@ -23,6 +23,7 @@ TerminalOutputStats terminalOutputStats;
 namespace {
 
 constexpr auto tooSmallNotice = "Fenster zu klein: bitte mindestens 80 x 25 Zeichen"_cp437;
+constexpr auto endWhileTooSmallNotice = "Strg+C beendet das Programm."_cp437;
 
 // PC colour number -> ANSI colour number (the PC counts blue 1 and red 4).
 constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -56,6 +57,7 @@ struct TerminalState {
     PcKey ring[keyRingSize];
     int ringHead = 0;
     int ringCount = 0;
+    int keysBeforeNotice = 0;  // keys typed before the notice came; later ones are dropped
     bool inputClosed = false;
     // Sent by RestoreTerminalConsole; built beforehand, as a signal handler may send it.
     char restore[restoreCapacity] = {};
@@ -190,17 +192,26 @@ void ForgetTerminalState() {
     term.cursorVisible = -1;
 }
 
+void AppendNoticeLine(std::string_view text) {
+    const int length = static_cast<int>(text.size());
+    for (int i = 0; i < length && i < term.columns; ++i) {
+        AppendGlyph(static_cast<std::uint8_t>(text[i]));
+    }
+}
+
 void PresentNotice() {
-    if (term.noticeShown) {
+    if (term.noticeShown || term.rawActive == 0) {
         return;
     }
     Append("\x1b[0m\x1b[H\x1b[2J");
-    const int length = static_cast<int>(std::string_view(tooSmallNotice).size());
-    for (int i = 0; i < length && i < term.columns; ++i) {
-        AppendGlyph(static_cast<std::uint8_t>(tooSmallNotice.data()[i]));
+    AppendNoticeLine(tooSmallNotice);
+    if (term.rows > 1) {
+        Append("\x1b[2;1H");
+        AppendNoticeLine(endWhileTooSmallNotice);
     }
     Flush();
     term.noticeShown = true;
+    term.keysBeforeNotice = term.ringCount;
     ForgetTerminalState();
 }
 
@@ -274,17 +285,22 @@ void AppendCursor() {
     }
 }
 
-void PresentTerminal() {
-    if (term.rawActive == 0) {
-        return;
-    }
+// Takes a resize into account; true while the window is too small for the grid.
+bool WindowTooSmall() {
     if (resizePending != 0) {
         resizePending = 0;
         QuerySize();
         ForgetTerminalState();
         term.noticeShown = false;
     }
-    if (TooSmall()) {
+    return TooSmall();
+}
+
+void PresentTerminal() {
+    if (term.rawActive == 0) {
+        return;
+    }
+    if (WindowTooSmall()) {
         PresentNotice();
         return;
     }
@@ -371,9 +387,10 @@ bool ReadInput(int timeoutMs) {
         ExpireDecoder();
         return true;
     }
-    std::uint8_t bytes[64];
+    constexpr int readSize = 64;
+    std::uint8_t bytes[readSize];
     const int room = (keyRingSize - term.ringCount) / keyDecoderMaxOutput;
-    const int want = room < 64 ? room : 64;
+    const int want = room < readSize ? room : readSize;
     if (want <= 0) {
         return true;
     }
@@ -382,12 +399,27 @@ bool ReadInput(int timeoutMs) {
         term.inputClosed = true;
         return true;
     }
-    const std::int64_t now = MonotonicMs();
-    for (ssize_t i = 0; i < n; ++i) {
-        DecodedKey keys[keyDecoderMaxOutput];
-        TakeDecoded(keys, FeedKeyByte(term.decoder, bytes[i], now, keys));
+    if (n < 0) {
+        return true;
     }
+    // A read that filled the buffer may have left more waiting.
+    const bool drained = n < want;
+    DecodedKey keys[readSize * keyDecoderMaxOutput];
+    TakeDecoded(keys, FeedKeyRead(term.decoder, bytes, static_cast<int>(n), drained, MonotonicMs(), keys));
     return true;
+}
+
+// Keys that come while the notice covers the screen would act unseen: they are
+// dropped with the bell. The break ends the program then, as the notice says,
+// the way a hang-up does (a changed sheet goes to a rescue file).
+void DropKeysWhileTooSmall() {
+    if (term.ringCount > term.keysBeforeNotice) {
+        term.ringCount = term.keysBeforeNotice;
+        WriteBell();
+    }
+    if (breakPending != 0 && abnormalEndSignal == 0) {
+        raise(SIGHUP);
+    }
 }
 
 // The terminal hung up: the abnormal end, once. Should its hook let the program
@@ -402,9 +434,31 @@ PcKey InputClosed() {
 
 int TerminalDisplayMode() { return term.displayMode; }
 
+// While the window is too small: the notice, typed keys dropped, a wait for input
+// or a resize. False when the program is ending and the read should give up.
+bool WaitWhileTooSmall() {
+    PresentNotice();
+    DropKeysWhileTooSmall();
+    if (abnormalEndSignal != 0) {
+        return false;
+    }
+    if (term.ringCount < keyRingSize && !term.inputClosed) {
+        ReadInput(KeyDecoderWaitMs(term.decoder, MonotonicMs()));
+    } else {
+        poll(nullptr, 0, 100);  // nothing can be read: wait for the resize
+    }
+    return true;
+}
+
 PcKey TerminalReadKey() {
     const bool breakBefore = breakPending != 0;
     for (;;) {
+        if (WindowTooSmall()) {
+            if (!WaitWhileTooSmall()) {
+                return InputClosed();
+            }
+            continue;
+        }
         if (term.ringCount > 0) {
             return PopKey();
         }
@@ -419,11 +473,18 @@ PcKey TerminalReadKey() {
     }
 }
 
+// Reads what is waiting without presenting; keys wait while the window is too small.
 bool TerminalKeyPressed() {
-    PresentTerminal();
-    if (term.ringCount == 0 && !term.inputClosed) {
+    const bool tooSmall = WindowTooSmall();
+    if (tooSmall) {
+        PresentNotice();
+    }
+    if ((term.ringCount == 0 || tooSmall) && term.ringCount < keyRingSize && !term.inputClosed) {
         ReadInput(0);
-        ExpireDecoder();
+    }
+    if (tooSmall) {
+        DropKeysWhileTooSmall();
+        return false;
     }
     return term.ringCount > 0;
 }

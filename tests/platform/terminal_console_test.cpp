@@ -221,6 +221,46 @@ TEST_F(TerminalConsole, TooSmallShowsANoticeUntilLargeEnough) {
     EXPECT_EQ(Drain(), "\x1b[0m\x1b[?25h\x1b[26;1H");  // below the grid
 }
 
+TEST_F(TerminalConsole, KeysTypedWhileTooSmallAreDroppedWithTheBell) {
+    Install();
+    Type("a");  // typed while the screen could be seen: it waits
+    EXPECT_TRUE(console.keyPressed());
+    Resize(20, 70);
+    PresentConsole();
+    const std::string notice = Drain();
+    EXPECT_NE(notice.find("Fenster zu klein"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Strg+C beendet das Programm."), std::string::npos) << notice;
+    Type("9\r\x1b[20~");
+    EXPECT_FALSE(console.keyPressed());
+    EXPECT_EQ(Drain(), "\a");
+    Resize(25, 80);
+    PresentConsole();
+    Drain();
+    EXPECT_TRUE(console.keyPressed());
+    EXPECT_EQ(console.readKey(), CharKey('a'));
+    EXPECT_FALSE(console.keyPressed());
+    Type("x");
+    EXPECT_EQ(console.readKey(), CharKey('x'));
+}
+
+// Thirty F9s in one write while the program takes longer than the Esc delay for
+// each key: the sequence cut between two reads still counts as F9.
+TEST_F(TerminalConsole, TypedAheadSequencesSurviveASlowProgram) {
+    Install();
+    std::string burst;
+    for (int i = 0; i < 30; ++i) {
+        burst += "\x1b[20~";
+    }
+    Type(burst);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(console.readKey(), ExtKey(ScanCode::F9));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_FALSE(console.keyPressed());
+}
+
 TEST_F(TerminalConsole, DisplayModeFollowsNoColor) {
     Install();
     EXPECT_EQ(console.displayMode(), 3);
