@@ -99,7 +99,8 @@ TEST_F(TerminalConsole, FirstScreenIsOneWriteWithUnicodeGlyphs) {
     EXPECT_EQ(static_cast<long>(sent.size()), terminalOutputStats.lastBytes);
     EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(sent.find("\x1b[0;93;44m╔═ Größe ═╗"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("►  "), std::string::npos);
+    EXPECT_NE(sent.find("► "), std::string::npos);
+    EXPECT_EQ(sent.find('\0'), std::string::npos);
     EXPECT_EQ(sent.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
 }
 
@@ -117,7 +118,8 @@ TEST_F(TerminalConsole, OnlyChangedCellsAreSent) {
     PresentConsole();
     const std::string sent = Drain();
     EXPECT_EQ(terminalOutputStats.writes - start.writes, 1);
-    EXPECT_NE(sent.find("\x1b[3;5H\x1b[0;30;47mä"), std::string::npos) << sent;
+    // Position, the colours that differ from those in effect, the glyph.
+    EXPECT_NE(sent.find("\x1b[3;5H\x1b[30;47mä"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("Tabelle"), std::string::npos);
     EXPECT_LT(sent.size(), 48u);
 }
@@ -156,8 +158,8 @@ TEST_F(TerminalConsole, LastColumnDoesNotLeaveTheCursorGuessing) {
     PresentConsole();
     const std::string sent = Drain();
     // After the last column the terminal's cursor is pending a wrap; the next
-    // cell gets an explicit position.
-    EXPECT_NE(sent.find("\x1b[1;80Ha\x1b[2;1Hb"), std::string::npos) << sent;
+    // cell is reached by carriage return and line feed, never by the wrap.
+    EXPECT_NE(sent.find("a\r\nb"), std::string::npos) << sent;
 }
 
 TEST_F(TerminalConsole, RestoreGivesTheTerminalBackOnce) {
