@@ -21,10 +21,13 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the suite through the stand-in host in this terminal. Sheets are read and
-# written in the current folder.
+# Starts the suite through the stand-in host in this terminal, in a working folder of
+# its own (made on first use; work/ is ignored by git), so that sheets and the
+# constants file BRASKEL.KVB never land in the checkout.
+RUN_DIR ?= work
 run: build
-	PELKAN=$(abspath $(BUILD))/bin $(BUILD)/bin/MORVEL.EXE
+	@mkdir -p '$(RUN_DIR)'
+	cd '$(RUN_DIR)' && PELKAN='$(abspath $(BUILD))/bin' '$(abspath $(BUILD))/bin/MORVEL.EXE'
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

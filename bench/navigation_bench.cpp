@@ -47,8 +47,10 @@ void RunKeys(benchmark::State& state, int forward, int back) {
     }
 }
 
-void BM_PlainCursorMove(benchmark::State& state) { RunKeys(state, 77, 75); }
-void BM_ScrollingMove(benchmark::State& state) { RunKeys(state, 81, 73); }
+void BM_PlainCursorMove(benchmark::State& state) {
+    RunKeys(state, int(ScanCode::Right), int(ScanCode::Left));
+}
+void BM_ScrollingMove(benchmark::State& state) { RunKeys(state, int(ScanCode::PgDn), int(ScanCode::PgUp)); }
 void BM_FullRedraw(benchmark::State& state) {
     OpenFilledSheet();
     for (auto _ : state) {

@@ -53,12 +53,12 @@ void BM_FirstScreen(benchmark::State& state) {
 BENCHMARK(BM_FirstScreen);
 
 constexpr int ext = 0;
-constexpr int right = 77;
-constexpr int left = 75;
-constexpr int down = 80;
-constexpr int pgDn = 81;
-constexpr int ctrlPgUp = 132;
-constexpr int f9 = 67;
+constexpr int right = int(ScanCode::Right);
+constexpr int left = int(ScanCode::Left);
+constexpr int down = int(ScanCode::Down);
+constexpr int pgDn = int(ScanCode::PgDn);
+constexpr int ctrlPgUp = int(ScanCode::CtrlPgUp);
+constexpr int f9 = int(ScanCode::F9);
 
 // A0 -> B0, a plain move inside the window.
 void BM_CursorRight(benchmark::State& state) { MeasureKeys(state, {ext, left}, {ext, right}); }

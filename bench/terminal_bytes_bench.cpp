@@ -219,8 +219,8 @@ void ReportPeer(benchmark::State& state, double ours, long peerBytes) {
 }
 
 constexpr int ext = 0;
-constexpr int down = 80;
-constexpr int ctrlPgUp = 132;
+constexpr int down = int(ScanCode::Down);
+constexpr int ctrlPgUp = int(ScanCode::CtrlPgUp);
 
 // From A18 on the window's bottom row: the window scrolls by one row.
 void BM_ChainSheetDownScrollsOneRow(benchmark::State& state) {
@@ -263,7 +263,7 @@ void BM_ChainSheetTypedBurst(benchmark::State& state) {
     LoopTotals totals;
     for (auto _ : state) {
         state.PauseTiming();
-        LoopStep({27});
+        LoopStep({KeyChar::Esc});
         const TerminalOutputStats before = terminalOutputStats;
         state.ResumeTiming();
         LoopStep(std::vector<int>(burst.begin(), burst.end()));

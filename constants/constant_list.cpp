@@ -9,7 +9,7 @@
 
 #include "cp437.h"
 #include "entry_editor.h"
-#include "library_screen.h"
+#include "constants_window.h"
 #include "library_store.h"
 #include "print_help.h"
 #include "screen.h"

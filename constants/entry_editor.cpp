@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "cp437.h"
-#include "library_screen.h"
+#include "constants_window.h"
 #include "library_store.h"
 #include "line_editor.h"
 #include "screen.h"

@@ -17,9 +17,6 @@
 #include "screen.h"
 #include "toolkit_profile.h"
 
-MainWindow mainWindow;
-HandOverSettings handOverSettings;
-ConstantsColors constantsColors;
 LibraryScreenState libraryScreenState;
 
 namespace {
@@ -34,9 +31,6 @@ constexpr auto keyBoxLine1 = "F1:  Informationen            F2:  Editieren"_cp43
 constexpr auto keyBoxLine2 = "F3:  Hinzufügen               F4:  Entfernen"_cp437;
 constexpr auto boxJoinLeft = "╠"_cp437;
 constexpr auto boxJoinRight = "╣"_cp437;
-constexpr auto titleFill = "═"_cp437;
-constexpr auto helpRowFill = "▒"_cp437;
-constexpr auto infoKeyText = "F1[INFO]"_cp437;
 constexpr auto accessDeniedText = "Zugriff verweigert!"_cp437;
 constexpr auto notEmptyText = "LIB ist nicht leer!"_cp437;
 constexpr auto sureText = "Sind Sie sicher?!"_cp437;
@@ -130,12 +124,6 @@ void BlankScreen() {
     SetWindow(1, 1, 80, 25);
     SetAttribute(7);
     ClearWindow();
-}
-
-std::string TwoDigits(int number) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
 }
 
 void DrawLibraryTitle() {
@@ -306,43 +294,8 @@ int StartUpFailure() {
 }  // namespace
 
 void ResetLibraryScreen() {
-    mainWindow = MainWindow{};
-    handOverSettings = HandOverSettings{};
-    constantsColors = ConstantsColors{};
+    ResetConstantsWindow();
     libraryScreenState = LibraryScreenState{};
-}
-
-int SetColorPair(ColorPair pair) { return SetColors(pair.foreground, pair.background); }
-
-int CentredColumn(int a, int b, int length) {
-    const int middle = (a + b) / 2;
-    return middle <= 1 ? 0 : middle - length / 2;
-}
-
-void DrawHelpRow(std::string_view text) {
-    const ScreenStateGuard guard;
-    SetColorPair(constantsColors.statusColors);
-    for (int column = mainWindow.x1; column <= mainWindow.x2; ++column) {
-        PutString(column, mainWindow.y2, helpRowFill);
-    }
-    PutString(CentredColumn(mainWindow.x1, mainWindow.x2, int(text.size())), mainWindow.y2, text);
-}
-
-void DrawTitleRow(int library) {
-    const ScreenStateGuard guard;
-    SetColorPair(constantsColors.windowColors);
-    const int row = mainWindow.y1 - 1;
-    for (int column = mainWindow.x1; column <= mainWindow.x2; ++column) {
-        PutString(column, row, titleFill);
-    }
-    PutString(mainWindow.x1, row, infoKeyText);
-    const std::string title = "LIB[" + TwoDigits(library + 1) + "]" + std::string(titleFill) + "[" +
-                              libraryStore.libraries[library].name + "]";
-    PutString(CentredColumn(mainWindow.x1, mainWindow.x2, int(title.size())), row, title);
-}
-
-void ShowConstantsMessage(std::string_view text) {
-    MessageLine(mainWindow.x1, mainWindow.y2, mainWindow.x2, text, MessageMode::Acknowledge);
 }
 
 bool IsHostCommandLine(std::span<const std::string_view> args) {
@@ -425,8 +378,10 @@ void RunLibraryScreen() {
 }
 
 int EndConstants() {
-    if (libraryStore.modified) {
-        SaveLibraries(libraryStore.dataFilePath);
+    // A data file that cannot be written (or is no regular file) is reported: the
+    // changes are lost, and nothing else is replaced.
+    if (libraryStore.modified && SaveLibraries(libraryStore.dataFilePath) == 0) {
+        ShowConstantsMessage(openErrorText);
     }
     if (handOverSettings.hostMode) {
         HandOver();

@@ -8,12 +8,13 @@
 
 #include "cp437.h"
 #include "entry_editor.h"
-#include "library_screen.h"
+#include "constants_window.h"
 #include "library_store.h"
 #include "message_line.h"
 #include "printer.h"
 #include "printer_check.h"
 #include "screen.h"
+#include "search_path.h"
 #include "text_viewer.h"
 #include "toolkit_profile.h"
 
@@ -31,7 +32,6 @@ const PrintStatusTexts printStatus = {
     .endKey = statusEsc,
     .end = statusEnd,
 };
-constexpr auto helpOpenErrorText = "Fehler bei Öffnen der Hilfesdatei!"_cp437;
 constexpr auto helpExitText = "ESC[BEENDEN)"_cp437;
 constexpr auto helpTitleText = "INFORMATIONEN"_cp437;
 constexpr auto titleFill = "═"_cp437;
@@ -153,11 +153,11 @@ void RunHelpViewer(HelpText& help) {
 void ShowHelp() {
     const ScreenStateGuard guard;
     SetWindow(1, 1, 80, 25);
-    const std::string path = FindDataFile(helpFileName);
+    const std::string path = FindHelpFile(helpFileName);
     HelpText help;
     help.count = path.empty() ? 0 : ReadLineFile(path.c_str(), help.lines, 0, constantsHelpSlots - 1);
     if (help.count <= 0) {
-        ShowConstantsMessage(helpOpenErrorText);
+        ShowConstantsMessage(HelpOpenErrorText(helpFileName));
         return;
     }
     std::uint8_t saved[screenSaveBufferSize];

@@ -89,6 +89,9 @@ void RemoveSlice(const Slices& s, int line) {
     if (used > 0) {
         *s.used = static_cast<std::int16_t>(used - 1);
     }
+    if (*s.used == 0) {
+        *s.across = 0;  // no line left in use: no cell either
+    }
 }
 
 void OpenSlice(const Slices& s, int line) {

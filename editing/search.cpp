@@ -4,6 +4,7 @@
 // 0-based.
 #include "search.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -593,6 +594,8 @@ int SearchDialog() {
             case DialogStep::Finish:
                 ClearDialog(place);
                 searchState.count = 0;
+                // A new request starts afresh, also after a search that found nothing.
+                searchState.active = 0;
                 return Result::Done;
             case DialogStep::Escaped:
                 return Result::NotDone;
@@ -679,10 +682,25 @@ int ReplaceMatch() {
     if (start > end || end >= text.size()) {
         return 0;
     }
+    const std::size_t replacementLength = std::strlen(searchState.replacementText);
     text.replace(start, end - start + 1, searchState.replacementText);
-    if (text.size() > static_cast<std::size_t>(cellInputLength)) {
+    // Blanks that only align the text give way to a longer replacement: first those
+    // in front of the text, then those behind it.
+    std::size_t excess = text.size() > sheet.cellWidth ? text.size() - sheet.cellWidth : 0;
+    const std::size_t leading = std::min(excess, text.find_first_not_of(' '));
+    const std::size_t droppedInFront = std::min(leading, start);
+    text.erase(0, droppedInFront);
+    excess -= droppedInFront;
+    const std::size_t replacedEnd = start - droppedInFront + replacementLength;
+    const std::size_t lastText = text.find_last_not_of(' ');
+    const std::size_t trailing = lastText == std::string::npos ? 0 : text.size() - 1 - lastText;
+    const std::size_t droppedBehind = std::min({excess, trailing, text.size() - replacedEnd});
+    text.erase(text.size() - droppedBehind);
+    // A text longer than the cell would be cut when the sheet is saved.
+    if (text.size() > sheet.cellWidth) {
         return 0;
     }
     std::memcpy(cell->display, text.c_str(), text.size() + 1);
+    searchState.start = static_cast<std::int16_t>(searchState.start - droppedInFront);
     return 1;
 }

@@ -51,8 +51,9 @@ extern SearchOptions searchOptions;
 // The start values, set again whenever the main loop sets itself up.
 void ResetSearchOptions();
 
-// The F3 dialog. 1 when a request was made (request, texts and numbers set), 0 when
-// it was left with Esc. The two rows are blank afterwards.
+// The F3 dialog. 1 when a request was made (request, texts and numbers set; no
+// search is in progress then, so a search starts at the cursor cell's first
+// character), 0 when it was left with Esc. The two rows are blank afterwards.
 int SearchDialog();
 
 // Sets where RunSearch starts: the cursor's cell, from position 0 for a new search
@@ -66,5 +67,5 @@ void RunSearch();
 int FindNext();
 
 // Puts the replacement in place of the found text in the cell at index.
-// 1 replaced, 0 the text would grow beyond 76 characters (the cell is unchanged).
+// 1 replaced, 0 the text would grow beyond the cell width (the cell is unchanged).
 int ReplaceMatch();

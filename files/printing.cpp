@@ -246,7 +246,8 @@ void PrintOptions() {
         menuSettings.rows = 1;
         ClearRect(x0, row, right, row);
         DrawOptionValues(x0, row);
-        const int key = PopupMenu(x0, row, kOptionLabels, {13, 0, 72, 0, 80, 257});
+        const int key = PopupMenu(x0, row, kOptionLabels,
+                                  {KeyChar::Enter, 0, int(ScanCode::Up), 0, int(ScanCode::Down), keyListEnd});
         if (key == KeyChar::Esc) {
             return;
         }

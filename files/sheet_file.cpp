@@ -10,7 +10,6 @@
 
 #include "cp437.h"
 #include "dos_names.h"
-#include "format_menu.h"
 #include "line_editor.h"
 #include "message_line.h"
 #include "screen.h"
@@ -262,8 +261,10 @@ int ReadCells(ByteReader& in, int columns, int rows) {
             }
         }
     }
-    sheet.usedColumns = static_cast<std::int16_t>(columns);
-    sheet.usedRows = static_cast<std::int16_t>(rows);
+    // A block without rows or without columns holds no cell: no extent either.
+    const bool empty = columns == 0 || rows == 0;
+    sheet.usedColumns = static_cast<std::int16_t>(empty ? 0 : columns);
+    sheet.usedRows = static_cast<std::int16_t>(empty ? 0 : rows);
     return SheetFileResult::Done;
 }
 
@@ -313,6 +314,19 @@ int WholeSheetLast() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRo
 
 enum class Step { GoOn, Stop };
 
+// Before a save under another name, or over a file the sheet holds only part of:
+// asks before an existing, writable file is replaced.
+Step AskBeforeOverwriting(const std::string& path) {
+    const bool exists = DosFileExists(path) && DosFileWritable(path);
+    if (TakeDeviceError()) {
+        return Step::Stop;
+    }
+    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
+        return Step::Stop;
+    }
+    return Step::GoOn;
+}
+
 // Before a load or a new sheet: offers to save a modified sheet under its own name.
 Step OfferToSaveChanges() {
     if (sheet.modified == 0) {
@@ -323,6 +337,9 @@ Step OfferToSaveChanges() {
         return Step::Stop;
     }
     if (answer == Result::Yes) {
+        if (sheet.partialLoad != 0 && AskBeforeOverwriting(sheet.path) == Step::Stop) {
+            return Step::Stop;
+        }
         ShowMessage(textSavingChanged, MessageMode::Notice);
         const int written = WriteSheetFile(sheet.path, 0, WholeSheetLast());
         ShowMessage({}, MessageMode::RemoveNotice);
@@ -333,18 +350,6 @@ Step OfferToSaveChanges() {
             ShowMessage(textCannotOpen, MessageMode::Acknowledge);
             return Step::Stop;
         }
-    }
-    return Step::GoOn;
-}
-
-// Before a save under another name: asks before an existing, writable file is replaced.
-Step AskBeforeOverwriting(const std::string& path) {
-    const bool exists = DosFileExists(path) && DosFileWritable(path);
-    if (TakeDeviceError()) {
-        return Step::Stop;
-    }
-    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
-        return Step::Stop;
     }
     return Step::GoOn;
 }
@@ -393,6 +398,12 @@ void TakeFileName(const std::string& path) {
     sheet.name = NamePart(path);
 }
 
+// The sheet's state before a load, given back when the load left the sheet as it was.
+struct SheetMarks {
+    std::int16_t modified;
+    std::int16_t partialLoad;
+};
+
 // ---- File-name prompt --------------------------------------------------------
 
 void NormaliseFileName(char* buffer) {
@@ -440,9 +451,9 @@ bool AcceptableFileName(std::string_view name) {
 
 void ResetSheetFile() { DeviceErrorFlag = 0; }
 
-int WriteSheetFile(std::string_view path, int first, int last) {
+int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
     const std::vector<std::uint8_t> bytes = EncodeSheetBlock(first, last);
-    if (!SaveDosFile(path, bytes) || DeviceErrorFlag != 0) {
+    if (!SaveDosFile(path, bytes, how) || DeviceErrorFlag != 0) {
         return SheetFileResult::NotOpened;
     }
     return SheetFileResult::Done;
@@ -468,10 +479,11 @@ int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
         return SheetFileResult::LoadError;
     }
     TakeSettings(header);
-    if (header.blockColumns > sheetColumns || header.blockRows > sheetRows) {
+    if (header.blockColumns < 0 || header.blockColumns > sheetColumns || header.blockRows < 0 ||
+        header.blockRows > sheetRows) {
         return SheetFileResult::LoadError;
     }
-    const int result = ReadCells(in, std::max<int>(header.blockColumns, 0), std::max<int>(header.blockRows, 0));
+    const int result = ReadCells(in, header.blockColumns, header.blockRows);
     if (result != SheetFileResult::Done) {
         return result;
     }
@@ -496,7 +508,8 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     // DOS names are one case; holding them in upper case keeps the current-name
     // test exact and gives a new file on the host the name the sheet shows.
     const std::string path = UpperCase(pathText);
-    if (!(operation == 's' && path == sheet.path)) {
+    // Over the sheet's own file a save asks nothing, unless the sheet holds only part of it.
+    if (!(operation == 's' && path == sheet.path && sheet.partialLoad == 0)) {
         if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
             return Result::NotDone;
         }
@@ -507,6 +520,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             TakeFileName(path);
             ClearSheet();
             sheet.modified = 0;
+            sheet.partialLoad = 0;
             return Result::Done;
         }
         if (!ValidFileName(path)) {
@@ -521,9 +535,26 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
         }
     }
     const bool extract = operation == 's' && !HoldsWholeSheet(first, last);
+    const SheetMarks before{sheet.modified, sheet.partialLoad};
+    if (operation == 'l') {
+        // Until the whole file is read the sheet is not that file, also when a break
+        // leaves the load half-way.
+        sheet.modified = 1;
+        sheet.partialLoad = 1;
+    }
     const int result = TransferFile(first, last, path, operation);
     if (TakeDeviceError() || !ReportOutcome(result)) {
+        if (operation == 'l') {
+            sheet.modified = before.modified;  // nothing was read: the sheet is as it was
+            sheet.partialLoad = before.partialLoad;
+        }
         return Result::NotDone;
+    }
+    if (operation == 'l' && result != SheetFileResult::Done) {
+        // Cut short: the sheet has the file's name but stays changed, and a save over
+        // the file asks, so that the cells not read are never lost unasked.
+        TakeFileName(path);
+        return Result::Done;
     }
     if (extract) {
         // The sheet keeps its name and stays changed, so that leaving still offers
@@ -534,6 +565,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
         return Result::Done;
     }
     sheet.modified = 0;
+    sheet.partialLoad = 0;
     TakeFileName(path);
     return Result::Done;
 }

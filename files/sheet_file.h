@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "dos_names.h"
+
 // Set to 1 by the device-error hook after it has shown its message; the file
 // command that finds it set gives up quietly and clears it.
 extern std::int16_t DeviceErrorFlag;
@@ -37,9 +39,11 @@ inline constexpr std::size_t fileNameBufferSize = maxFileNameLength + 1;
 void ResetSheetFile();
 
 // Writes the block from the first to the last grid index (whole columns and
-// rows between them) under a DOS name. 1 written, 0 not created (device error
-// or failure; an old file of that name is then intact).
-int WriteSheetFile(std::string_view path, int first, int last);
+// rows between them) under a DOS name, replacing an old file of that name or, with
+// CreateNew, only where no entry has the name. 1 written, 0 not created (device
+// error or failure, also an entry that is no regular file; an old file of that name
+// is then intact).
+int WriteSheetFile(std::string_view path, int first, int last, SaveMode how = SaveMode::Replace);
 
 // Loads a sheet file into the sheet at A0. 1 loaded, 0 not opened (or device
 // error), -1 not a sheet file (sheet untouched), -2 out of memory, -3 load error

@@ -484,6 +484,17 @@ int ResolveGroups() {
     return 0;
 }
 
+// The first occurrence of the token in the text that lies outside the characters
+// marked in putIn; npos when there is none.
+std::size_t FindOutsidePutIn(const std::string& text, const std::string& putIn, std::string_view token) {
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+        if (putIn.find('\1', at) >= at + token.size()) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 bool IsWordSeparator(char c) {
@@ -506,6 +517,9 @@ int SubstituteReferences(std::string& text) {
     std::erase(text, ' ');
     std::transform(text.begin(), text.end(), text.begin(), Upper);
     const std::string tokens = text;
+    // Marks the characters of the display texts put in: a short exponent text such as
+    // 1E5 holds what looks like a reference, which must not be replaced in turn.
+    std::string putIn(text.size(), '\0');
     int count = 0;
     std::size_t start = 0;
     while (start < tokens.size()) {
@@ -524,9 +538,10 @@ int SubstituteReferences(std::string& text) {
         if (cell->kind == CellKind::Text || IsNumericText(display) == 0) {
             return -1;
         }
-        const std::size_t at = text.find(token);
+        const std::size_t at = FindOutsidePutIn(text, putIn, token);
         if (at != std::string::npos) {
             text.replace(at, token.size(), display);
+            putIn.replace(at, token.size(), display.size(), '\1');
             ++count;
         }
     }

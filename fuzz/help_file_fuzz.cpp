@@ -24,7 +24,11 @@ void Require(bool condition) {
 }
 
 // The viewer's own keys, as script values (0 then the scan code).
-constexpr std::array<int, 10> viewerScans = {71, 72, 73, 75, 77, 79, 80, 81, 118, 132};
+constexpr std::array<int, 10> viewerScans = {
+    int(ScanCode::Home),     int(ScanCode::Up),       int(ScanCode::PgUp), int(ScanCode::Left),
+    int(ScanCode::Right),    int(ScanCode::End),      int(ScanCode::Down), int(ScanCode::PgDn),
+    int(ScanCode::CtrlPgDn), int(ScanCode::CtrlPgUp),
+};
 
 std::vector<int> KeysFrom(const std::uint8_t* data, std::size_t size) {
     std::vector<int> keys;

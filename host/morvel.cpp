@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,8 @@
 #include "console.h"
 #include "cp437.h"
 #include "process.h"
+#include "program_info.h"
+#include "search_path.h"
 #include "terminal_console.h"
 
 namespace {
@@ -32,6 +33,31 @@ constexpr auto libraryFailed = "BRASKEL lässt sich nicht starten."_cp437;
 constexpr auto libraryAborted = "BRASKEL wurde abgebrochen."_cp437;
 constexpr auto takenText = "Übernommene Zeilen: "_cp437;
 constexpr auto noTerminal = "MORVEL.EXE braucht ein Terminal.\n";
+// The answer to --help and -h (UTF-8 on standard output).
+constexpr std::string_view usageText =
+    "MORVEL.EXE - kleiner Ersatz für den Host-Editor der Bürosuite: ein Menü, das\n"
+    "die Tabellenkalkulation und die Konstantenbibliothek startet und die von dort\n"
+    "übernommenen Einträge zeigt\n"
+    "\n"
+    "Aufruf: MORVEL.EXE [/o]\n"
+    "        MORVEL.EXE -h | --help | --version\n"
+    "  Menü 1        startet \"rindo /t\" (es kehrt mit \"MORVEL.EXE /o\" zurück)\n"
+    "  Menü 2        startet \"braskel mv 3 2 78 24 3 1 36 25 0\"\n"
+    "  Menü 3, Esc   beendet\n"
+    "  -h, --help    diese Hilfe\n"
+    "  --version     die Version\n"
+    "Andere Argumente (auch /o) werden nicht beachtet.\n"
+    "\n"
+    "Umgebungsvariablen:\n"
+    "  PELKAN        wo rindo und braskel gesucht werden, durch \":\" getrennt;\n"
+    "                danach PATH. Ohne PELKAN gilt das Verzeichnis von MORVEL.EXE\n"
+    "                (auch für die Programme, so findet rindo zurück)\n"
+    "  MORVEL_SCREEN setzt der Host für braskel auf eine eigene Datei, aus der er\n"
+    "                die übergebenen Zeilen liest\n"
+    "\n"
+    "Programme werden nur auf PELKAN und PATH gesucht, nie zuerst im aktuellen\n"
+    "Verzeichnis; dieses nur, wenn eine der Listen es nennt (\".\").\n"
+    "Mehr: man MORVEL.EXE\n";
 
 constexpr std::uint8_t plainAttr = 0x07;
 constexpr std::uint8_t titleAttr = 0x0F;
@@ -43,7 +69,6 @@ constexpr int firstTakenRow = 12;  // 0-based screen row of the first line shown
 constexpr int pageBytes = screenRows * screenColumns * 2;
 
 struct HostState {
-    std::string directory;  // where MORVEL.EXE and the programs lie
     std::string message;    // code page 437
     std::vector<std::string> taken;  // handed-over lines, code page 437
 };
@@ -55,16 +80,12 @@ void Put(int column, int row, std::string_view cp437, std::uint8_t attr) {
     }
 }
 
-std::string Beside(const char* name) { return host.directory + "/" + name; }
-
-bool Runnable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
-
 void DrawMenu() {
     ResetConsoleGrid();
     Put(2, 1, titleText, titleAttr);
     Put(4, 3, sheetItem, plainAttr);
     Put(4, 4, libraryItem, plainAttr);
-    if (!Runnable(Beside("braskel"))) {
+    if (FindProgram("braskel").empty()) {
         Put(4 + static_cast<int>(std::string_view(libraryItem).size()), 4, missingMark, plainAttr);
     }
     Put(4, 5, endItem, plainAttr);
@@ -81,8 +102,8 @@ void DrawMenu() {
 }
 
 void StartSheet() {
-    const std::string path = Beside("rindo");
-    if (!Runnable(path)) {
+    const std::string path = FindProgram("rindo");
+    if (path.empty()) {
         host.message = sheetMissing;
         return;
     }
@@ -118,8 +139,8 @@ void ReadHandOver(const std::string& dumpPath, int count) {
 }
 
 void StartLibrary() {
-    const std::string path = Beside("braskel");
-    if (!Runnable(path)) {
+    const std::string path = FindProgram("braskel");
+    if (path.empty()) {
         host.message = libraryMissing;
         return;
     }
@@ -155,22 +176,17 @@ void StartLibrary() {
     unlink(dumpPath);
 }
 
-std::string OwnDirectory() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string self(path, static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/'));
-}
-
 }  // namespace
 
-int main() {
-    host.directory = OwnDirectory();
-    // The spreadsheet finds its way back to us through PELKAN.
-    setenv("PELKAN", host.directory.c_str(), 0);
+int main(int argc, char** argv) {
+    if (AnswerInfoRequest(argc, argv, "MORVEL.EXE", usageText)) {
+        return 0;
+    }
+    // Without PELKAN, our own folder becomes the suite's: the programs are found
+    // there, and the spreadsheet finds its way back to us through it.
+    if (!ProgramDirectory().empty()) {
+        setenv("PELKAN", ProgramDirectory().c_str(), 0);
+    }
     if (!InstallTerminalConsole()) {
         std::fputs(noTerminal, stderr);
         return 1;

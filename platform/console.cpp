@@ -1,11 +1,15 @@
 // The screen grid, the test back end and the screen hand-over dump.
 #include "console.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
 #include "cp437.h"
+#include "outside_file.h"
 
 ConsoleGrid consoleGrid;
 volatile std::sig_atomic_t breakPending = 0;
@@ -95,11 +99,12 @@ bool DumpScreenIfRequested() {
     if (path == nullptr || *path == '\0') {
         return true;
     }
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
+    // A FIFO nobody reads, or one that takes nothing, is given up after a short wait.
+    const int fd = OpenFileForWriting(path, O_CREAT | O_TRUNC);
+    if (fd < 0) {
         return false;
     }
-    unsigned char page[screenRows * screenColumns * 2];
+    std::uint8_t page[screenRows * screenColumns * 2];
     for (int row = 0; row < screenRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
             const ScreenCell cell = consoleGrid.cells[row][column];
@@ -107,8 +112,8 @@ bool DumpScreenIfRequested() {
             page[(row * screenColumns + column) * 2 + 1] = cell.attr;
         }
     }
-    const bool written = std::fwrite(page, sizeof page, 1, out) == 1;
-    return std::fclose(out) == 0 && written;
+    const bool written = WriteOutsideFile(fd, page);
+    return close(fd) == 0 && written;
 }
 
 std::string GridRowUtf8(int row) {

@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include "outside_file.h"
 
 DeviceErrorHandler deviceErrorHandler = nullptr;
 SaveFault saveFault;
@@ -101,25 +104,13 @@ bool DriveDirectory(int drive, std::string& directory) {
     return true;
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // True when the step is the one a test asked to fail; errno is then set.
 bool InjectedFault(SaveStep step) {
     if (saveFault.step != step) {
         return false;
+    }
+    if (saveFault.killed) {
+        raise(SIGKILL);
     }
     errno = saveFault.error;
     return true;
@@ -162,7 +153,7 @@ void SyncDirectory(const std::string& directory) {
 
 // Writes, flushes and closes the temporary file; false with errno set.
 bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
-    if (InjectedFault(SaveStep::Write) || !WriteAll(fd, bytes)) {
+    if (InjectedFault(SaveStep::Write) || !WriteOutsideFile(fd, bytes)) {
         return false;
     }
     if (fchmod(fd, mode) != 0) {
@@ -171,6 +162,133 @@ bool FillTemporary(int fd, std::span<const std::uint8_t> bytes, mode_t mode) {
     if (InjectedFault(SaveStep::Flush) || fsync(fd) != 0) {
         return false;
     }
+    return true;
+}
+
+// The file a save writes before it is put in place. Where the file system allows,
+// it has no name until it is complete, so that a save killed half-way leaves
+// nothing behind; otherwise it is a hidden file beside the target.
+struct Temporary {
+    int fd = -1;
+    std::string name;  // empty while the file has no name
+};
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporaries are named ".NAME.pid-n" beside their target, so that one left by a
+// killed save can be told by its process.
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseName(target) + "."; }
+
+std::string TemporaryName(const std::string& target, int attempt) {
+    return JoinPath(DirectoryOf(target),
+                    TemporaryPrefix(target) + std::to_string(getpid()) + "-" + std::to_string(attempt));
+}
+
+// The process id in a temporary's name after its prefix ("pid-n"), or 0.
+pid_t TemporaryOwner(std::string_view rest) {
+    const std::size_t dash = rest.find('-');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() < 10 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// Removes the temporaries of this target that saves of ended processes left (a
+// save killed where no unnamed temporary could be had).
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string directory = DirectoryOf(target);
+    const std::string prefix = TemporaryPrefix(target);
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const pid_t owner = name.rfind(prefix, 0) == 0 ? TemporaryOwner(name.substr(prefix.size())) : 0;
+        if (owner <= 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;  // not one of ours, or its save may still run
+        }
+        const std::string path = JoinPath(directory, name);
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            unlink(path.c_str());
+        }
+    }
+    closedir(dir);
+}
+
+Temporary OpenTemporary(const std::string& target) {
+    Temporary temporary;
+    temporary.fd =
+        saveFault.named ? -1 : open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    for (int attempt = 0; temporary.fd < 0 && attempt < 100; ++attempt) {
+        temporary.name = TemporaryName(target, attempt);
+        temporary.fd = open(temporary.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (temporary.fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (temporary.fd < 0) {
+        temporary.name.clear();
+    }
+    return temporary;
+}
+
+// Gives the unnamed temporary a name: linkat fails with EEXIST when it is taken.
+bool LinkUnnamed(int fd, const std::string& name) {
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Names the unnamed temporary while its descriptor is still open: a new file
+// takes the target's name at once (failing with EEXIST where any entry has it); a
+// replacement takes a hidden name beside it, to be renamed over the old file.
+// `placed` tells when the target is the new file already.
+bool NameTemporary(Temporary& temporary, const std::string& target, SaveMode how, bool& placed) {
+    if (how == SaveMode::CreateNew) {
+        placed = !InjectedFault(SaveStep::Rename) && LinkUnnamed(temporary.fd, target);
+        return placed;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(target, attempt);
+        if (LinkUnnamed(temporary.fd, name)) {
+            temporary.name = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Moves the named temporary to the target: renamed over an old file, or linked in
+// only where no entry of the target's name exists.
+bool MoveInPlace(Temporary& temporary, const std::string& target, SaveMode how) {
+    if (InjectedFault(SaveStep::Rename)) {
+        return false;
+    }
+    if (how == SaveMode::Replace ? rename(temporary.name.c_str(), target.c_str()) != 0
+                                 : link(temporary.name.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    if (how == SaveMode::CreateNew) {
+        unlink(temporary.name.c_str());
+    }
+    temporary.name.clear();
     return true;
 }
 
@@ -255,6 +373,15 @@ bool DosFileExists(std::string_view dosName) {
     return !S_ISDIR(info.st_mode);
 }
 
+bool DosNameTaken(std::string_view dosName) {
+    std::string path;
+    if (!MapDosName(dosName, path)) {
+        return false;
+    }
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 bool DosFileWritable(std::string_view dosName) {
     std::string path;
     if (!DosFileExists(dosName) || !MapDosName(dosName, path)) {
@@ -274,15 +401,9 @@ bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std
 
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    // Non-blocking open, so that a FIFO of that name cannot hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenFileForReading(path);
     if (fd < 0) {
         ReportErrno(drive, errno, false);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
         return false;
     }
     bytes.resize(maxBytes);
@@ -308,49 +429,58 @@ bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std:
     return true;
 }
 
-bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes) {
+bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes, SaveMode how) {
     std::string path;
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    return SaveHostFile(path, DosDrive(dosName), bytes);
+    return SaveHostFile(path, DosDrive(dosName), bytes, how);
 }
 
-bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes) {
-    const std::string target = SaveTarget(path);
+bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes, SaveMode how) {
+    // A new file never follows a link: any entry of that name makes it fail.
+    const std::string target = how == SaveMode::CreateNew ? path : SaveTarget(path);
     mode_t mode = NewFileMode();
     struct stat info {};
-    if (stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || access(target.c_str(), W_OK) != 0) {
+    if (how == SaveMode::CreateNew && lstat(target.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (how == SaveMode::Replace && stat(target.c_str(), &info) == 0) {
+        // Only a regular file is replaced: a device, a FIFO or a directory renamed
+        // over would be lost (or, for a device, break the system).
+        if (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0) {
+            errno = S_ISREG(info.st_mode) ? EACCES : EINVAL;
             return false;  // DOS cannot create a file over these either
         }
         mode = info.st_mode & 07777;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = JoinPath(slash == std::string::npos ? "" : target.substr(0, slash + 1), "." + base + ".XXXXXX");
-    const int fd = InjectedFault(SaveStep::CreateTemporary) ? -1 : mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    RemoveStaleTemporaries(target);
+    Temporary temporary = InjectedFault(SaveStep::CreateTemporary) ? Temporary{} : OpenTemporary(target);
+    if (temporary.fd < 0) {
         ReportErrno(drive, errno, true);
         return false;
     }
-    bool saved = FillTemporary(fd, bytes, mode);
+    // The file is complete once flushed; it stays open until it is in place, as an
+    // unnamed one can only be linked through its descriptor.
+    bool saved = FillTemporary(temporary.fd, bytes, mode) && !InjectedFault(SaveStep::Close);
     int error = errno;
-    if (close(fd) != 0 && saved) {
+    bool placed = false;
+    if (saved && temporary.name.empty() && !NameTemporary(temporary, target, how, placed)) {
         saved = false;
         error = errno;
     }
-    if (saved && InjectedFault(SaveStep::Close)) {
+    if (saved && !placed && !MoveInPlace(temporary, target, how)) {
         saved = false;
         error = errno;
     }
-    if (saved && (InjectedFault(SaveStep::Rename) || rename(temporary.c_str(), target.c_str()) != 0)) {
-        saved = false;
-        error = errno;
-    }
+    close(temporary.fd);
     if (!saved) {
-        unlink(temporary.c_str());
+        if (!temporary.name.empty()) {
+            unlink(temporary.name.c_str());
+        }
         ReportErrno(drive, error, true);
+        errno = error;
         return false;
     }
     SyncDirectory(DirectoryOf(target));

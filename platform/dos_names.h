@@ -46,7 +46,9 @@ extern DeviceErrorHandler deviceErrorHandler;
 enum class SaveStep { None, CreateTemporary, Write, Flush, Close, Rename };
 struct SaveFault {
     SaveStep step = SaveStep::None;
-    int error = 0;  // errno value the step fails with
+    int error = 0;        // errno value the step fails with
+    bool killed = false;  // the process is killed with SIGKILL at the step instead
+    bool named = false;   // as on a file system without unnamed temporaries
 };
 extern SaveFault saveFault;
 
@@ -67,6 +69,9 @@ bool MapDosName(std::string_view dosName, std::string& hostPath);
 
 // True when a file (anything but a directory) of that name exists.
 bool DosFileExists(std::string_view dosName);
+// True when any entry of that name exists: a directory, a link (also one that
+// names nothing), a device or a file.
+bool DosNameTaken(std::string_view dosName);
 // True when that file exists and may be written.
 bool DosFileWritable(std::string_view dosName);
 
@@ -74,14 +79,25 @@ bool DosFileWritable(std::string_view dosName);
 // read (device errors are reported first); `bytes` then holds nothing.
 bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
 
-// Replaces the file's content by `bytes` without ever destroying the old file:
-// the content goes to a temporary file in the same directory, is flushed, and is
-// renamed over the old file. False on any failure (device errors are reported
-// first); the old file is then intact and the temporary file gone. An existing
-// file that may not be written is refused, as DOS refuses to create over it.
-bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes);
+// How a save puts its file in place.
+enum class SaveMode {
+    Replace,    // an old regular file of that name is replaced (a link to one: the file it names)
+    CreateNew,  // only where no entry of that name exists; fails with errno EEXIST otherwise
+};
+
+// Writes `bytes` as the file without ever destroying an old one: the content goes
+// to a temporary file in the same directory (unnamed where the file system allows,
+// so that a killed save leaves nothing; a named one that a killed save left is
+// removed by the next save of that file), is flushed, and is put in place only
+// when complete. False on any failure (device errors are reported first; errno tells
+// why); the old file is then intact and the temporary file gone. An existing entry
+// that is not a regular file (a directory, a device, a FIFO) is never replaced, nor
+// a file that may not be written, as DOS refuses to create over it.
+bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes,
+                 SaveMode how = SaveMode::Replace);
 
 // The same two on a host path that was already found (a search-list result);
 // errors are reported for the given drive.
 bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
-bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes);
+bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes,
+                  SaveMode how = SaveMode::Replace);

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "dos_names.h"
+#include "outside_file.h"
+#include "signals.h"
 
 PrinterState printer;
 
@@ -81,7 +83,7 @@ bool PathWritable(const std::string& path) {
 }
 
 bool OpenFilePrintout(const std::string& path) {
-    printer.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    printer.fd = OpenFileForWriting(path, O_CREAT | O_APPEND);
     return printer.fd >= 0;
 }
 
@@ -99,6 +101,7 @@ bool OpenPipePrintout(const std::string& command) {
         return false;
     }
     if (child == 0) {
+        DefaultSignalsForChild();
         const int null = open("/dev/null", O_RDWR);
         dup2(ends[0], STDIN_FILENO);
         if (null >= 0) {
@@ -137,20 +140,6 @@ bool OpenPrintout() {
         printer.failed = true;
     }
     return opened;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Waits for the piped command; true when it ended with status 0.
@@ -250,7 +239,9 @@ bool PrinterWrite(std::string_view bytes) {
     if (printer.fd < 0) {
         return false;
     }
-    if (!WriteAll(printer.fd, bytes)) {
+    const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size());
+    if (!WriteOutsideFile(printer.fd, raw)) {
         ReportPaperEnd(errno);
         printer.failed = true;
         return false;

@@ -405,7 +405,7 @@ bool InstallTerminalConsoleOn(int inFd, int outFd) {
     term.abilities.displayMode = ChooseDisplayMode(term.abilities.colours);
     ResetKeyDecoder(term.decoder, EscDelayFromEnvironment(std::getenv("ESCDELAY")));
     QuerySize();
-    InstallSignalHandlers();
+    InstallSignalHandlers(RestoreTerminalConsole);
     EnterRawMode();
     if (!term.atExitRegistered) {
         std::atexit(ShutDownAtExit);

@@ -143,33 +143,58 @@ void AlignSlot(int index) {
     }
 }
 
-// Writes the value with `decimals` decimals, fixed-point or in the exponent form
-// with a three-digit exponent. Returns the length, or -1 when it does not fit.
-int WriteNumber(char* out, std::size_t size, double value, int decimals, bool exponentForm) {
+// How WriteNumber writes a value.
+enum class NumberForm {
+    Fixed,          // 123.45
+    Exponent,       // 1.2345E+002: sign and three exponent digits
+    ShortExponent,  // 1.2345E2: no "+", no leading zeros
+};
+
+// Writes the value with `decimals` decimals in the given form. Returns the length,
+// or -1 when it does not fit the buffer.
+int WriteNumber(char* out, std::size_t size, double value, int decimals, NumberForm form) {
     char buffer[400];
-    const auto format = exponentForm ? std::chars_format::scientific : std::chars_format::fixed;
+    const auto format = form == NumberForm::Fixed ? std::chars_format::fixed : std::chars_format::scientific;
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, decimals);
     if (error != std::errc{}) {
         return -1;
     }
     *end = '\0';
-    if (exponentForm) {
-        char* mark = std::strchr(buffer, 'e');
-        if (mark == nullptr) {
+    int length = 0;
+    if (form == NumberForm::Fixed) {
+        length = static_cast<int>(end - buffer);
+        if (static_cast<std::size_t>(length) >= size) {
             return -1;
         }
-        const int exponent = std::atoi(mark + 1);
-        *mark = '\0';
-        const int length = std::snprintf(out, size, "%sE%c%03d", buffer, exponent < 0 ? '-' : '+',
-                                         std::abs(exponent));
-        return (length < 0 || static_cast<std::size_t>(length) >= size) ? -1 : length;
+        std::memcpy(out, buffer, static_cast<std::size_t>(length) + 1);
+        return length;
     }
-    const std::size_t length = static_cast<std::size_t>(end - buffer);
-    if (length >= size) {
+    char* mark = std::strchr(buffer, 'e');
+    if (mark == nullptr) {
         return -1;
     }
-    std::memcpy(out, buffer, length + 1);
-    return static_cast<int>(length);
+    const int exponent = std::atoi(mark + 1);
+    *mark = '\0';
+    if (form == NumberForm::ShortExponent) {
+        length = std::snprintf(out, size, "%sE%d", buffer, exponent);
+    } else {
+        length = std::snprintf(out, size, "%sE%c%03d", buffer, exponent < 0 ? '-' : '+', std::abs(exponent));
+    }
+    return (length < 0 || static_cast<std::size_t>(length) >= size) ? -1 : length;
+}
+
+// The shortest exponent form of the value with as many mantissa decimals as the
+// width leaves (3E6, 1.2E7, -4E-5, 1E100). Returns the length, or -1 when not even
+// the form without decimals fits the width.
+int WriteShortExponent(char* out, std::size_t size, double value, int width) {
+    // One digit, "E" and one exponent digit at the least, and the point with decimals.
+    for (int decimals = std::max(0, width - 4); decimals >= 0; --decimals) {
+        const int length = WriteNumber(out, size, value, decimals, NumberForm::ShortExponent);
+        if (length >= 0 && length <= width) {
+            return length;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -218,6 +243,7 @@ void ResetSheet() {
     sheet.usedRows = 0;
     sheet.formulaCount = 0;
     sheet.modified = 0;
+    sheet.partialLoad = 0;
     sheet.path = "KEINNAME.TAB";
     sheet.name = "KEINNAME.TAB";
     sheet.cellWidth = 10;
@@ -261,6 +287,10 @@ CellKind KindAt(int index) {
 }
 
 int StoreCell(int index, char* display, const char* formula, CellKind kind) {
+    // Fitted first: a number without a text of the width leaves the slot as it was.
+    if (kind != CellKind::Text && FitNumberText(display, sheet.cellWidth) == 0) {
+        return storeNumberTooWide;
+    }
     // The slot stored is the cursor's, so the extents grow from it.
     const CellRef ref = RefOfIndex(index);
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
@@ -273,9 +303,6 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     }
     if (kind == CellKind::Formula) {
         CopyText(cell->formula, formula, formulaLength);
-    }
-    if (kind != CellKind::Text) {
-        FitNumberText(display, sheet.cellWidth);
     }
     if (std::strlen(display) > sheet.cellWidth) {
         display[sheet.cellWidth] = '\0';
@@ -377,23 +404,36 @@ int FitNumberText(char* text, int width, std::size_t capacity) {
     const bool hasExponent = std::strpbrk(text, "Ee") != nullptr;
     const double value = LeadingValue(text);
     if (!std::isfinite(value)) {
-        return 1;
+        return 0;
     }
     char result[numberTextCapacity + 2];
     int written = 0;
     if (point != nullptr && !hasExponent) {
         const int decimals = std::max(0, width - static_cast<int>(point - text) - 1);
-        written = WriteNumber(result, sizeof result, value, decimals, false);
+        written = WriteNumber(result, sizeof result, value, decimals, NumberForm::Fixed);
     } else {
-        written = WriteNumber(result, sizeof result, value, std::max(0, width - room), true);
+        written = WriteNumber(result, sizeof result, value, std::max(0, width - room), NumberForm::Exponent);
     }
-    if (written < 0) {
-        return 1;  // wider than any cell: left for the caller's cut
+    if (written < 0 || written > width) {
+        // Cutting would leave a text that reads as another number.
+        written = WriteShortExponent(result, sizeof result, value, width);
     }
-    const std::size_t keep = std::min(static_cast<std::size_t>(written), capacity - 1);
-    std::memcpy(text, result, keep);
-    text[keep] = '\0';
+    if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
+        return 0;
+    }
+    std::memcpy(text, result, static_cast<std::size_t>(written) + 1);
     return 1;
+}
+
+void FillNoNumber(char* text, int width) {
+    std::memset(text, noNumberMark, static_cast<std::size_t>(width));
+    text[width] = '\0';
+}
+
+bool IsNoNumberFill(const Cell& cell) {
+    const std::string_view text = cell.display != nullptr ? cell.display : "";
+    return cell.kind == CellKind::Formula && !text.empty() &&
+           text.find_first_not_of(noNumberMark) == std::string_view::npos;
 }
 
 void ApplyAlignment(int n, AlignScope scope) {
@@ -473,6 +513,37 @@ void CycleValue(std::uint8_t& setting, char direction, int maximum, int minimum)
         }
     }
     setting = static_cast<std::uint8_t>(value);
+}
+
+void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type) {
+    char digits[4] = "8";
+    if (decimals >= 0 && decimals <= maxPatternDecimals) {
+        std::snprintf(digits, sizeof digits, "%02d", decimals);
+    } else {
+        decimals = 8;
+    }
+    const std::string built = "%." + std::string(digits) + std::string(type);
+    std::memset(pattern, 0, numberPatternSize);
+    std::memcpy(pattern, built.data(), std::min(built.size(), numberPatternSize - 1));
+}
+
+bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view type) {
+    const std::string_view text(pattern, strnlen(pattern, numberPatternSize));
+    if (text.size() == numberPatternSize || !text.starts_with("%.") || !text.ends_with(type)) {
+        return false;
+    }
+    const std::string_view digits = text.substr(2, text.size() - 2 - std::min(text.size() - 2, type.size()));
+    if (digits.empty() || digits.size() > 2 || text.size() != 2 + digits.size() + type.size()) {
+        return false;
+    }
+    int value = 0;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9') {
+            return false;
+        }
+        value = value * 10 + (ch - '0');
+    }
+    return value <= maxPatternDecimals;
 }
 
 int DeleteCharAt(char* text, int position) {

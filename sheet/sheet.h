@@ -18,8 +18,8 @@ inline constexpr int cellCount = sheetColumns * sheetRows;  // 15876 slots
 inline constexpr int minCellWidth = 3;
 inline constexpr int maxCellWidth = 71;
 inline constexpr int cellInputLength = 76;  // longest typed entry and longest display text
-// Storage of every display text: the widest column or the longest text a
-// replacement may leave, plus the terminating zero.
+// Storage of every display text: the widest column, and the 76 characters a cell
+// put in whole (CreateCell) may hold, plus the terminating zero.
 inline constexpr int displayCapacity = cellInputLength + 1;
 // Room a buffer handed to FitNumberText must have unless its caller says otherwise.
 inline constexpr std::size_t numberTextCapacity = cellInputLength + 1;
@@ -55,6 +55,21 @@ struct NumberFormat {
 };
 static_assert(sizeof(NumberFormat) == 26);
 static_assert(std::is_standard_layout_v<NumberFormat>);
+
+// The two output patterns of a number format: "%." + decimals + the type. The
+// sheet file reader accepts only patterns of this shape.
+inline constexpr std::string_view fixedPatternType = "lf";
+inline constexpr std::string_view expPatternType = "E";
+inline constexpr int maxPatternDecimals = 10;
+inline constexpr int maxIntDigits = 10;
+inline constexpr std::size_t numberPatternSize = sizeof(NumberFormat::fixedPattern);
+
+// Writes "%." + decimals with two digits + type into the pattern field (zero-filled);
+// decimals outside 0-10 (never reached by the menu) give "%.8" + type and become 8.
+void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type);
+// True for a pattern of the built shape: "%." + one or two digits (0-10) + type,
+// zero-terminated within the field.
+bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view type);
 
 // Positions of the sheet window and the lines below it: 1-based screen columns and
 // rows of the 80 x 25 screen.
@@ -97,6 +112,9 @@ struct Sheet {
     std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
     std::int16_t formulaCount = 0; // number of Formula cells
     std::int16_t modified = 0;     // 1 after any change of a cell; cleared by save or load
+    // 1 while the sheet may hold less than the file of its name (a load that did not
+    // read the whole file): a save over that file asks first.
+    std::int16_t partialLoad = 0;
     std::string path = "KEINNAME.TAB";  // full path of the sheet file, upper case
     std::string name = "KEINNAME.TAB";  // file name and extension only (at most 12)
     std::uint8_t cellWidth = 10;        // characters per grid column, 3-71
@@ -141,11 +159,15 @@ Cell* CellAt(int index);
 // The slot's kind, Empty for an empty slot.
 CellKind KindAt(int index);
 
+// StoreCell's result when a number has no text of the cell width (FitNumberText 0).
+inline constexpr int storeNumberTooWide = -1;
+
 // Replaces the slot's content by a new cell of the given kind: the entry path of a
 // typed cell. `display` is the caller's buffer (at least numberTextCapacity bytes);
 // for kinds other than Text it is fitted to the cell width, and it is cut to the
 // width. `formula` is used for Formula cells only. The extents grow to cover the
-// slot. Returns 1 stored, 0 out of memory (the slot is empty then).
+// slot. Returns 1 stored, 0 out of memory (the slot is empty then), or
+// storeNumberTooWide when the number does not fit the width (nothing changed).
 int StoreCell(int index, char* display, const char* formula, CellKind kind);
 
 // Puts a cell with exactly these texts into the slot (display cut to 76 characters):
@@ -165,9 +187,20 @@ void DeleteCell(int index);
 void ClearSheet();
 
 // Rewrites a number text in place so that it fits `width` characters, dropping
-// decimals rather than digits, or turning to the exponent form (1.235E+012). The
-// buffer holds `capacity` bytes; the result never outgrows it. Always returns 1.
+// decimals rather than digits, or turning to the exponent form (1.235E+012), and
+// where even that is too long to the shortest exponent form (1.2E12, 3E6, -4E-5).
+// The buffer holds `capacity` bytes. Returns 1 when the text fits the width; 0 when
+// the number has no text of that width that reads as it (the text is then left as
+// it was, but for leading blanks and zeros). Every typed entry, recalculated result
+// and re-fitted cell goes through here.
 int FitNumberText(char* text, int width, std::size_t capacity = numberTextCapacity);
+
+// What a formula cell shows when its result has no text of the cell width: the
+// cell filled with "*". It is not numeric, so formulas naming the cell report it.
+inline constexpr char noNumberMark = '*';
+void FillNoNumber(char* text, int width);
+// True for a formula cell that shows that fill.
+bool IsNoNumberFill(const Cell& cell);
 
 // Re-aligns the display texts of the cell with index n, of the cells of column n
 // or of the cells of row n, with the sheet's alignment and cell width.

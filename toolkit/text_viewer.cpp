@@ -3,6 +3,8 @@
 // are 0-based.
 #include "text_viewer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "cp437.h"
 #include "keys.h"
 #include "message_line.h"
+#include "outside_file.h"
 #include "printer.h"
 #include "printer_check.h"
 #include "search_path.h"
@@ -332,8 +335,13 @@ int ReadLineFile(const char* path, std::span<char*> table, int first, int last) 
     if (path == nullptr || first < 0 || first > last) {
         return 0;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    // A help file found as a FIFO or a device is refused at once, never waited on.
+    const int fd = OpenFileForReading(path);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        }
         return 0;
     }
     int total = 0;
@@ -493,15 +501,19 @@ void RunHelpViewer(TextViewerState& state, HelpLines& help, int port) {
 
 }  // namespace
 
+std::string HelpOpenErrorText(std::string_view fileName) {
+    return std::string(helpOpenErrorText) + " " + std::string(fileName);
+}
+
 void HelpViewer(int /*topic*/) {
     const ScreenStateGuard guard;
     SetWindow(1, 1, screenColumns, 25);
     const HelpViewerContext context = HelpContext();
     HelpLines help;
-    const std::string path = FindOnSearchPath(std::string_view(helpFileName));
+    const std::string path = FindHelpFile(std::string_view(helpFileName));
     help.count = path.empty() ? 0 : ReadLineFile(path.c_str(), help.slots, 0, helpLineSlots - 1);
     if (help.count <= 0) {
-        MessageLine(context.messageLeft, context.messageRow, context.messageRight, helpOpenErrorText,
+        MessageLine(context.messageLeft, context.messageRow, context.messageRight, HelpOpenErrorText(helpFileName),
                     MessageMode::Acknowledge);
         return;
     }

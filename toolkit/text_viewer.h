@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "popup_menu.h"
@@ -78,6 +79,10 @@ struct HelpViewerHooks {
 extern HelpViewerHooks helpViewerHooks;
 void ResetHelpViewerHooks();
 
-// Opens the help file RINDOINF.INF (found on the search path) on its table of
+// The message for a help file that could not be read: the fixed text, then the name
+// of the file looked for (both code page 437).
+std::string HelpOpenErrorText(std::string_view fileName);
+
+// Opens the help file RINDOINF.INF (found as FindHelpFile finds it) on its table of
 // contents; the topic does not change what is shown. Returns when the user presses Esc.
 void HelpViewer(int topic);

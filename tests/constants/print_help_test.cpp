@@ -54,7 +54,8 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
         {"Esc stops after the line", {Key::Esc}, Result::NotDone, "erste\n\r"},
         {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Result::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"an arrow key is read whole and does not halt", {0, 72}, Result::Done, "erste\n\r\n\rdritte\n\r\n\r\n\r"},
+        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Result::Done,
+         "erste\n\r\n\rdritte\n\r\n\r\n\r"},
         {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Result::NotDone, "erste\n\r\n\r"},
     };
     for (const Case& c : cases) {
@@ -91,7 +92,7 @@ TEST_F(PrintEntriesTest, HelpWithoutAFileIsRefused) {
     Keys({});
     mainWindow = MainWindow{};
     EXPECT_THROW(ShowHelp(), KeyScriptExhausted);
-    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! (OK?)"), std::string::npos);
+    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 
 }  // namespace
@@ -157,7 +158,7 @@ TEST_F(ShowHelpTest, ReadsAtMostFiveHundredLines) {
 TEST_F(ShowHelpTest, EmptyHelpFileIsRefused) {
     WriteHelpFile(root + "/BRASKINF.INF", 0);
     EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1), scriptRanOut);
-    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! (OK?)"), std::string::npos);
+    EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 
 }  // namespace

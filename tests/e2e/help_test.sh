@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The spreadsheet's help in a real terminal: Alt+F1 opens the built help file on its
 # contents, Enter on an entry shows its topic at the top, Esc gives back the sheet
-# exactly; from the line editor the edit goes on afterwards; a missing help file is
-# reported on the message line.
+# exactly; from the line editor the edit goes on afterwards; started directly, the
+# help file beside the program is found; a missing help file is reported on the
+# message line.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
@@ -11,7 +12,8 @@ WORK="$E2E_DIR/work"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
 
-e2e_start "cd '$WORK' && PELKAN='$BIN' '$BIN/rindo' /c"
+# Started directly, PELKAN unset: the help file is found beside the program.
+e2e_start "cd '$WORK' && env -u PELKAN PATH=/usr/bin:/bin '$BIN/rindo' /c"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
 e2e_text "5"
 e2e_keys Enter
@@ -62,11 +64,14 @@ e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"
 e2e_text "N"
 e2e_wait_exit >/dev/null || e2e_fail "rindo did not end"
 
-# Without a help file on the search path: the message, and the sheet goes on.
-e2e_start "cd '$WORK' && PELKAN=/nonexistent PATH=/usr/bin:/bin '$BIN/rindo' /c"
+# Without a help file on the search path or beside the program: the message names
+# the file, and the sheet goes on.
+mkdir -p "$E2E_DIR/alone"
+cp "$BIN/rindo" "$E2E_DIR/alone/"
+e2e_start "cd '$WORK' && PELKAN=/nonexistent PATH=/usr/bin:/bin '$E2E_DIR/alone/rindo' /c"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up again"
 e2e_keys M-F1
-e2e_wait_for "Fehler bei Öffnen der Hilfesdatei! (OK?)" || e2e_fail "no message for a missing help file"
+e2e_wait_for "Fehler bei Öffnen der Hilfesdatei! RINDOINF.INF (OK?)" || e2e_fail "no message for a missing help file"
 e2e_keys Enter
 e2e_eventually '! e2e_screen | grep -qF "Hilfesdatei"' || e2e_fail "the message stayed"
 e2e_keys F8

@@ -61,6 +61,21 @@ status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "host status after Esc: $status"
 echo "host hand-over: ok"
 
+# Programs are taken from PELKAN (here the host's own folder) and PATH only: a rindo
+# in the current folder is not run.
+cwd="$E2E_DIR/cwd"
+mkdir -p "$cwd"
+printf '#!/bin/sh\ntouch %s/foreign-ran\n' "$cwd" >"$cwd/rindo"
+chmod +x "$cwd/rindo"
+e2e_start "cd $cwd && env -u PELKAN PATH=/usr/bin:/bin $suite/MORVEL.EXE"
+e2e_wait_for "3  Ende" || e2e_fail "no menu"
+e2e_keys 1
+e2e_wait_for "RINDO ist nicht vorhanden." || e2e_fail "a rindo was found"
+[ -e "$cwd/foreign-ran" ] && e2e_fail "the rindo of the current folder ran"
+e2e_keys 3
+e2e_wait_exit >/dev/null || e2e_fail "host did not end"
+echo "host program search: ok"
+
 # An abnormal end (SIGTERM) gives the terminal back too, and ends with status 2.
 e2e_start "$bin/MORVEL.EXE; echo \$? > $E2E_DIR/host_status; stty -a > $stty_file"
 e2e_wait_for "3  Ende" || e2e_fail "no menu"

@@ -125,3 +125,73 @@ e2e_expect_row() {
         sleep 0.05
     done
 }
+
+# Writes a sheet file FILE of cell width 10 holding COUNT text cells down column A
+# ("Z00", "Z01", ...). With DAMAGED (0-based), that cell's kind byte is 7, which no
+# cell has: a load stops there with the cells before it.
+e2e_sheet_file() {
+    perl -e 'my ($file, $count, $damaged) = @ARGV;
+             $damaged = -1 unless defined $damaged;
+             open(my $f, ">", $file) or die "$file: $!"; binmode $f;
+             print $f "MORVEL_RINDO\0", pack("C s<4", 10, 0, 4, 2, 2), "\0" x 20, pack("s<3", 0, 1, $count);
+             print $f pack("C", $_ == $damaged ? 7 : 0), sprintf("Z%02d", $_), "\0" x 8 for 0 .. $count - 1;
+             print $f pack("s<", 0);' "$@"
+}
+
+# The file menu's " laden " with NAME typed at the prompt.
+e2e_load() {
+    e2e_keys F1
+    e2e_wait_for "laden" || e2e_fail "no file menu"
+    e2e_keys Home Right Enter
+    e2e_wait_for "Pathname:" || e2e_fail "no name prompt for loading"
+    e2e_text "$1"
+    e2e_keys Enter
+}
+
+# The file menu's "sichern", whole sheet, under the name the prompt offers.
+e2e_save_whole() {
+    e2e_keys F1
+    e2e_wait_for "sichern" || e2e_fail "no file menu"
+    e2e_keys Home Right Right Enter
+    e2e_wait_for "GanzeTabelle" || e2e_fail "no save range menu"
+    e2e_keys Home Enter
+    e2e_wait_for "unter dem Namen:" || e2e_fail "no name prompt for saving"
+    e2e_keys Enter
+}
+
+# The file menu's "drucken", whole sheet.
+e2e_print_whole() {
+    e2e_keys F1
+    e2e_wait_for "drucken" || e2e_fail "no file menu"
+    e2e_keys End Enter
+    e2e_wait_for "GanzeTabelle" || e2e_fail "no print range menu"
+    e2e_keys Home Enter
+}
+
+# The process id of the program running in the pane (a child of its shell).
+e2e_program_pid() {
+    local shell
+    shell=$(e2e_tmux display -p -t "$E2E_SESSION" '#{pane_pid}')
+    ps -o pid= --ppid "$shell" | tr -d ' '
+}
+
+# Leaves a changed sheet with F8 and N at the save question; fails unless the
+# program then ends with status 0. WHAT names the moment for the failure message.
+e2e_leave_unsaved() {
+    local status
+    e2e_keys F8
+    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question $1"
+    e2e_text "N"
+    status=$(e2e_wait_exit) || e2e_fail "rindo did not end $1"
+    [ "$status" = 0 ] || e2e_fail "rindo ended with $status $1"
+}
+
+# Leaves a changed, unnamed sheet with F8, J and NAME typed at the name prompt.
+e2e_leave_saving() {
+    e2e_keys F8
+    e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"
+    e2e_text "J"
+    e2e_wait_for "Pathname:" || e2e_fail "no name prompt"
+    e2e_text "$1"
+    e2e_keys Enter
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The format and settings menus in a real terminal: F2 lowers the cell width and
-# the number is re-fitted; F7 switches the calculation mode and moves the window.
+# the number is re-fitted; F7 switches the calculation mode and moves the window;
+# a number without a text of the width is refused.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
@@ -49,6 +50,28 @@ e2e_keys Escape
 e2e_eventually 'e2e_row 2 | grep -q "^    ╔═KEINNAME.TAB"' || e2e_fail "the window did not move"
 e2e_expect_row 23 "                                       WERT"
 e2e_expect_row 24 ""
+
+# F2 down to width 4: the number shows as 1E5 (123457 cut to 1234 would read as
+# another number). 1E100 has no text of 4 characters: typed, it is refused and the
+# input line opens again with it; Esc leaves B0 empty.
+e2e_keys F2
+e2e_wait_for "InputModus" || e2e_fail "no format menu the second time"
+e2e_keys Right Enter
+e2e_wait_for "Zelle-Breit [ 07 ]" || e2e_fail "no width line the second time"
+e2e_keys Down Down Down
+e2e_wait_for "Zelle-Breit [ 04 ]" || e2e_fail "the width did not go down to 4"
+e2e_keys Escape
+e2e_eventually 'e2e_row 3 | grep -qF "000║ 1E5  "' || e2e_fail "the number was not shown as 1E5"
+e2e_keys Right
+e2e_text "1E100"
+e2e_keys Enter
+e2e_wait_for "Zahl paßt nicht in die Zellbreite! (OK?)" || e2e_fail "the number was not refused"
+e2e_text " "
+e2e_eventually 'e2e_row 23 | grep -qF "1E100"' || e2e_fail "the input line did not open again"
+e2e_expect_row 24 ""
+e2e_keys Escape
+e2e_eventually 'e2e_row 23 | grep -qF "LEER"' || e2e_fail "B0 is not empty"
+e2e_expect_row 3 " 000║ 1E5                                                                     ║"
 
 e2e_keys F8
 e2e_wait_for "Datei geändert, abspeichern?" || e2e_fail "no save question"

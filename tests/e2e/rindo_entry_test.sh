@@ -28,6 +28,14 @@ status=$(e2e_wait_exit) || e2e_fail "rindo /c did not end"
 grep -qF $'\x1b[2J' "$E2E_DIR/out.bin" || e2e_fail "no ESC [2J on leaving"
 e2e_eventually '[ -z "$(e2e_screen | tr -d " \n")" ]' || e2e_fail "screen not cleared"
 
+# A host program lying in the current folder (in any case) is never run, unless a
+# search list names the folder.
+cat >"$work/morvel.exe" <<SCRIPT
+#!/bin/sh
+touch "$work/foreign-ran"
+SCRIPT
+chmod +x "$work/morvel.exe"
+
 # "/t" with a host on PATH: replaced by it with exactly "MORVEL.EXE" "/o".
 mkdir -p "$work/host"
 cp "$BIN/record_args" "$work/host/MORVEL.EXE"
@@ -36,8 +44,18 @@ e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t"
 e2e_keys F8
 e2e_wait_exit >/dev/null || e2e_fail "rindo /t did not end"
 [ "$(cat "$work/args.txt" 2>/dev/null)" = $'MORVEL.EXE\n/o' ] || e2e_fail "host got: $(cat "$work/args.txt" 2>/dev/null)"
+[ -e "$work/foreign-ran" ] && e2e_fail "the morvel.exe of the current folder ran"
 
-# "/t" with no host to be found: the message stands in the message area at the end.
+# "." named on PATH explicitly: then the current folder's host counts.
+e2e_start "cd $work && env -u PELKAN PATH=.:/usr/bin:/bin $BIN/rindo /t"
+e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t with . on PATH"
+e2e_keys F8
+e2e_wait_exit >/dev/null || e2e_fail "rindo /t with . on PATH did not end"
+e2e_eventually '[ -e "$work/foreign-ran" ]' || e2e_fail "the host named by . on PATH did not run"
+rm -f "$work/foreign-ran"
+
+# "/t" with no host to be found (the one in the current folder does not count): the
+# message stands in the message area at the end.
 e2e_start "sleep 0.3; cd $work && env -u PELKAN PATH=/usr/bin:/bin MORVEL_SCREEN=$work/screen.bin $BIN/rindo /t"
 e2e_tmux pipe-pane -o -t "$E2E_SESSION" "cat >> $E2E_DIR/out-t.bin"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "no sheet screen for /t without host"
@@ -45,6 +63,7 @@ e2e_keys F8
 e2e_wait_exit >/dev/null || e2e_fail "rindo /t without host did not end"
 e2e_dump_row "$work/screen.bin" 24 | grep -qF "Fehler beim Zurückkehren zu MORVEL!" ||
     e2e_fail "no return-failure message on row 24"
+[ -e "$work/foreign-ran" ] && e2e_fail "the morvel.exe of the current folder ran instead"
 e2e_eventually 'e2e_screen | grep -qF "Fehler beim Zurückkehren zu MORVEL!"' || e2e_fail "return-failure message not shown"
 # The last cursor switch the program sent shows the cursor.
 last_cursor() { grep -aoE $'\x1b\\[\\?25[hl]' "$1" | tail -n 1; }

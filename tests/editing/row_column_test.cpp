@@ -26,9 +26,9 @@ constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a ce
 
 // Keys that pick item k of a one-row menu, whatever item it starts on.
 std::vector<int> Pick(int k) {
-    std::vector<int> keys = {0, 71};  // Home
+    std::vector<int> keys = {0, int(ScanCode::Home)};  // Home
     for (int i = 0; i < k; ++i) {
-        keys.insert(keys.end(), {0, 77});
+        keys.insert(keys.end(), {0, int(ScanCode::Right)});
     }
     keys.push_back(enter);
     return keys;
@@ -134,6 +134,35 @@ TEST_F(RowColumnTest, DeleteRowMovesTheRowsBelowUpAndKeepsFormulaTexts) {
     EXPECT_EQ(sheet.formulaCount, 0);
     EXPECT_EQ(Line(0, 0, 3), (Texts{"3", "4", "5"}));
     ExpectSheetConsistent();
+}
+
+// Before, deleting the only used row left X[003] Y[000], and a save wrote an empty
+// block of two columns and all 126 rows.
+TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
+    struct Case {
+        const char* what;
+        bool rows;
+    };
+    for (const Case& c :
+         {Case{"the only row of three columns", true}, Case{"the only column of three rows", false}}) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        for (int i = 0; i < 3; ++i) {
+            Put(c.rows ? i : 0, c.rows ? 0 : i, "x");
+        }
+        if (c.rows) {
+            DeleteRow(0);
+        } else {
+            DeleteColumn(0);
+        }
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+        ExpectSheetConsistent();
+        // The whole-sheet save's last index now gives an empty block.
+        const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+        EXPECT_EQ(last / sheet.rows + 1, 0);  // block columns from A0
+        EXPECT_EQ(last % sheet.rows + 1, 0);  // block rows
+    }
 }
 
 TEST_F(RowColumnTest, ColumnsShiftLikeRows) {
@@ -363,6 +392,10 @@ TEST_F(RowColumnTest, SortCellsOrdersOneColumn) {
          .texts = {"  1E+2", "   3x", "-2.5", "0.5"},
          .order = SortOrder::NumAscending,
          .sorted = {"-2.5", "0.5", "   3x", "  1E+2"}},
+        {.name = "short exponent texts read as their numbers",
+         .texts = {"1.2E7", "-4E-5", "3E6", "1E100", "5"},
+         .order = SortOrder::NumAscending,
+         .sorted = {"-4E-5", "5", "3E6", "1.2E7", "1E100"}},
         {.name = "equal texts: the one met later goes to the end first",
          .texts = {"a", "A", "b"},
          .order = SortOrder::AlphaDescending,
@@ -532,7 +565,7 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 
     // The menu starts on the item chosen last, so one step right is "kopieren".
     sheetView.row = 0;
-    RecordKeys({0, 77, enter});
+    RecordKeys({0, int(ScanCode::Right), enter});
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
     EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows

@@ -1,7 +1,7 @@
 // Search and replace on the test console: the F3 dialog and its prompts and
 // options, jumps, the text search with its options, replace runs and their
-// messages, and the keys F3 and Ctrl+L in the main loop. Screen rows and columns
-// are 1-based; cells are named as on screen (A0 top left).
+// messages. Screen rows and columns are 1-based; cells are named as on screen
+// (A0 top left).
 #include "search.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 
 #include "colours.h"
 #include "display.h"
-#include "main_loop.h"
 #include "navigation.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
@@ -26,11 +25,16 @@ constexpr int enter = 13;
 constexpr int tab = 9;
 constexpr int esc = 27;
 constexpr int ctrlL = 12;
-constexpr int right = 77;
-constexpr int down = 80;
-constexpr int del = 83;
+constexpr int right = int(ScanCode::Right);
+constexpr int down = int(ScanCode::Down);
+constexpr int del = int(ScanCode::Del);
+constexpr int up = int(ScanCode::Up);
+constexpr int left = int(ScanCode::Left);
+constexpr int end = int(ScanCode::End);
 
 int breakCalls = 0;
+// What a break hook throws to leave the interrupted operation.
+struct LeftByBreak {};
 void CountBreak() { ++breakCalls; }
 
 std::vector<int> Ext(int scan) { return {0, scan}; }
@@ -57,7 +61,6 @@ class SearchTest : public SheetScreenFixture {
   protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
-        ResetMainLoop();
         ResetSearchState();
         ResetSearchOptions();
         breakCalls = 0;
@@ -218,7 +221,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
     // Enter with a text asks for the search.
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("mai"), {enter}})), 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("mai"), {enter}})), 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
@@ -227,7 +230,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
     ResetSearchState();
     reads.clear();
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
               0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
@@ -236,7 +239,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
 
 TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     // "Ändern in: " without a search text shows the menu again.
-    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(0x48), {enter}, Typed("5"),
+    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(up), {enter}, Typed("5"),
                              {enter}, Ext(down), {enter}, {enter}})),
               1);
     const AtRead& menu = reads[2];
@@ -270,8 +273,8 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
 }
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
-    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(0x48), {enter},
-                             Ext(0x4B), {enter}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(up), {enter},
+                             Ext(left), {enter}, {esc}, {esc}})),
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
@@ -423,6 +426,23 @@ TEST_F(TextSearchTest, SearchAfterAJumpStartsAtTheCellsFirstCharacter) {
     EXPECT_EQ(reads.back().cursorIndex, Index("A0"));
 }
 
+// A failed search stays in progress for Ctrl+L; a new one from the dialog used to
+// begin behind the start of the cursor cell and found B3 first.
+TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFirstCharacter) {
+    searchOptions.global = false;
+    CursorTo("A0");
+    SearchFor("zzz");
+    Run({' '});  // "Suchbegriff Nicht gefunden!" waits for a key
+    ASSERT_EQ(searchState.active, 1);
+    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Ext(del), Ext(del), Ext(del), Typed("Mai"), {enter}})),
+              1);
+    reads.clear();
+    Run({esc});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
+    EXPECT_EQ(searchState.start, 0);
+}
+
 TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
     RecordKeys({});
     toolkitProfile.breakHook = CountBreak;
@@ -470,26 +490,78 @@ TEST_F(SearchTest, GlobalReplaceTreatsCellsFromTheCursorOnTwice) {
     EXPECT_EQ(sheetView.index, Index("A1"));
 }
 
-TEST_F(SearchTest, ReplacementsGrowTextsTo76CharactersAndNoFurther) {
-    Put("A0", (std::string(70, 'y') + "Q").c_str());       // 71 + 5 = 76
-    Put("A1", (std::string(71, 'y') + "Q").c_str());       // 72 + 5 = 77
-    Put("A2", "Q");
+// A text longer than the cell would be cut when the sheet is saved.
+TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
+    struct Case {
+        const char* what;
+        int width;
+        std::string text;
+        const char* search;
+        std::string replacement;
+        std::string result;  // the text as it was when nothing is replaced
+    };
+    const std::string thirtyX(30, 'x');
+    const std::string seventy(70, 'y');
+    const Case cases[] = {
+        {"up to the width", 10, "yyyyQ", "Q", "ZZZZZZ", "yyyyZZZZZZ"},
+        {"one past the width", 10, "yyyyyQ", "Q", "ZZZZZZ", "yyyyyQ"},
+        {"30 x for b in abc", 10, "abc", "b", thirtyX, "abc"},
+        {"blanks in front give way", 10, "       abc", "b", "bb", "      abbc"},
+        {"blanks behind give way", 10, "abc       ", "b", "bb", "abbc      "},
+        {"centred: front blanks first", 10, "   abc    ", "b", "bbbbb", "abbbbbc   "},
+        {"front and back blanks both give way", 10, "   abc    ", "b", "bbbbbbbb", "abbbbbbbbc"},
+        {"and no further", 10, "   abc    ", "b", "bbbbbbbbb", "   abc    "},
+        {"the widest cell", 71, seventy + "Q", "Q", "Z", seventy + "Z"},
+        {"one past the widest cell", 71, seventy + "Q", "Q", "ZZ", seventy + "Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        reads.clear();
+        sheet.cellWidth = static_cast<std::uint8_t>(c.width);
+        Put("A0", c.text.c_str());
+        sheet.modified = 0;
+        searchOptions.confirmReplace = false;
+        searchOptions.global = false;
+        ReplaceBy(c.search, c.replacement.c_str());
+        CursorTo("A0");
+        const bool replaced = c.text != c.result;
+        Run(replaced ? std::vector<int>{enter} : std::vector<int>{enter, enter});
+        EXPECT_EQ(Display("A0"), c.result);
+        EXPECT_EQ(sheet.modified, replaced ? 1 : 0);
+        const std::string count = WithoutTrailingBlanks(reads.back().Row(24));
+        EXPECT_EQ(count, std::string(27, ' ') + (replaced ? "1" : "0") + " Male gewechselt. (OK?)");
+        if (!replaced) {
+            ASSERT_EQ(reads.size(), 2u);
+            EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
+                      std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
+        }
+    }
+}
+
+// After front blanks gave way, the run goes on behind the replaced text.
+TEST_F(SearchTest, ReplacingOnAfterFrontBlanksGaveWay) {
+    sheet.cellWidth = 10;
+    Put("A0", "     b b b");
     searchOptions.confirmReplace = false;
     searchOptions.global = false;
-    ReplaceBy("Q", "ZZZZZZ");
+    ReplaceBy("b", "bb");
     CursorTo("A0");
-    Run({enter, enter});
-    EXPECT_EQ(Display("A0"), std::string(70, 'y') + "ZZZZZZ");
-    EXPECT_EQ(Display("A1"), std::string(71, 'y') + "Q");
-    EXPECT_EQ(Display("A2"), "ZZZZZZ");
-    ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
-              std::string(9, ' ') + "Nicht gewechselt wegen unzureichender Wirtstring-Länge (OK?)");
-    // A found text beyond the cell width is not drawn over the neighbour cell.
+    Run({enter});
+    EXPECT_EQ(Display("A0"), "  bb bb bb");
+    EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
+}
+
+// Only a text put in by other means can be that long: the highlight stays in the cell.
+TEST_F(TextSearchTest, AFoundTextBeyondTheCellWidthIsNotDrawnOverTheNeighbourCell) {
+    Put("A1", (std::string(71, 'y') + "Mai").c_str());
+    CursorTo("A1");
+    Run({esc});
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("A1"));
     const int b1 = sheetView.columnX[1];
     EXPECT_EQ(reads[0].Part(4, b1, 10), std::string(10, ' '));
     EXPECT_EQ(reads[0].Attr(b1, 4), Colours(colorScheme.textColour, colorScheme.gridBackground));
-    EXPECT_EQ(WithoutTrailingBlanks(reads[1].Row(24)), std::string(27, ' ') + "2 Male gewechselt. (OK?)");
 }
 
 TEST_F(SearchTest, EmptyReplacementDeletesTheFoundTexts) {
@@ -536,53 +608,13 @@ TEST_F(SearchTest, ABreakThatLeavesTheRunEndsIt) {
     searchOptions.confirmReplace = false;
     ReplaceBy("5", "7");
     RecordKeys({});
-    toolkitProfile.breakHook = [] { throw LoopRestart{}; };
+    toolkitProfile.breakHook = [] { throw LeftByBreak{}; };
     breakPending = 1;
     PrepareSearch();
-    EXPECT_THROW(RunSearch(), LoopRestart);
+    EXPECT_THROW(RunSearch(), LeftByBreak);
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(searchState.active, 0);
     EXPECT_EQ(Display("A0"), "5");
-}
-
-// ---- The main loop ----------------------------------------------------------
-
-TEST_F(SearchTest, MainLoopRunsTheDialogOnF3AndRepeatsWithCtrlL) {
-    Put("B7", "Ziel");
-    Put("D7", "Ziel");
-    // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
-    // The main menu of the second F3 starts on the shared choice: Home first.
-    sheetView.state = ViewState::Home;
-    const std::vector<int> keys = Script({Ext(61), {enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del),
-                                          Typed("B7"), {enter}, Ext(down), {ctrlL}, Ext(61), Ext(0x47), {enter},
-                                          Ext(0x4F),
-                                          {enter}, Typed("Ziel"), {enter}, {ctrlL}, {'q'}});
-    RecordKeys(keys);
-    EXPECT_THROW(
-        {
-            while (MainLoopStep()) {
-            }
-        },
-        KeyScriptExhausted);
-    // Reads: F3(0,61) menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
-    const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
-    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
-    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
-    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
-    EXPECT_EQ(sheetView.index, Index("D7"));
-    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
-    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
-}
-
-TEST_F(SearchTest, LoopSetUpRestoresTheOptions) {
-    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
-    std::strcpy(searchState.searchText, "bleibt");
-    SetUpLoop();
-    EXPECT_TRUE(searchOptions.global);
-    EXPECT_FALSE(searchOptions.wholeWord);
-    EXPECT_TRUE(searchOptions.exactCase);
-    EXPECT_TRUE(searchOptions.confirmReplace);
-    EXPECT_STREQ(searchState.searchText, "bleibt");
 }
 
 }  // namespace

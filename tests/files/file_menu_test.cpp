@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRight = 77;
-constexpr int kDown = 80;
-constexpr int kDel = 83;
+constexpr int kRight = int(ScanCode::Right);
+constexpr int kDown = int(ScanCode::Down);
+constexpr int kDel = int(ScanCode::Del);
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -336,9 +336,9 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
 TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
     RecordKeys(Join({
         {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
-        {0, 79, KeyChar::Enter},  // End: Optionen
-        {0, kDown},               // spacing down
-        {KeyChar::Esc},           // back to the range menu
+        {0, int(ScanCode::End), KeyChar::Enter},  // End: Optionen
+        {0, kDown},                               // spacing down
+        {KeyChar::Esc},                           // back to the range menu
         {KeyChar::Esc},
     }));
     FileMenu();

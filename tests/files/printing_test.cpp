@@ -17,6 +17,7 @@
 #include "printer.h"
 #include "screen_fixture.h"
 #include "sheet.h"
+#include "key_script.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ TEST_F(PrintingTest, PrinterCheck) {
         {"time-out passes the first look", {0x91}, {}, PrinterCheckResult::Ready, false},
         {"I/O error, a key gives up", {0x18}, {'x'}, PrinterCheckResult::GaveUp, true},
         {"out of paper", {0x30}, {'x'}, PrinterCheckResult::GaveUp, true},
-        {"not selected", {0x80}, {0, 59}, PrinterCheckResult::GaveUp, true},
+        {"not selected", {0x80}, {0, int(ScanCode::F1)}, PrinterCheckResult::GaveUp, true},
         {"time-out fails the retry", {0x08, 0x91}, {'x'}, PrinterCheckResult::GaveUp, true},
         {"ready on the retry", {0x08, 0x90}, {}, PrinterCheckResult::Ready, false},
     };
@@ -375,7 +376,9 @@ TEST_F(PrintingTest, FailedSpoolerIsReportedAfterThePrintout) {
 
 TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
     // Enter on Zwraum, Up on Breit, Down on Länge, Enter on Bundig and Pause, Down on Port.
-    Keys({13, 0, 77, 0, 72, 0, 77, 0, 80, 0, 77, 13, 0, 77, 13, 0, 77, 0, 80, 27});
+    Keys(Script({{13}, Ext(ScanCode::Right), Ext(ScanCode::Up), Ext(ScanCode::Right), Ext(ScanCode::Down),
+                 Ext(ScanCode::Right), {13}, Ext(ScanCode::Right), {13}, Ext(ScanCode::Right),
+                 Ext(ScanCode::Down), {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 3);
     EXPECT_EQ(printSettings.lineWidth, 81);
@@ -390,7 +393,7 @@ TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
 TEST_F(PrintingTest, LineWidthKeepsRoomForACellAndItsSpacing) {
     sheet.cellWidth = 71;
     // Zwraum down twice: 2, 1, then round to 30; Breit down once from 101 stays 101.
-    Keys({0, 80, 0, 80, 0, 77, 0, 80, 27});
+    Keys(Script({Ext(ScanCode::Down), Ext(ScanCode::Down), Ext(ScanCode::Right), Ext(ScanCode::Down), {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 30);
     EXPECT_EQ(printSettings.lineWidth, 101);
@@ -399,7 +402,7 @@ TEST_F(PrintingTest, LineWidthKeepsRoomForACellAndItsSpacing) {
     // Up from 200 wraps to 10, which the rule lifts to cell width + spacing.
     sheet.cellWidth = 10;
     printSettings = PrintSettings{.lineWidth = 200};
-    Keys({0, 77, 0, 72, 27});
+    Keys({0, int(ScanCode::Right), 0, int(ScanCode::Up), 27});
     PrintOptions();
     EXPECT_EQ(printSettings.lineWidth, 12);
 }

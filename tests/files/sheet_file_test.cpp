@@ -234,6 +234,20 @@ TEST_F(SheetFile, DisplayTextsLongerThanTheWidthAreStoredCut) {
     EXPECT_EQ(FileBytes("NARROW.TAB").size(), 48u + 1 + 5 + 2);
 }
 
+// A number text a save made at a narrow width, cut or short, is loaded as it is:
+// only typing, recalculating or narrowing fits numbers.
+TEST_F(SheetFile, NumberTextsAreLoadedAsTheyAreInTheFile) {
+    Bytes bytes = Header{.cellWidth = 5, .blockColumns = 1, .blockRows = 3}.Encode();
+    AppendEntry(bytes, 1, "3E+00", {}, 5);
+    AppendEntry(bytes, 1, "1.2E7", {}, 5);
+    AppendEntry(bytes, 2, "*****", "A0*2", 5);
+    AppendInt16(bytes, 1);
+    ASSERT_EQ(LoadBytes(bytes), 1);
+    EXPECT_EQ(DisplayAt(0, 0), "3E+00");
+    EXPECT_EQ(DisplayAt(0, 1), "1.2E7");
+    EXPECT_EQ(DisplayAt(0, 2), "*****");
+}
+
 TEST_F(SheetFile, WrongSignatureLeavesSheetUntouched) {
     Store(0, 0, "keep");
     sheet.modified = 0;
@@ -267,13 +281,32 @@ TEST_F(SheetFile, BlockLargerThanGridClearsSheetAndFails) {
     }
 }
 
-TEST_F(SheetFile, NegativeCountsAreAnEmptyBlock) {
-    Bytes bytes = Header{.blockColumns = -5, .blockRows = 3}.Encode();
-    AppendInt16(bytes, 0);
-    EXPECT_EQ(LoadBytes(bytes), 1);
-    EXPECT_EQ(sheet.usedColumns, 0);
-    EXPECT_EQ(sheet.usedRows, 3);
-    EXPECT_EQ(CellsInSheet(), 0);
+TEST_F(SheetFile, NegativeCountsAreALoadError) {
+    Store(0, 0, "gone");
+    for (const Header& header : {Header{.blockColumns = -5, .blockRows = 3},
+                                 Header{.blockColumns = 3, .blockRows = -1}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(CellsInSheet(), 0);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+    }
+}
+
+// No row or no column in use: no extent either, as after deleting the last cell.
+TEST_F(SheetFile, ABlockWithoutRowsOrWithoutColumnsLoadsAsAnEmptySheet) {
+    for (const Header& header : {Header{.blockColumns = 3, .blockRows = 0},
+                                 Header{.blockColumns = 0, .blockRows = 126}}) {
+        SCOPED_TRACE(header.blockColumns);
+        Bytes bytes = header.Encode();
+        AppendInt16(bytes, 0);
+        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(sheet.usedColumns, 0);
+        EXPECT_EQ(sheet.usedRows, 0);
+        EXPECT_EQ(CellsInSheet(), 0);
+    }
 }
 
 TEST_F(SheetFile, FileCutShortKeepsTheCellsBeforeTheCut) {
@@ -659,13 +692,14 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         const char* message;  // "" when none waits for a key
         int result;
         bool nameTaken;
+        int modified;  // a load cut short leaves the sheet changed
     };
     const Case cases[] = {
-        {"good.tab", "", 1, true},
-        {"MISSING.TAB", "Datei existiert nicht! (OK?)", 0, false},
-        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", 0, false},
-        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", 0, false},
-        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", 1, true},
+        {"good.tab", "", 1, true, 0},
+        {"MISSING.TAB", "Datei existiert nicht! (OK?)", 0, false, 0},
+        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", 0, false, 0},
+        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", 0, false, 0},
+        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", 1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -686,7 +720,7 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         EXPECT_EQ(sheet.path, c.nameTaken ? UpperCaseForTest(c.path) : "KEINNAME.TAB");
         EXPECT_EQ(DisplayAt(0, 0), c.nameTaken ? "loaded" : "<empty>");
         EXPECT_EQ(DisplayAt(3, 3), c.nameTaken ? "<empty>" : "mine");
-        EXPECT_EQ(sheet.modified, 0);
+        EXPECT_EQ(sheet.modified, c.modified);
         ExpectInvariants();
     }
 }
@@ -698,9 +732,79 @@ TEST_F(FileCommandTest, LoadStoppedByLackOfMemoryTakesTheName) {
     EXPECT_EQ(Load("BIG.TAB"), 1);
     EXPECT_EQ(sheet.path, "BIG.TAB");
     EXPECT_EQ(CellsInSheet(), 0);
+    ResetSheet();
     Keys({});
     FailAllocationAt(0);
     EXPECT_EQ(MessageShownBy(Load, "BIG.TAB"), "Laden untergebrochen wegen Speichermangel! (OK?)");
+}
+
+// A load that stops before the end of the file keeps the cells read so far under
+// the file's name; no way of saving may then replace the file unasked, or the
+// cells not read would be lost.
+TEST_F(FileCommandTest, PartialLoadNeverReplacesTheFileUnasked) {
+    // Fifty text cells down column A; `damaged` gets a kind byte no cell has.
+    const auto fiftyCells = [](int damaged, int blockRows) {
+        Bytes bytes = Header{.blockColumns = 1, .blockRows = blockRows}.Encode();
+        for (int row = 0; row < 50; ++row) {
+            AppendEntry(bytes, row == damaged ? 7 : 0, "Z" + std::to_string(row));
+        }
+        AppendInt16(bytes, 0);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        long failingAllocation;  // -1: none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"load error", fiftyCells(15, 50), -1, "Laden untergebrochen wegen Ladenfehler! (OK?)"},
+        {"block too large", fiftyCells(-1, sheetRows + 1), -1,
+         "Laden untergebrochen wegen Ladenfehler! (OK?)"},
+        {"out of memory", fiftyCells(-1, 50), 20, "Laden untergebrochen wegen Speichermangel! (OK?)"},
+    };
+    const std::string overwrite = "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)";
+    WriteFile("OTHER.TAB", OneCellFile("other"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        WriteFile("DAMAGED.TAB", c.file);
+        if (c.failingAllocation >= 0) {
+            FailAllocationAt(c.failingAllocation);
+        }
+        Keys({});
+        EXPECT_EQ(MessageShownBy(Load, "DAMAGED.TAB"), c.message);
+        ResetSheet();
+        if (c.failingAllocation >= 0) {
+            FailAllocationAt(c.failingAllocation);
+        }
+        Keys({' '});
+        ASSERT_EQ(Load("DAMAGED.TAB"), 1);
+        ResetAllocation();
+        EXPECT_EQ(sheet.path, "DAMAGED.TAB");
+        EXPECT_EQ(sheet.modified, 1);
+        Store(1, 0, "neu");
+
+        // Saved under the name shown: the overwrite question comes; N keeps the file.
+        Keys({});
+        EXPECT_EQ(MessageShownBy(Save, "DAMAGED.TAB"), overwrite);
+        Keys({'N'});
+        EXPECT_EQ(Save("DAMAGED.TAB"), 0);
+        // Another load offers to save first, and that save asks as well.
+        Keys({'J', 'N'});
+        EXPECT_EQ(Load("OTHER.TAB"), 0);
+        EXPECT_EQ(FileBytes("DAMAGED.TAB"), c.file);
+        EXPECT_EQ(sheet.modified, 1);
+        EXPECT_EQ(KeysLeft(), 0);
+
+        // J replaces it, as the user said; the sheet then is that file.
+        Keys({'J'});
+        EXPECT_EQ(Save("DAMAGED.TAB"), 1);
+        EXPECT_NE(FileBytes("DAMAGED.TAB"), c.file);
+        EXPECT_EQ(sheet.modified, 0);
+        Store(1, 1, "mehr");
+        EXPECT_EQ(Save("DAMAGED.TAB"), 1);  // no keys: nothing is asked any more
+    }
 }
 
 TEST_F(FileCommandTest, LoadingAFileWhoseNameOnDiskIsLowerCase) {
@@ -837,7 +941,7 @@ TEST_F(FileCommandTest, PromptRetriesEditsInPlaceAndRestoresTheAttribute) {
     const int attribute = GetAttribute();
     char buffer[fileNameBufferSize] = "X.TABS";
     // End, Backspace, Tab: X.TAB is accepted with Tab after one refusal.
-    Keys({keyEnter, 0, 79, 8, keyTab});
+    Keys({keyEnter, 0, int(ScanCode::End), 8, keyTab});
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 2);
     EXPECT_STREQ(buffer, "X.TAB");
     EXPECT_EQ(Beeps(), 1);

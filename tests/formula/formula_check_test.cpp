@@ -287,6 +287,11 @@ TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
     Put("B2", CellKind::Formula, "    2.5");  // alignment blanks are part of the text
     Put("P1", CellKind::Value, "3");
     Put("DV125", CellKind::Value, "-1");
+    // Short exponent texts hold what looks like a reference (E5, E10).
+    Put("C0", CellKind::Value, "1E5");
+    Put("C1", CellKind::Value, "-2.5E10");
+    Put("E5", CellKind::Value, "2");
+    Put("E1", CellKind::Value, "7");
     struct Case {
         const char* text;
         const char* substituted;
@@ -298,6 +303,9 @@ TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
         {"B2*2", "    2.5*2", 1},
         {"(A1)-DV125", "(5)--1", 2},
         {"EXP1*P1", "EX3*P1", 1},   // P1 is found first inside EXP1
+        {"C0+E5", "1E5+2", 2},      // but never inside a text already put in
+        {"C1/E1+E1", "-2.5E10/7+7", 3},
+        {"C0*C0-E5", "1E5*1E5-2", 3},
         {"A5*2", "A5*2", 0},        // an empty cell leaves the token
         {"SIN30+LN2", "SIN30+LN2", 0},
         {"", "", 0},
@@ -328,6 +336,8 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
     Put("A11", CellKind::Value, "7");
     Put("P1", CellKind::Value, "3");
     Put("B2", CellKind::Formula, "     1E+005");
+    Put("C0", CellKind::Value, "1E5");
+    Put("E5", CellKind::Value, "2");
     struct Case {
         const char* text;
         const char* result;
@@ -335,6 +345,7 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
     };
     const Case cases[] = {
         {"A0*2", "6", 0}, {"A1+A11", "12", 0}, {"B2/A1", "20000", 0}, {"EXP1*P1", "", 10}, {"SIN(A0*10)", "0.5", 0},
+        {"C0+E5", "100002", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

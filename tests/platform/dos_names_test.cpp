@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -212,18 +214,20 @@ TEST_F(DosNames, FailedSaveLeavesOldFileIntactAndNoTemporary) {
     };
     WriteText(root / "Keep.tab", "old content");
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.step));
-        reported.clear();
-        saveFault = {.step = c.step, .error = c.error};
-        EXPECT_FALSE(SaveDosFile("D:KEEP.TAB", Bytes("new content")));
-        EXPECT_EQ(Contents(root / "Keep.tab"), "old content");
-        EXPECT_EQ(Entries(root), std::vector<std::string>{"Keep.tab"});
-        if (c.reportedCode < 0) {
-            EXPECT_TRUE(reported.empty());
-        } else {
-            ASSERT_EQ(reported.size(), 1u);
-            EXPECT_EQ(reported[0].drive, 3);
-            EXPECT_EQ(reported[0].code, c.reportedCode);
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.step)) + (named ? " named" : " unnamed"));
+            reported.clear();
+            saveFault = {.step = c.step, .error = c.error, .named = named};
+            EXPECT_FALSE(SaveDosFile("D:KEEP.TAB", Bytes("new content")));
+            EXPECT_EQ(Contents(root / "Keep.tab"), "old content");
+            EXPECT_EQ(Entries(root), std::vector<std::string>{"Keep.tab"});
+            if (c.reportedCode < 0) {
+                EXPECT_TRUE(reported.empty());
+            } else {
+                ASSERT_EQ(reported.size(), 1u);
+                EXPECT_EQ(reported[0].drive, 3);
+                EXPECT_EQ(reported[0].code, c.reportedCode);
+            }
         }
     }
 }
@@ -257,4 +261,90 @@ TEST_F(DosNames, SaveIntoReadOnlyDirectoryFailsAndKeepsOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Contents(root / "KEEP.TAB"), "old content");
     EXPECT_EQ(Entries(root), std::vector<std::string>{"KEEP.TAB"});
+}
+
+// Only a regular file is replaced; whatever else has the name, or is named by a
+// link of that name, stays as it was and nothing is left beside it.
+TEST_F(DosNames, SaveRefusesEverythingButARegularFile) {
+    fs::create_directory(root / "dir");
+    ASSERT_EQ(mkfifo((root / "fifo").c_str(), 0600), 0);
+    std::vector<std::string> kept = {"dir", "fifo"};
+    const bool root_user = geteuid() == 0;
+    if (root_user) {
+        ASSERT_EQ(mknod((root / "node").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+        kept.push_back("node");
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : kept) {
+        names.push_back(name);
+        fs::create_symlink(name, root / ("to" + name));
+        names.push_back("to" + name);
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fs::file_status before = fs::symlink_status(root / name);
+        EXPECT_FALSE(SaveDosFile("D:" + name, Bytes("sheet")));
+        EXPECT_EQ(fs::symlink_status(root / name).type(), before.type());
+    }
+    EXPECT_TRUE(fs::is_character_file(root / "node") || !root_user);
+    EXPECT_TRUE(fs::is_fifo(root / "fifo"));
+    EXPECT_EQ(Entries(root).size(), names.size());
+    EXPECT_TRUE(reported.empty());
+}
+
+TEST_F(DosNames, NewFileIsCreatedOnlyWhereNoEntryHasTheName) {
+    WriteText(root / "FILE.TAB", "old");
+    fs::create_directory(root / "DIR.TAB");
+    fs::create_symlink("nowhere", root / "LINK.TAB");
+    for (const char* name : {"D:FILE.TAB", "D:DIR.TAB", "D:LINK.TAB"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(DosNameTaken(name));
+        errno = 0;
+        EXPECT_FALSE(SaveDosFile(name, Bytes("new"), SaveMode::CreateNew));
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_FALSE(DosNameTaken("D:FREE.TAB"));
+    EXPECT_TRUE(SaveDosFile("D:FREE.TAB", Bytes("new"), SaveMode::CreateNew));
+    EXPECT_EQ(Contents(root / "FREE.TAB"), "new");
+    EXPECT_EQ(Contents(root / "FILE.TAB"), "old");
+    EXPECT_FALSE(fs::exists(root / "nowhere"));
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"DIR.TAB", "FILE.TAB", "FREE.TAB", "LINK.TAB"}));
+    EXPECT_TRUE(reported.empty());
+}
+
+// A save killed before it is complete leaves the old file. Its unnamed temporary
+// goes with it; a named one (where the file system has no unnamed ones) is removed
+// by the next save of that file, unless its process still runs.
+TEST_F(DosNames, KilledSaveLeavesNoTemporary) {
+    for (const bool named : {false, true}) {
+        for (const SaveStep step : {SaveStep::Write, SaveStep::Flush, SaveStep::Close}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(step)) + (named ? " named" : " unnamed"));
+            WriteText(root / "KEEP.TAB", "old content");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                saveFault = {.step = step, .error = 0, .killed = true, .named = named};
+                _exit(SaveDosFile("D:KEEP.TAB", Bytes("new content")) ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGKILL);
+            EXPECT_EQ(Contents(root / "KEEP.TAB"), "old content");
+            const std::string left = ".KEEP.TAB." + std::to_string(child) + "-0";
+            EXPECT_EQ(Entries(root), named ? (std::vector<std::string>{left, "KEEP.TAB"})
+                                           : std::vector<std::string>{"KEEP.TAB"});
+            if (named) {
+                saveFault = {};
+                ASSERT_TRUE(SaveDosFile("D:KEEP.TAB", Bytes("saved again")));
+                EXPECT_EQ(Entries(root), std::vector<std::string>{"KEEP.TAB"});
+            }
+        }
+    }
+    // A running process's temporary and names of another shape are left alone.
+    const std::string running = ".KEEP.TAB." + std::to_string(getppid()) + "-0";
+    WriteText(root / running, "in use");
+    WriteText(root / ".KEEP.TAB.other", "not ours");
+    ASSERT_TRUE(SaveDosFile("D:KEEP.TAB", Bytes("last")));
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{running, ".KEEP.TAB.other", "KEEP.TAB"}));
 }

@@ -158,6 +158,18 @@ TEST_F(PrinterTest, UnreachableDestinationIsNotReadyAndLosesNothingSilently) {
     EXPECT_FALSE(EndPrintout());
 }
 
+// A FIFO that nobody reads is a printer that is not there: the printout fails at
+// once instead of waiting, and the printer then counts as not ready.
+TEST_F(PrinterTest, FifoNobodyReadsFailsAtOnce) {
+    const fs::path fifo = dir_ / "printer";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("PRN", fifo.c_str(), 1);
+    EXPECT_FALSE(PrinterWrite("text"));
+    EXPECT_EQ(ReadPrinterStatus(0), printerNotReadyStatus);
+    EXPECT_FALSE(EndPrintout());
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
 TEST_F(PrinterTest, PortStatus) {
     const fs::path file = dir_ / "out.prn";
     const fs::path readOnly = dir_ / "readonly";

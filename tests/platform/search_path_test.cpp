@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "process.h"
+#include "program_info.h"
 
 namespace fs = std::filesystem;
 
@@ -101,6 +103,81 @@ TEST_F(SearchPath, LongPathIsNeverCut) {
     ASSERT_GT(file.size(), 500u);
     setenv("PATH", deep.c_str(), 1);
     EXPECT_EQ(FindOnSearchPath("MORVEL.EXE"), file);
+}
+
+// Programs to be executed: only PELKAN, then PATH; the current directory (which
+// holds a MORVEL.EXE here) only where a list names it.
+TEST_F(SearchPath, ProgramsComeOnlyFromTheLists) {
+    const auto executable = [this](const fs::path& path) {
+        const std::string file = Touch(path);
+        fs::permissions(path, fs::perms::owner_all);
+        return file;
+    };
+    const std::string here = executable(root / "work" / "MORVEL.EXE");
+    const std::string suite = executable(root / "suite" / "morvel.exe");
+    Touch(root / "bin" / "MORVEL.EXE");  // not executable
+    fs::create_directory(root / "other" / "MORVEL.EXE");
+    const std::string rootDir = root.string();
+    struct Case {
+        std::optional<std::string> pelkan;  // none: unset
+        std::string path;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "", ""},
+        {std::nullopt, "::", ""},
+        {"", " :", ""},
+        {rootDir + "/suite", "", suite},
+        {"../suite", "", suite},
+        {".", "", here},
+        {std::nullopt, "/nonexistent:.", here},
+        {rootDir + "/bin:" + rootDir + "/other", rootDir + "/suite", suite},
+        {rootDir + "/bin", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("PELKAN=" + c.pelkan.value_or("(unset)") + " PATH=" + c.path);
+        if (c.pelkan) {
+            setenv("PELKAN", c.pelkan->c_str(), 1);
+        } else {
+            unsetenv("PELKAN");
+        }
+        setenv("PATH", c.path.c_str(), 1);
+        const std::string found = FindProgram("MORVEL.EXE");
+        if (c.expected.empty()) {
+            EXPECT_EQ(found, "");
+        } else {
+            ASSERT_FALSE(found.empty());
+            EXPECT_EQ(found.front(), '/');
+            EXPECT_TRUE(fs::equivalent(found, c.expected)) << found;
+        }
+    }
+    EXPECT_EQ(FindProgram("../work/MORVEL.EXE"), "");
+}
+
+// Help files: the lists first (current directory, PELKAN, PATH), then beside the
+// program, then in the installed data folder beside the program's folder.
+TEST_F(SearchPath, HelpFilesAlsoBesideTheProgramAndInTheDataFolder) {
+    const fs::path bin = root / "prefix" / "bin";
+    const fs::path data = root / "prefix" / "share" / suiteName;
+    fs::create_directories(bin);
+    fs::create_directories(data);
+    programLocation = {.directory = bin.string(), .known = true};
+    const std::string inData = Touch(data / "rindoinf.inf");
+    EXPECT_TRUE(fs::equivalent(FindHelpFile("RINDOINF.INF"), inData));
+    const std::string beside = Touch(bin / "RINDOINF.INF");
+    EXPECT_EQ(FindHelpFile("RINDOINF.INF"), beside);
+    const std::string onPath = Touch(root / "other" / "RINDOINF.INF");
+    setenv("PATH", (root / "other").c_str(), 1);
+    EXPECT_EQ(FindHelpFile("RINDOINF.INF"), onPath);
+    const std::string here = Touch(root / "work" / "RINDOINF.INF");
+    EXPECT_EQ(FindHelpFile("RINDOINF.INF"), here);
+    EXPECT_EQ(FindHelpFile("BRASKINF.INF"), "");
+    programLocation = {.directory = "", .known = true};  // the program's place unknown
+    fs::remove(here);
+    fs::remove(onPath);
+    EXPECT_EQ(FindHelpFile("RINDOINF.INF"), "");
+    ResetProgramLocation();
+    EXPECT_FALSE(ProgramDirectory().empty());  // read from the running test itself
 }
 
 // The child replaces itself; its exit status shows the new program ran with the

@@ -351,6 +351,7 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         const char* text;
         int width;
         const char* fitted;
+        int fits = 1;  // 0: no text of the width reads as the number; the text stays
     };
     const Case cases[] = {
         {.text = "123.456789012", .width = 10, .fitted = "123.456789"},
@@ -362,34 +363,48 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         {.text = "007", .width = 2, .fitted = "7"},
         {.text = "0.7", .width = 2, .fitted = "1"},                      // 0. is kept, decimals go
         {.text = "0000", .width = 3, .fitted = "0"},                     // the last character stays
-        {.text = "123456789012.5", .width = 10, .fitted = "123456789012"},  // still too long
+        {.text = "123456789012.5", .width = 10, .fitted = "1.23457E11"},  // fixed still too long
         {.text = "0.000000000001234", .width = 10, .fitted = "0.00000000"},
-        {.text = "1.7E+300", .width = 5, .fitted = "2E+300"},            // no room for decimals
+        {.text = "1.7E+300", .width = 5, .fitted = "2E300"},             // no room for "+300"
         {.text = "1.2345e300", .width = 8, .fitted = "1.2E+300"},         // lower-case exponent
-        {.text = "12345", .width = 3, .fitted = "1E+004"},
+        {.text = "12345", .width = 3, .fitted = "1E4"},
         {.text = "1.23456789E-005", .width = 10, .fitted = "1.235E-005"},
         {.text = "abc4567890123", .width = 10, .fitted = "0.000E+000"},   // not a number: 0
         {.text = "1.0000000000E-400", .width = 10, .fitted = "0.000E+000"},  // below the double range: 0
         {.text = "-1.000000000E-400", .width = 10, .fitted = "-0.00E+000"},
+        // Where even the exponent form is too long: the shortest exponent form.
+        {.text = "3000000", .width = 5, .fitted = "3.0E6"},  // 3E+006 is one too long
+        {.text = "3000000", .width = 4, .fitted = "3E6"},
+        {.text = "12345678", .width = 5, .fitted = "1.2E7"},
+        {.text = "123456.7", .width = 5, .fitted = "1.2E5"},  // 123457 is one too long
+        {.text = "999.96", .width = 5, .fitted = "1.0E3"},    // 1000.0 after rounding
+        {.text = "-4.00000000E-005", .width = 5, .fitted = "-4E-5"},
+        {.text = "1.00000000E+100", .width = 5, .fitted = "1E100"},
+        {.text = "9.96000000E+009", .width = 5, .fitted = "1E10"},  // 1.0E10 would be 6
+        {.text = "-1.23456789E+008", .width = 6, .fitted = "-1.2E8"},
+        {.text = "1.00000000E+100", .width = 6, .fitted = "1E+100"},  // fits: as before
+        // Not even that fits.
+        {.text = "1.00000000E+100", .width = 4, .fitted = "1.00000000E+100", .fits = 0},
+        {.text = "1.00000000E-010", .width = 4, .fitted = "1.00000000E-010", .fits = 0},
+        {.text = "-123456789", .width = 3, .fitted = "-123456789", .fits = 0},
+        {.text = "1E999", .width = 4, .fitted = "1E999", .fits = 0},  // beyond the double range
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.text) + " at width " + std::to_string(c.width));
         char buffer[numberTextCapacity] = {};
         std::strcpy(buffer, c.text);
-        EXPECT_EQ(FitNumberText(buffer, c.width), 1);
+        EXPECT_EQ(FitNumberText(buffer, c.width), c.fits);
         EXPECT_STREQ(buffer, c.fitted);
     }
 }
 
 TEST(FitNumberText, NeverWritesBeyondTheBuffer) {
-    // The exponent form can be longer than the text it replaces.
     char small[8] = "9999999";
     EXPECT_EQ(FitNumberText(small, 3, sizeof small), 1);
-    EXPECT_STREQ(small, "1E+007");
-    // A huge fixed-point value is cut to the buffer; the caller cuts it to the width.
+    EXPECT_STREQ(small, "1E7");
     char fixed[40] = "1000000000000000000000000000000.5";
     EXPECT_EQ(FitNumberText(fixed, 10, 12), 1);
-    EXPECT_STREQ(fixed, "10000000000");
+    EXPECT_STREQ(fixed, "1.00000E30");
 }
 
 TEST(IsNumericText, LooseNumberTest) {

@@ -6,11 +6,11 @@
 namespace {
 
 constexpr int editRow = 5;
-constexpr int home[] = {0, 71};
-constexpr int end[] = {0, 79};
-constexpr int left[] = {0, 75};
-constexpr int right[] = {0, 77};
-constexpr int del[] = {0, 83};
+constexpr int home[] = {0, int(ScanCode::Home)};
+constexpr int end[] = {0, int(ScanCode::End)};
+constexpr int left[] = {0, int(ScanCode::Left)};
+constexpr int right[] = {0, int(ScanCode::Right)};
+constexpr int del[] = {0, int(ScanCode::Del)};
 
 // Concatenates key codes, so scripts read like what the user types.
 std::vector<int> Key(const int (&key)[2]) { return {key[0], key[1]}; }
@@ -91,7 +91,7 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
          "abcdefghij",
          15,
          20,
-         {0, 117, 0, 119, 13},
+         {0, int(ScanCode::CtrlEnd), 0, int(ScanCode::CtrlHome), 13},
          "abcdefghij",
          1,
          ".abcde.",
@@ -124,7 +124,7 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
          "ab",
          20,
          10,
-         {0, 59, 0, 73, 'c', 13},
+         {0, int(ScanCode::F1), 0, int(ScanCode::PgUp), 'c', 13},
          "cab",
          1,
          ".cab       .",

@@ -43,7 +43,8 @@ TEST_F(MessageLineTest, QuestionAnswers) {
     const Case cases[] = {
         {{'J'}, 1}, {{'j'}, 1},
         {{'N'}, 0}, {{'n'}, 0},
-        {{27}, -1}, {{'x', 13, 0, 72, 'J'}, 1},  // other keys, extended ones included, are dropped
+        {{27}, -1},
+        {{'x', 13, 0, int(ScanCode::Up), 'J'}, 1},  // other keys, extended ones included, are dropped
     };
     const std::string before = Row(24);
     for (const Case& c : cases) {
@@ -64,7 +65,7 @@ TEST_F(MessageLineTest, AcknowledgeReturnsTheKeyAndRestoresTheRow) {
 
     SetUp();
     const std::string before = Row(24);
-    Keys({0, 80});
+    Keys({0, int(ScanCode::Down)});
     EXPECT_EQ(MessageLine(2, 24, 78, "Zelle ist leer"_cp437, MessageMode::Acknowledge), 0);
     EXPECT_EQ(KeysLeft(), 0);  // the arrow key's scan code is consumed too
     EXPECT_EQ(Row(24), before);

@@ -13,12 +13,12 @@ constexpr auto itemHilfe = "Hilfe"_cp437;
 const std::array<std::string_view, 6> items = {itemLaden,       itemSichern, itemDrucken,
                                                itemVerzeichnis, itemEnde,    itemHilfe};
 
-constexpr int up[] = {0, 72};
-constexpr int down[] = {0, 80};
-constexpr int left[] = {0, 75};
-constexpr int right[] = {0, 77};
-constexpr int home[] = {0, 71};
-constexpr int end[] = {0, 79};
+constexpr int up[] = {0, int(ScanCode::Up)};
+constexpr int down[] = {0, int(ScanCode::Down)};
+constexpr int left[] = {0, int(ScanCode::Left)};
+constexpr int right[] = {0, int(ScanCode::Right)};
+constexpr int home[] = {0, int(ScanCode::Home)};
+constexpr int end[] = {0, int(ScanCode::End)};
 
 std::vector<int> Then(const int (&key)[2], std::vector<int> rest = {13}) {
     rest.insert(rest.begin(), {key[0], key[1]});
@@ -87,18 +87,20 @@ TEST_F(PopupMenuTest, NavigationWrapsAroundTheGrid) {
 
 TEST_F(PopupMenuTest, AcceptedExtendedKeysEndTheMenuAndOthersMove) {
     Shape(4, 1, 1);
-    Keys({0, 77, 0, 72});
-    EXPECT_EQ(PopupMenu(2, 3, items, {13, 0, 72, 0, 80, 257}), 72);
+    Keys({0, int(ScanCode::Right), 0, int(ScanCode::Up)});
+    EXPECT_EQ(PopupMenu(2, 3, items, {13, 0, int(ScanCode::Up), 0, int(ScanCode::Down), 257}),
+              int(ScanCode::Up));
     EXPECT_EQ(menuSettings.choice, 2);
-    Keys({0, 75, 0, 75, 0, 80});
-    EXPECT_EQ(PopupMenu(2, 3, items, {13, 0, 72, 0, 80, 257}), 80);
+    Keys({0, int(ScanCode::Left), 0, int(ScanCode::Left), 0, int(ScanCode::Down)});
+    EXPECT_EQ(PopupMenu(2, 3, items, {13, 0, int(ScanCode::Up), 0, int(ScanCode::Down), 257}),
+              int(ScanCode::Down));
     EXPECT_EQ(menuSettings.choice, 0);
     EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(PopupMenuTest, UnacceptedKeysBeep) {
     Shape(4, 1, 0);
-    Keys({9, 'x', 0, 59, 0, 83, 13});
+    Keys({9, 'x', 0, int(ScanCode::F1), 0, int(ScanCode::Del), 13});
     EXPECT_EQ(PopupMenu(2, 3, items, {13, 257}), 13);
     EXPECT_EQ(Beeps(), 4);
     EXPECT_EQ(menuSettings.choice, 0);
@@ -137,7 +139,10 @@ TEST_F(PopupMenuTest, HelpKeyBelongsToTheProgram) {
         int calls;
         int beeps;
     };
-    const Case cases[] = {{false, 104, 1, 0}, {false, 59, 0, 1}, {true, 59, 1, 0}, {true, 104, 0, 1}};
+    const Case cases[] = {{false, int(ScanCode::AltF1), 1, 0},
+                          {false, int(ScanCode::F1), 0, 1},
+                          {true, int(ScanCode::F1), 1, 0},
+                          {true, int(ScanCode::AltF1), 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.constants << " " << c.scanCode);
         SetUp();
@@ -173,20 +178,29 @@ TEST(KeyListTest, ParseFillsBothTables) {
     };
     const Case cases[] = {
         {"Enter only", {13, 257}, 10, 1, {13}, {}},
-        {"Enter, Up and Down", {13, 0, 72, 0, 80, 257}, 10, 1, {13}, {72, 80}},
+        {"Enter, Up and Down",
+         {13, 0, int(ScanCode::Up), 0, int(ScanCode::Down), 257},
+         10,
+         1,
+         {13},
+         {int(ScanCode::Up), int(ScanCode::Down)}},
         {"all ordinary keys, those after the marker not recorded",
-         {65, 256, 66, 0, 83, 257},
+         {65, 256, 66, 0, int(ScanCode::Del), 257},
          10,
          1,
          {256},
-         {83}},
+         {int(ScanCode::Del)}},
         {"navigation list",
-         {256, 0, 83, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 104, 257},
+         {256, 0, int(ScanCode::Del), 0, int(ScanCode::F1), 0, int(ScanCode::F2), 0, int(ScanCode::F3), 0,
+          int(ScanCode::F4), 0, int(ScanCode::F5), 0, int(ScanCode::F6), 0, int(ScanCode::F7), 0,
+          int(ScanCode::F8), 0, int(ScanCode::F9), 0, int(ScanCode::F10), 0, int(ScanCode::AltF1), 257},
          100,
          1,
          {256},
-         {83, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 104}},
-        {"values after the end are ignored", {13, 257, 27, 0, 72}, 10, 1, {13}, {}},
+         {int(ScanCode::Del), int(ScanCode::F1), int(ScanCode::F2), int(ScanCode::F3), int(ScanCode::F4),
+          int(ScanCode::F5), int(ScanCode::F6), int(ScanCode::F7), int(ScanCode::F8), int(ScanCode::F9),
+          int(ScanCode::F10), int(ScanCode::AltF1)}},
+        {"values after the end are ignored", {13, 257, 27, 0, int(ScanCode::Up)}, 10, 1, {13}, {}},
         {"exactly the capacity",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 257},
          10,
@@ -220,9 +234,9 @@ TEST(KeyListTest, ParseFillsBothTables) {
 
 TEST(KeyListTest, AcceptedKeysAreKeptApartByKind) {
     KeyTables tables;
-    ASSERT_EQ(ParseKeyList({13, 0, 72, 257}, tables, keyCapacityMenu), 1);
+    ASSERT_EQ(ParseKeyList({13, 0, int(ScanCode::Up), 257}, tables, keyCapacityMenu), 1);
     EXPECT_TRUE(AcceptsOrdinaryKey(tables, 13));
-    EXPECT_FALSE(AcceptsOrdinaryKey(tables, 72));
-    EXPECT_TRUE(AcceptsExtendedKey(tables, 72));
+    EXPECT_FALSE(AcceptsOrdinaryKey(tables, int(ScanCode::Up)));
+    EXPECT_TRUE(AcceptsExtendedKey(tables, int(ScanCode::Up)));
     EXPECT_FALSE(AcceptsExtendedKey(tables, 13));
 }

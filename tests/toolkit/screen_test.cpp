@@ -277,7 +277,7 @@ TEST_F(ScreenTest, CursorShapeGoesToTheGrid) {
 }
 
 TEST_F(ScreenTest, ReadKeySplitsExtendedKeys) {
-    Keys({'a', 0, 72, 0x84});
+    Keys({'a', 0, int(ScanCode::Up), 0x84});
     EXPECT_EQ(ReadKey(), 'a');
     EXPECT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey(), 0);
@@ -289,7 +289,7 @@ TEST_F(ScreenTest, ReadKeySplitsExtendedKeys) {
 }
 
 TEST_F(ScreenTest, WaitKeyAsciiConsumesWholeKeys) {
-    Keys({0, 80, 'J'});
+    Keys({0, int(ScanCode::Down), 'J'});
     EXPECT_EQ(WaitKeyAscii(), 0);
     EXPECT_EQ(WaitKeyAscii(), 'J');
     EXPECT_EQ(KeysLeft(), 0);

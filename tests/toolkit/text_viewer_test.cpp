@@ -14,6 +14,7 @@
 
 #include "allocation.h"
 #include "printer.h"
+#include "search_path.h"
 #include "screen_fixture.h"
 #include "key_script.h"
 
@@ -23,8 +24,10 @@ namespace {
 
 // Key script values for extended keys: 0 then the scan code.
 std::vector<int> Ext(int scan) { return {0, scan}; }
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79;
-constexpr int kPgUp = 73, kPgDn = 81, kCtrlPgUp = 132, kCtrlPgDn = 118;
+constexpr int kUp = int(ScanCode::Up), kDown = int(ScanCode::Down), kLeft = int(ScanCode::Left),
+              kRight = int(ScanCode::Right), kHome = int(ScanCode::Home), kEnd = int(ScanCode::End);
+constexpr int kPgUp = int(ScanCode::PgUp), kPgDn = int(ScanCode::PgDn), kCtrlPgUp = int(ScanCode::CtrlPgUp),
+              kCtrlPgDn = int(ScanCode::CtrlPgDn);
 
 void PutWord(std::string& out, int value) {
     out += static_cast<char>(value & 0xFF);
@@ -68,8 +71,11 @@ class TextViewerTest : public ScreenFixture {
         setenv("PATH", "/nonexistent", 1);
         setenv("PRN", (dir_ / "out.prn").c_str(), 1);
         unsetenv("LPT1");
+        // Not the build folder, where the built help files lie beside the test.
+        programLocation = {.directory = dir_.string(), .known = true};
     }
     void TearDown() override {
+        ResetProgramLocation();
         ResetPrinter();
         ResetLines();
         for (const auto& [name, value] : saved_) {
@@ -228,8 +234,8 @@ TEST_F(TextViewerTest, OpensOnTheStartLineHighlightedAndEndsOnAcceptedKeys) {
 TEST_F(TextViewerTest, ExtendedKeysInTheListEndViewing) {
     ASSERT_EQ(Load(NumberedLines(3)), 3);
     TextViewerState state = HelpLikeState();
-    Keys(Ext(59));
-    EXPECT_EQ(TextViewer(state, slots_, 3, nullptr, {0, 59, keyListEnd}), 59);
+    Keys(Ext(int(ScanCode::F1)));
+    EXPECT_EQ(TextViewer(state, slots_, 3, nullptr, {0, int(ScanCode::F1), keyListEnd}), int(ScanCode::F1));
 }
 
 TEST_F(TextViewerTest, CursorKeysMoveScrollAndPage) {
@@ -479,7 +485,7 @@ TEST_F(HelpViewerTest, ReportsAMissingOrEmptyHelpFile) {
         // The message waits for a key, so it is seen when the script runs out there.
         Keys({});
         EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
-        EXPECT_EQ(RowPart(24, 20, 40), "Fehler bei Öffnen der Hilfesdatei! (OK?)");
+        EXPECT_EQ(RowPart(24, 13, 53), "Fehler bei Öffnen der Hilfesdatei! RINDOINF.INF (OK?)");
         Keys({'x'});
         HelpViewer(8);
         EXPECT_EQ(KeysLeft(), 0);

@@ -5,12 +5,9 @@
 
 #include <array>
 
+#include "recovery_points.h"
 #include "sheet.h"
 
-// Thrown to the loop restart point: the set-up of layout, number format and search
-// options runs again, then the loop (the break dialog going on, a failed save on
-// leaving).
-struct LoopRestart {};
 
 // The entry buffer holds what the reference check can make of a typed entry.
 inline constexpr std::size_t entryCapacity = 350;

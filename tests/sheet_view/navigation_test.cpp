@@ -12,6 +12,7 @@
 
 #include "colours.h"
 #include "display.h"
+#include "key_script.h"
 #include "line_editor.h"
 #include "navigation.h"
 #include "screen_fixture.h"
@@ -19,11 +20,13 @@
 
 namespace {
 
-constexpr int up = 72, down = 80, left = 75, right = 77, home = 71, end = 79, pgUp = 73, pgDn = 81;
-constexpr int ctrlHome = 119, ctrlEnd = 117, ctrlPgUp = 132, ctrlPgDn = 118;
+constexpr int up = int(ScanCode::Up), down = int(ScanCode::Down), left = int(ScanCode::Left),
+              right = int(ScanCode::Right), home = int(ScanCode::Home), end = int(ScanCode::End),
+              pgUp = int(ScanCode::PgUp), pgDn = int(ScanCode::PgDn);
+constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEnd),
+              ctrlPgUp = int(ScanCode::CtrlPgUp), ctrlPgDn = int(ScanCode::CtrlPgDn);
 
-const std::vector<int> mainKeys = {256, 0, 83, 12, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64,
-                                   0, 65, 0, 66, 0, 67, 0, 68, 0, 104, 257};
+const std::vector<int>& mainKeys = sheetMainKeys;
 
 class NavigationTest : public ScreenFixture {
 protected:
@@ -38,6 +41,7 @@ protected:
     // Layout and the home pass, with the given key list taken over.
     static void Open(const std::vector<int>& keys = mainKeys) {
         SetUpLayout();
+        InstallSheetViewHooks();
         sheetView.interactive = 0;
         ASSERT_EQ(Navigate(sheetView, KeyList(std::span<const int>(keys))), NavigateResult::DrawOnly);
         sheetView.interactive = 1;
@@ -134,7 +138,7 @@ TEST_F(NavigationTest, MovementTable) {
          .topLeft = 19, .windowColumn = 0, .cursorY = 4},
         {.what = "Ctrl+PgDn", .setUp = {right}, .keys = {ctrlPgDn}, .cell = "B125", .topLeft = 107, .windowColumn = 1, .cursorY = 21},
         {.what = "Ctrl+PgUp", .setUp = {right, ctrlPgDn, up}, .keys = {ctrlPgUp}, .cell = "B0", .topLeft = 0, .windowColumn = 1, .cursorY = 3},
-        {.what = "Keys without a movement beep", .keys = {82, 59}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3, .beeps = 2},
+        {.what = "Keys without a movement beep", .keys = {int(ScanCode::Ins), int(ScanCode::F1)}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3, .beeps = 2},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,9 +260,9 @@ TEST_F(NavigationTest, ResultsTellKeyKindsApart) {
         {.what = "ordinary key under the any-key marker", .script = {'x'}, .result = 'x', .kind = ResultKind::AnyKey, .beeps = 0},
         {.what = "Esc", .script = {27}, .result = 27, .kind = ResultKind::AnyKey, .beeps = 0},
         {.what = "255 is not covered by the marker", .script = {255, 'a'}, .result = 'a', .kind = ResultKind::AnyKey, .beeps = 1},
-        {.what = "listed extended key", .script = {0, 59}, .result = 59, .kind = ResultKind::ListedExtended, .beeps = 0},
-        {.what = "Del", .script = {0, 83}, .result = 83, .kind = ResultKind::ListedExtended, .beeps = 0},
-        {.what = "cursor keys are consumed", .script = {0, down, 0, 104}, .result = 104, .kind = ResultKind::ListedExtended, .beeps = 0},
+        {.what = "listed extended key", .script = {0, int(ScanCode::F1)}, .result = int(ScanCode::F1), .kind = ResultKind::ListedExtended, .beeps = 0},
+        {.what = "Del", .script = {0, int(ScanCode::Del)}, .result = int(ScanCode::Del), .kind = ResultKind::ListedExtended, .beeps = 0},
+        {.what = "cursor keys are consumed", .script = {0, down, 0, int(ScanCode::AltF1)}, .result = int(ScanCode::AltF1), .kind = ResultKind::ListedExtended, .beeps = 0},
         {.what = "unlisted extended key beeps", .script = {0, 133, 'q'}, .result = 'q', .kind = ResultKind::AnyKey, .beeps = 1},
     };
     for (const Case& c : cases) {
@@ -276,7 +280,7 @@ TEST_F(NavigationTest, ResultsTellKeyKindsApart) {
 }
 
 TEST_F(NavigationTest, ListedOrdinaryKeysAndTheListKeptFromTheHomeState) {
-    Open({13, 0, 72, 257});
+    Open({13, 0, int(ScanCode::Up), 257});
     // Up is the caller's now, so it ends the navigation instead of moving.
     Keys({'x', 0, up, 0, down, 13});
     EXPECT_EQ(Navigate(sheetView, KeyList{'x', keyListEnd}), up);
@@ -400,7 +404,7 @@ TEST_F(NavigationTest, CellInputEditsTheCellText) {
         {.what = "left alignment keeps leading blanks", .alignment = Alignment::Left, .text = "  abc", .first = 0,
          .script = {27}, .expected = "  abc", .result = 0},
         {.what = "a character in front of the longest text", .alignment = Alignment::Left, .text = full, .first = 'x',
-         .script = {13}, .expected = "x" + full.substr(0, 75), .result = 1},
+         .script = {13}, .expected = "x" + full.substr(0, int(ScanCode::Left)), .result = 1},
     };
     SetUpLayout();
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // The format menu of F2 on the test console: the main line and its sub-lines, the
 // modes, the cell width with the re-fitting of the sheet, the alignment and the
-// number format; and the number-format patterns the sheet file accepts.
+// number format.
 #include "format_menu.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include "menu_test_fixture.h"
 #include "main_loop.h"
 #include "navigation.h"
+#include "number_fit_cases.h"
+#include "recalc.h"
 #include "toolkit_profile.h"
 
 namespace {
@@ -163,20 +165,74 @@ TEST_F(FormatMenuTest, LowerWidthRefitsTheNumbers) {
     EXPECT_EQ(sheetView.state, ViewState::Home);
 }
 
-TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCut) {
-    Put("A0", CellKind::Value, "123456.789");
-    Put("D7", CellKind::Text, "zehnZeiche");  // exactly 10 characters
-    sheetView.state = ViewState::Normal;
-    // Width line: Down, Esc; the message waits for a key; then Esc on the main line.
-    EXPECT_EQ(Run(Script({right, enter, down, esc, 'x', esc})), FormatMenuResult::Escaped);
-    EXPECT_EQ(sheet.cellWidth, 10);
-    EXPECT_EQ(Display("A0"), "123456.789");
-    EXPECT_EQ(Display("D7"), "zehnZeiche");
-    EXPECT_EQ(sheetView.state, ViewState::Normal);
-    ASSERT_EQ(reads.size(), 6u);
-    EXPECT_NE(reads[4].Part(menuRow, 1, 80).find("Zellebreit kann nicht mehr verkleinert werden! (OK?)"),
-              std::string::npos);
-    EXPECT_PRED2(StartsWith, MenuLineAt(5), "InputModus");
+TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCutOrANumberHasNoText) {
+    struct Case {
+        const char* what;
+        CellKind kind;
+        const char* display;
+        int downs;  // to the width tried
+    };
+    const Case cases[] = {
+        {.what = "a text of exactly 10 characters", .kind = CellKind::Text, .display = "zehnZeiche",
+         .downs = 1},
+        {.what = "1E100 at width 4", .kind = CellKind::Value, .display = "1.000E+100", .downs = 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSheet();
+        reads.clear();
+        Put("A0", CellKind::Value, "123456.789");
+        Put("D7", c.kind, c.display);
+        sheetView.state = ViewState::Normal;
+        // Width line: Down to the width, Esc; the message waits for a key; Esc on the main line.
+        EXPECT_EQ(Run(Script({right, enter, Times(c.downs, down), esc, 'x', esc})),
+                  FormatMenuResult::Escaped);
+        EXPECT_EQ(sheet.cellWidth, 10);
+        EXPECT_EQ(Display("A0"), "123456.789");
+        EXPECT_EQ(Display("D7"), c.display);
+        EXPECT_EQ(sheetView.state, ViewState::Normal);
+        const std::size_t messageRead = 3 + static_cast<std::size_t>(c.downs);
+        ASSERT_EQ(reads.size(), messageRead + 2);
+        const std::string message = reads[messageRead].Part(menuRow, 1, 80);
+        EXPECT_NE(message.find("Zellebreit kann nicht mehr verkleinert werden! (OK?)"), std::string::npos);
+        EXPECT_PRED2(StartsWith, MenuLineAt(messageRead + 1), "InputModus");
+    }
+}
+
+TEST_F(FormatMenuTest, TheStarFillOfAFormulaCellFollowsTheWidth) {
+    sheet.cellWidth = 4;
+    Put("A0", CellKind::Value, "1");
+    Put("B0", CellKind::Formula, "0", "A0*1E100");
+    Put("C0", CellKind::Text, "****");  // a text of stars stays a text
+    Recalculate();
+    ASSERT_EQ(Display("B0"), "****");
+    sheet.cellWidth = 3;
+    EXPECT_EQ(FitWidth(), Result::NotDone);  // only the text is in the way
+    FreeCell(Index("C0"));
+    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(Display("B0"), "***");
+    EXPECT_EQ(Run(Script({right, enter, up, up, esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(sheet.cellWidth, 5);
+    EXPECT_EQ(Display("B0"), "*****");
+}
+
+TEST_F(FormatMenuTest, NarrowedNumbersShowFaithfullyOrTheWidthIsRefused) {
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
+        sheet.cellWidth = 20;
+        std::string typed = c.typed;
+        NumberText result;
+        ASSERT_EQ(EvaluateFormula(typed, result), 0);
+        Put("A0", CellKind::Value, std::string(result.View()).c_str());
+        const std::string wide = Display("A0");
+        sheet.cellWidth = static_cast<std::uint8_t>(width);
+        if (width >= c.narrowest) {
+            EXPECT_EQ(FitWidth(), Result::Done);
+            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(wide.c_str(), nullptr)));
+        } else {
+            EXPECT_EQ(FitWidth(), Result::NotDone);
+            EXPECT_EQ(Display("A0"), wide);
+        }
+    });
 }
 
 TEST_F(FormatMenuTest, BreakInTheWidthLineKeepsTheWidthAndTheTexts) {
@@ -288,53 +344,6 @@ TEST_F(FormatMenuTest, NumberFormatRecalculatesOnlyInAutomaticModeAfterAChange) 
         EXPECT_EQ(Run(Script({right, right, right, enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
         EXPECT_EQ(Display("A0") != "7", c.recalculated) << Display("A0");
     }
-}
-
-TEST(NumberPattern, BuildsTwoDigitPatternsAndAcceptsTheirShape) {
-    struct Case {
-        int decimals;
-        std::string_view type;
-        const char* pattern;
-        int decimalsAfter;
-    };
-    const Case cases[] = {
-        {0, fixedPatternType, "%.00lf", 0}, {3, fixedPatternType, "%.03lf", 3},
-        {10, expPatternType, "%.10E", 10},  {11, fixedPatternType, "%.8lf", 8},
-        {-1, expPatternType, "%.8E", 8},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern);
-        char pattern[numberPatternSize];
-        std::memset(pattern, 'x', sizeof pattern);
-        std::int16_t decimals = static_cast<std::int16_t>(c.decimals);
-        BuildNumberPattern(pattern, decimals, c.type);
-        EXPECT_STREQ(pattern, c.pattern);
-        EXPECT_EQ(decimals, c.decimalsAfter);
-        EXPECT_TRUE(IsNumberPattern(pattern, c.type));
-    }
-    struct Check {
-        const char* text;
-        std::string_view type;
-        bool accepted;
-    };
-    const Check checks[] = {
-        {"%.8lf", fixedPatternType, true},    {"%.10E", expPatternType, true},
-        {"%.11E", expPatternType, false},     {"%.lf", fixedPatternType, false},
-        {"%.008lf", fixedPatternType, false}, {"%.8E", fixedPatternType, false},
-        {"%.8lf", expPatternType, false},     {"%.-1lf", fixedPatternType, false},
-        {"%8lf", fixedPatternType, false},    {"%.8lfx", fixedPatternType, false},
-        {"", expPatternType, false},
-    };
-    for (const Check& c : checks) {
-        SCOPED_TRACE(c.text);
-        char pattern[numberPatternSize] = {};
-        std::strncpy(pattern, c.text, sizeof pattern - 1);
-        EXPECT_EQ(IsNumberPattern(pattern, c.type), c.accepted);
-    }
-    char unterminated[numberPatternSize];
-    std::memcpy(unterminated, "%.8lflflf", 9);
-    unterminated[9] = 'f';
-    EXPECT_FALSE(IsNumberPattern(unterminated, fixedPatternType));
 }
 
 }  // namespace

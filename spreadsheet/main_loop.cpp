@@ -15,6 +15,7 @@
 #include "formula_check.h"
 #include "functions.h"
 #include "handlers.h"
+#include "keys.h"
 #include "line_editor.h"
 #include "message_line.h"
 #include "navigation.h"
@@ -34,6 +35,7 @@ MainLoopState mainLoop;
 namespace {
 
 constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
+constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
@@ -42,8 +44,9 @@ constexpr int ctrlL = 12;
 
 // Every ordinary key, Del, F1-F10 and Alt+F1.
 constexpr int mainKeyList[] = {
-    keyListAllOrdinary, 0, 83, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64,
-    0, 65, 0, 66, 0, 67, 0, 68, 0, 104, keyListEnd,
+    keyListAllOrdinary, 0, int(ScanCode::Del), 0, int(ScanCode::F1), 0, int(ScanCode::F2), 0, int(ScanCode::F3),
+    0, int(ScanCode::F4), 0, int(ScanCode::F5), 0, int(ScanCode::F6), 0, int(ScanCode::F7), 0, int(ScanCode::F8),
+    0, int(ScanCode::F9), 0, int(ScanCode::F10), 0, int(ScanCode::AltF1), keyListEnd,
 };
 constexpr int emptyKeyList[] = {keyListEnd};
 
@@ -81,8 +84,9 @@ struct Classified {
     CellKind kind = CellKind::Text;
 };
 
-// Checks and evaluates the entry (steps L8-L10). On failure shows the message and
-// leaves the entry as the check made it, for the input line to reopen.
+// Checks and evaluates the entry: the reference check, then the evaluation, which
+// tells a value, a formula and (in Auto mode) a text apart. On failure shows the
+// message and leaves the entry as the check made it, for the input line to reopen.
 Classified EvaluateEntry(const std::string& prepared) {
     // The flag stays while the input line reopens: the corrected entry is still
     // the edited formula (it goes when the entry is stored or abandoned).
@@ -118,21 +122,31 @@ Classified EvaluateEntry(const std::string& prepared) {
     return {};
 }
 
-// Steps L11: stores the finished entry in the cursor cell.
-void StoreEntry(const Classified& done, const std::string& prepared) {
+// Stores the finished entry in the cursor cell; a value or formula recalculates the
+// sheet in automatic mode. False when the number has no text of the cell width: the
+// message is shown, the cell is as it was and the input line opens again with the
+// entry as typed.
+bool StoreEntry(const Classified& done, const std::string& prepared) {
     char display[numberTextCapacity] = {};
     const std::size_t length = std::min<std::size_t>(done.display.size(), cellInputLength);
     std::memcpy(display, done.display.data(), length);
-    if (StoreCell(sheetView.index, display, prepared.c_str(), done.kind) == 0) {
+    const int stored = StoreCell(sheetView.index, display, prepared.c_str(), done.kind);
+    if (stored == storeNumberTooWide) {
+        Message(numberTooWideText, MessageMode::Acknowledge);
+        SetEntry(prepared);
+        return false;
+    }
+    if (stored == 0) {
         Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
-        return;
+        return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
         Recalculate();
     }
+    return true;
 }
 
-// Steps L6-L11: the input line, reopened until the entry is stored or abandoned.
+// The input line of the cursor cell, reopened until the entry is stored or abandoned.
 void EnterCell(int firstCharacter) {
     for (;;) {
         const int ended = CellInput(sheetView.areaLeft, sheetView.frameBottom + 1, mainLoop.entry.data(),
@@ -148,9 +162,8 @@ void EnterCell(int firstCharacter) {
             return;
         }
         const Classified done = EvaluateEntry(prepared);
-        if (done.store) {
+        if (done.store && StoreEntry(done, prepared)) {
             mainLoop.formulaEdit = false;
-            StoreEntry(done, prepared);
             return;
         }
     }
@@ -196,8 +209,9 @@ void RunMenuCommand(int scan) {
     }
 }
 
-// Step L4: F1-F8 highlight their label and clear the input and message rows.
-// Returns false when F8 ended the loop.
+// The menu-bar keys and Alt+F1 (help). F1-F8 highlight their label and clear the
+// input and message rows while their command runs. Returns false when F8 ended the
+// loop.
 bool HandleMenuKey(int scan) {
     if (scan == static_cast<int>(ScanCode::AltF1)) {
         if (toolkitProfile.helpHook != nullptr) {
@@ -225,7 +239,8 @@ bool HandleMenuKey(int scan) {
     return goOn;
 }
 
-// Step L5 for extended keys: Del, F9, F10.
+// The other listed extended keys: Del deletes the cursor cell, F9 steps the angle
+// mode (and recalculates), F10 the input mode.
 void HandleEditingKey(int scan) {
     switch (static_cast<ScanCode>(scan)) {
         case ScanCode::Del:
@@ -271,21 +286,24 @@ bool IsMenuKey(int scan) {
 void ResetMainLoop() { mainLoop = MainLoopState{}; }
 
 void SetUpLoop() {
-    SetUpLayout();                        // S7
-    sheet.numberFormat = NumberFormat{};  // S8
-    ResetSearchOptions();                 // S9
+    SetUpLayout();
+    InstallSheetViewHooks();  // the sheet model asks the window for redraws from here on
+    sheet.numberFormat = NumberFormat{};
+    ResetSearchOptions();
     mainLoop.formulaEdit = false;
 }
 
 bool MainLoopStep() {
-    if (sheetView.state == ViewState::Home) {  // L1
+    // After a set-up the window is drawn once with the main key list taken over.
+    if (sheetView.state == ViewState::Home) {
         sheetView.interactive = 0;
         Navigate(sheetView, KeyList(mainKeyList));
         DrawStatus(StatusField::All);
         sheetView.interactive = 1;
     }
-    DrawStatus(StatusField::Counters);  // L2
-    const int key = Navigate(sheetView, KeyList(emptyKeyList));  // L3
+    DrawStatus(StatusField::Counters);
+    // Waits in the window until a key of the main key list arrives.
+    const int key = Navigate(sheetView, KeyList(emptyKeyList));
     if (sheetView.resultKind == ResultKind::ListedExtended) {
         if (IsMenuKey(key)) {
             return HandleMenuKey(key);
@@ -304,12 +322,13 @@ bool MainLoopStep() {
 }
 
 void RunSheet() {
-    InitVideo(videoModeQuery);  // S1
-    InstallHandlers();          // S2
-    SetDefaultColours();        // S4 (S3: the sheet and view start in their start-up state)
+    // The sheet and its window start in their start-up state.
+    InitVideo(videoModeQuery);
+    InstallHandlers(LeaveSheet);
+    SetDefaultColours();
     toolkitProfile.helpHook = ShowSheetHelp;
     helpViewerHooks = {.context = SheetHelpContext};
-    for (;;) {                  // S5: the loop restart point
+    for (;;) {  // the loop restart point: LoopRestart comes back here
         try {
             SetUpLoop();
             while (MainLoopStep()) {
@@ -321,19 +340,19 @@ void RunSheet() {
 }
 
 int LeaveSheet() {
-    if (sheet.modified == 0) {  // Q1
+    if (sheet.modified == 0) {
         return 1;
     }
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
-    const int answer = Message(saveQuestionText, MessageMode::Question);  // Q2
-    if (answer == Result::Cancel) {                                       // Q3
+    const int answer = Message(saveQuestionText, MessageMode::Question);
+    if (answer == Result::Cancel) {
         return 0;
     }
     if (answer == Result::No) {
         return 1;
     }
-    if (sheet.path == unnamedSheet) {  // Q4: the user types the name afresh
+    if (sheet.path == unnamedSheet) {  // the user types the name afresh
         name[0] = '\0';
         const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
@@ -344,8 +363,9 @@ int LeaveSheet() {
             return 0;
         }
     }
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;  // Q5
-    if (FileCommand(0, last, name, 's') != 1) {                                 // Q6
+    // The whole used block is saved; a failed save goes back to the loop restart point.
+    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    if (FileCommand(0, last, name, 's') != 1) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
     }

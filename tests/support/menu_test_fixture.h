@@ -21,10 +21,10 @@ namespace menu_test {
 
 inline constexpr int enter = 13;
 inline constexpr int esc = 27;
-inline const std::vector<int> right = {0, 77};
-inline const std::vector<int> left = {0, 75};
-inline const std::vector<int> up = {0, 72};
-inline const std::vector<int> down = {0, 80};
+inline const std::vector<int> right = {0, int(ScanCode::Right)};
+inline const std::vector<int> left = {0, int(ScanCode::Left)};
+inline const std::vector<int> up = {0, int(ScanCode::Up)};
+inline const std::vector<int> down = {0, int(ScanCode::Down)};
 
 // Joins keys: single codes and {0, scan} pairs; `times` repeats a part.
 struct KeyPart {

@@ -60,7 +60,7 @@ class HandlersTest : public SheetScreenFixture {
         EnterScratchDirectory("handlers_test");
         SetDefaultColours();
         SetUpLoop();
-        InstallHandlers();
+        InstallHandlers(LeaveSheet);
     }
     void TearDown() override {
         LeaveScratchDirectory();
@@ -391,14 +391,75 @@ TEST_F(HandlersTest, HangUpDuringTheAbnormalEndDialogStillRescues) {
     EXPECT_EQ(RescueFiles(dir_).size(), 1u);
 }
 
-TEST_F(HandlersTest, RescueNamesNeverTakeAnExistingFile) {
+// A second request to end while the first one asks, or any other signal sent to
+// end the program: nothing more is asked, the modified sheet goes to a rescue file.
+TEST_F(HandlersTest, EndsWithoutAQuestionStillRescueTheSheet) {
+    struct Case {
+        int first;
+        int second;  // 0: none, the first one ends without asking
+    };
+    const Case cases[] = {
+        {SIGTERM, SIGTERM}, {SIGTERM, SIGHUP}, {SIGTERM, SIGQUIT}, {SIGTERM, SIGUSR1}, {SIGQUIT, 0},
+        {SIGUSR2, 0},       {SIGALRM, 0},      {SIGRTMIN, 0},      {SIGABRT, 0},  // sent by another process:
+                                                                                  // the program's own abort()
+                                                                                  // never gets here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        for (const fs::path& old : RescueFiles(dir_)) {
+            fs::remove(old);
+        }
+        reads.clear();
+        ResetSheet();
+        ResetHandlers();
+        Modify();
+        static int second = 0;
+        second = c.second;
+        // The notice waits for its key when the second signal comes; the read wakes up.
+        RecordKeys(c.second != 0 ? std::vector<int>{testBreakKey} : std::vector<int>{});
+        console.readKey = [] {
+            const PcKey key = RecordingReadKey();
+            EXPECT_TRUE(AbnormalEndHandler(second));
+            return key;
+        };
+        EXPECT_TRUE(AbnormalEndHandler(c.first));
+        EXPECT_THROW(PollBreak(), ExitPointReturn);
+        EXPECT_EQ(Messages(), c.second != 0 ? std::vector<std::string>{"Unnormaler Programmabbruch! (OK?)"}
+                                            : std::vector<std::string>{});
+        const std::vector<fs::path> rescued = RescueFiles(dir_);
+        ASSERT_EQ(rescued.size(), 1u);
+        const std::string bytes = FileBytes(rescued[0]);
+        ResetSheet();
+        EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+                  SheetFileResult::Done);
+        ASSERT_NE(CellAt(0), nullptr);
+        EXPECT_STREQ(CellAt(0)->display, "5");
+    }
+}
+
+TEST_F(HandlersTest, RescueNamesNeverTakeAnExistingEntry) {
     std::ofstream("RETT0042.TAB") << "x";
     std::ofstream("rett0043.tab") << "x";  // found whatever its case
-    EXPECT_EQ(RescueFileName("", 42), "RETT0044.TAB");
+    fs::create_directory("RETT0044.TAB");
+    fs::create_symlink("nowhere", "RETT0045.TAB");
+    EXPECT_EQ(RescueFileName("", 42), "RETT0046.TAB");
     EXPECT_EQ(RescueFileName("", 7), "RETT0007.TAB");
     EXPECT_EQ(RescueFileName("", 19999), "RETT9999.TAB");  // four digits at most
     EXPECT_EQ(RescueFileName("SUB\\", 42), "SUB\\RETT0042.TAB");
     EXPECT_TRUE(ValidFileName(RescueFileName("", 123456)));
+}
+
+// A directory of the rescue name, as another user of the folder could make it,
+// does not stop the rescue: the next number is written.
+TEST_F(HandlersTest, RescueGoesPastADirectoryOfItsName) {
+    Modify();
+    char taken[16];
+    std::snprintf(taken, sizeof taken, "RETT%04ld.TAB", static_cast<long>(getpid()) % 10000);
+    fs::create_directory(taken);
+    ASSERT_TRUE(WriteRescueFile());
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_NE(handlers.rescuePath, taken);
+    EXPECT_TRUE(fs::is_regular_file(handlers.rescuePath));
 }
 
 TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) {

@@ -13,7 +13,6 @@
 
 #include "colours.h"
 #include "cp437.h"
-#include "navigation.h"
 #include "screen.h"
 #include "sheet.h"
 
@@ -153,8 +152,6 @@ void SetUpLayout() {
     view.interactive = 1;
     ComputeAreas(view);
     PublishLayout(view);
-    // The sheet model asks the window for redraws from here on.
-    InstallSheetViewHooks();
 }
 
 void DrawKeyLabel(int number, bool highlighted) {

@@ -8,9 +8,11 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "handlers.h"
 #include "main_loop.h"
 #include "message_line.h"
 #include "process.h"
+#include "program_info.h"
 #include "screen.h"
 #include "search_path.h"
 #include "sheet.h"
@@ -27,6 +29,37 @@ constexpr auto noTerminalText = "rindo: Ein- und Ausgabe müssen ein Terminal se
 // ESC [2J clears the screen; the cursor is homed as well, as the PC's console did.
 constexpr char clearScreen[] = "\x1b[2J\x1b[H";
 constexpr auto hostProgram = "MORVEL.EXE";
+// The answer to --help and -h (UTF-8 on standard output).
+constexpr std::string_view usageText =
+    "rindo - Tabellenkalkulation der Bürosuite MORVEL (ein Blatt, 126 x 126 Zellen)\n"
+    "\n"
+    "Aufruf: rindo /c | /t\n"
+    "        rindo -h | --help | --version\n"
+    "  /c            beim Verlassen (F8) endet das Programm\n"
+    "  /t            beim Verlassen wird der Host MORVEL.EXE mit /o gestartet\n"
+    "  -h, --help    diese Hilfe\n"
+    "  --version     die Version\n"
+    "Gewöhnlich startet der Host MORVEL.EXE das Programm (Menüpunkt 1). Jedes andere\n"
+    "Argument lehnt es ab: \"Diese Datei braucht MORVEL!\", Status 1.\n"
+    "\n"
+    "Umgebungsvariablen:\n"
+    "  PELKAN        Verzeichnisse der Suite, durch \":\" getrennt; danach PATH\n"
+    "  PRN           Drucker: eine Datei oder \"|Befehl\" (ohne: \"|lp\", wenn da)\n"
+    "  LPT1-LPT3     Gerät oder Datei, deren Schreibbarkeit der Druckerstatus ist\n"
+    "  MORVEL_DRIVE_A ... MORVEL_DRIVE_Z   das Verzeichnis eines DOS-Laufwerks\n"
+    "  MORVEL_SCREEN Datei für den letzten Bildschirm am Ende (4000 Byte)\n"
+    "  NO_COLOR      Schwarzweiß-Darstellung\n"
+    "  ESCDELAY      Millisekunden, bis Esc allein als Esc gilt (Vorgabe 25)\n"
+    "\n"
+    "Dateien:\n"
+    "  *.TAB         Tabellen: im aktuellen Verzeichnis, wenn der Name nichts\n"
+    "                anderes sagt\n"
+    "  RINDOINF.INF  Hilfe (Alt+F1): im aktuellen Verzeichnis, auf PELKAN, auf\n"
+    "                PATH, neben dem Programm, dann in ../share/morvel_suite/\n"
+    "                von dort aus\n"
+    "  MORVEL.EXE    Host (bei /t): nur auf PELKAN, dann auf PATH; das aktuelle\n"
+    "                Verzeichnis nur, wenn eine der Listen es nennt (\".\")\n"
+    "Mehr: man rindo\n";
 
 void WriteStdout(std::string_view bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -49,16 +82,16 @@ void CloseConsole() {
     console.shutDown();
 }
 
-// E2: clear the screen and end.
+// Started with /c: clear the screen and end.
 void EndToShell() {
     BlankGrid();
     CloseConsole();
     WriteStdout(clearScreen);
 }
 
-// E3 and E4: replace the program by the host; on failure report it and end.
+// Started with /t: replace the program by the host; on failure report it and end.
 void ReturnToHost() {
-    const std::string path = FindOnSearchPath(hostProgram);
+    const std::string path = FindProgram(hostProgram);
     if (!path.empty()) {
         DumpScreenIfRequested();
         ReplaceProgram(path, {hostProgram, "/o"});
@@ -78,6 +111,9 @@ void ReturnToHost() {
 void ResetEntryState() { entryState = EntryState{}; }
 
 int SheetEntry(int argc, char** argv) {
+    if (AnswerInfoRequest(argc, argv, "rindo", usageText)) {
+        return 0;
+    }
     if (argc < 2 || (std::strcmp(argv[1], "/c") != 0 && std::strcmp(argv[1], "/t") != 0)) {
         WriteStdout(refusalText);
         return 1;
@@ -92,10 +128,12 @@ int SheetEntry(int argc, char** argv) {
     } catch (const ExitPointReturn&) {
         // the exit path follows
     }
-    if (abnormalEndSignal == SIGHUP) {
-        return 2;  // the terminal has hung up: nothing to clear, no host to start on it
+    if (handlers.endWithoutAsking != 0) {
+        // Told to end without a question (a hang-up among others): nothing to clear,
+        // no host to start.
+        return 2;
     }
-    SetCursorShape(11, 12);  // E1
+    SetCursorShape(11, 12);  // the cursor shape the program leaves behind
     if (entryState.hostSwitch == "/c") {
         EndToShell();
     } else {

@@ -1,6 +1,7 @@
 // Screen tests of the spreadsheet's main loop on the test console: typing entries in
-// the three input modes, the keys the loop handles itself, and leaving with and
-// without saving. Screen rows and columns are 1-based; cells are named as on screen.
+// the three input modes, the keys the loop handles itself (F3 and Ctrl+L among
+// them), and leaving with and without saving. Screen rows and columns are 1-based;
+// cells are named as on screen.
 #include "main_loop.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include "entry.h"
 #include "formula_check.h"
 #include "navigation.h"
+#include "number_fit_cases.h"
 #include "printing.h"
+#include "search.h"
 #include "sheet_screen_fixture.h"
 #include "sheet.h"
 #include "sheet_file.h"
@@ -31,10 +34,10 @@ namespace {
 
 constexpr int enter = 13;
 constexpr int esc = 27;
+constexpr int ctrlL = 12;
 
-// Text as the key codes typing it gives.
-std::vector<int> Fn(int number) { return {0, 58 + number}; }
-std::vector<int> Ext(ScanCode scan) { return {0, static_cast<int>(scan)}; }
+// Function key F1-F10 as the two codes it arrives as.
+std::vector<int> Fn(int number) { return {0, int(ScanCode::F1) - 1 + number}; }
 
 int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
 
@@ -186,6 +189,28 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         EXPECT_EQ(KindAt(Index("A1")), CellKind::Empty);
         EXPECT_EQ(Display("B0"), "abc");
     }
+}
+
+TEST_F(MainLoopTest, TypedNumbersShowFaithfullyOrAreRefusedInNarrowCells) {
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
+        reads.clear();
+        sheetView.state = ViewState::Home;
+        if (width >= c.narrowest) {
+            RunLoop(Script({Typed(c.typed), {enter}}));
+            EXPECT_EQ(KindAt(Index("A0")), CellKind::Value);
+            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(c.typed, nullptr)));
+            return;
+        }
+        // The message waits for a key; the input line opens again, left with Esc.
+        RunLoop(Script({Typed(c.typed), {enter, ' ', esc}}));
+        const std::size_t typedReads = 1 + std::strlen(c.typed);  // the keys, Enter
+        ASSERT_EQ(reads.size(), typedReads + 3);
+        EXPECT_EQ(Trimmed(reads[typedReads].Row(24)), "Zahl paßt nicht in die Zellbreite! (OK?)");
+        EXPECT_EQ(Trimmed(reads[typedReads + 1].Row(23)), c.typed);
+        EXPECT_EQ(KindAt(Index("A0")), CellKind::Empty);
+        EXPECT_EQ(sheet.usedColumns, 0);  // nothing was stored, not even the extents
+        EXPECT_EQ(sheet.modified, 0);
+    });
 }
 
 TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
@@ -486,6 +511,40 @@ TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
     EXPECT_EQ(sheet.modified, 1);
     EXPECT_EQ(sheet.path, "KEINNAME.TAB");
     EXPECT_TRUE(FilesHere().empty());
+}
+
+// ---- Search keys ------------------------------------------------------------
+
+TEST_F(MainLoopTest, F3RunsTheSearchDialogAndCtrlLRepeatsIt) {
+    ResetSearchState();
+    Put("B7", CellKind::Text, "Ziel");
+    Put("D7", CellKind::Text, "Ziel");
+    // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
+    // The main menu of the second F3 starts on the shared choice: Home first.
+    sheetView.state = ViewState::Home;
+    RunLoop(Script({Ext(ScanCode::F3), {enter}, Ext(ScanCode::Right), Ext(ScanCode::Right), {enter},
+                    Ext(ScanCode::Del), Ext(ScanCode::Del), Typed("B7"), {enter}, Ext(ScanCode::Down), {ctrlL},
+                    Ext(ScanCode::F3), Ext(ScanCode::Home), {enter}, Ext(ScanCode::End), {enter}, Typed("Ziel"),
+                    {enter}, {ctrlL}, {'q'}}));
+    // Reads: F3 menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
+    const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
+    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
+    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
+    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
+    EXPECT_EQ(sheetView.index, Index("D7"));
+    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
+    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
+}
+
+TEST_F(MainLoopTest, LoopSetUpRestoresTheSearchOptions) {
+    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
+    std::strcpy(searchState.searchText, "bleibt");
+    SetUpLoop();
+    EXPECT_TRUE(searchOptions.global);
+    EXPECT_FALSE(searchOptions.wholeWord);
+    EXPECT_TRUE(searchOptions.exactCase);
+    EXPECT_TRUE(searchOptions.confirmReplace);
+    EXPECT_STREQ(searchState.searchText, "bleibt");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console.h"
+#include "number_fit_cases.h"
 #include "sheet.h"
 #include "toolkit_profile.h"
 
@@ -106,8 +107,26 @@ TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
     Put("D0", CellKind::Formula, "0", "A0+2");
     Recalculate();
     EXPECT_EQ(Display("B0"), "0.333");
-    EXPECT_EQ(Display("C0"), "3E+00");  // 3000000 fitted to 3E+006, then cut to the width
+    EXPECT_EQ(Display("C0"), "3.0E6");  // 3000000: 3E+006 is too long for the width
     EXPECT_EQ(Display("D0"), "    5");
+}
+
+TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
+    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
+        Put("A0", CellKind::Value, "1");
+        Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
+        Put("C0", CellKind::Formula, "5", "B0+1");
+        Recalculate();
+        if (width >= c.narrowest) {
+            EXPECT_TRUE(ShowsFaithfully(Index("B0"), std::strtod(c.typed, nullptr)));
+            return;
+        }
+        EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
+        // No number: a formula naming the cell is not computed with it.
+        std::string naming = "B0+1";
+        EXPECT_EQ(SubstituteReferences(naming), -1);
+        EXPECT_EQ(Display("C0"), "5");
+    });
 }
 
 TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {

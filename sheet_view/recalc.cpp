@@ -46,9 +46,8 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
     const std::string_view result = buffers.result.View().substr(0, numberTextCapacity - 1);
     std::memcpy(buffers.fitted, result.data(), result.size());
     buffers.fitted[result.size()] = '\0';
-    FitNumberText(buffers.fitted, sheet.cellWidth, sizeof buffers.fitted);
-    if (std::strlen(buffers.fitted) > sheet.cellWidth) {
-        buffers.fitted[sheet.cellWidth] = '\0';
+    if (FitNumberText(buffers.fitted, sheet.cellWidth, sizeof buffers.fitted) == 0) {
+        FillNoNumber(buffers.fitted, sheet.cellWidth);
     }
     std::strcpy(cell->display, buffers.fitted);
     ApplyAlignment(index, AlignScope::OneCell);

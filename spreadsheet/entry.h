@@ -4,11 +4,8 @@
 
 #include <string>
 
-// Thrown to the exit point: the break dialog (the user chose to leave) and the
-// abnormal end return here; the exit path follows.
-struct ExitPointReturn {
-    int code = 2;
-};
+#include "recovery_points.h"
+
 
 // The switch the host started the spreadsheet with: "/c" or "/t".
 struct EntryState {

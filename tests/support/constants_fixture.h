@@ -20,6 +20,7 @@
 #include "library_screen.h"
 #include "library_store.h"
 #include "printer.h"
+#include "search_path.h"
 #include "screen_fixture.h"
 
 // PC key codes of the keys the tests press.
@@ -27,14 +28,14 @@ namespace Key {
 inline constexpr int Enter = 13;
 inline constexpr int Esc = 27;
 inline constexpr int Tab = 9;
-inline const std::vector<int> F1 = {0, 59};
-inline const std::vector<int> F2 = {0, 60};
-inline const std::vector<int> F3 = {0, 61};
-inline const std::vector<int> F4 = {0, 62};
-inline const std::vector<int> Up = {0, 72};
-inline const std::vector<int> Down = {0, 80};
-inline const std::vector<int> Ins = {0, 82};
-inline const std::vector<int> Del = {0, 83};
+inline const std::vector<int> F1 = {0, int(ScanCode::F1)};
+inline const std::vector<int> F2 = {0, int(ScanCode::F2)};
+inline const std::vector<int> F3 = {0, int(ScanCode::F3)};
+inline const std::vector<int> F4 = {0, int(ScanCode::F4)};
+inline const std::vector<int> Up = {0, int(ScanCode::Up)};
+inline const std::vector<int> Down = {0, int(ScanCode::Down)};
+inline const std::vector<int> Ins = {0, int(ScanCode::Ins)};
+inline const std::vector<int> Del = {0, int(ScanCode::Del)};
 }  // namespace Key
 
 // Builds a key script from codes and key sequences: Script({Key::Enter}, Key::F2, ...).
@@ -80,10 +81,13 @@ class ConstantsFixture : public ScreenFixture {
         const char* pelkan = getenv("PELKAN");
         savedPelkan = pelkan != nullptr ? std::optional<std::string>(pelkan) : std::nullopt;
         unsetenv("PELKAN");
+        // Not the build folder, where the built help files lie beside the test.
+        programLocation = {.directory = root, .known = true};
     }
     void TearDown() override {
         std::filesystem::current_path(oldDir);
         std::filesystem::remove_all(root);
+        ResetProgramLocation();
         if (savedPelkan) {
             setenv("PELKAN", savedPelkan->c_str(), 1);
         }

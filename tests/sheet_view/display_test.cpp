@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "display.h"
+#include "key_script.h"
 #include "navigation.h"
 #include "screen_fixture.h"
 #include "sheet.h"
@@ -15,8 +16,7 @@
 namespace {
 
 // The main loop's key list: every ordinary key, Del, F1-F10, Alt+F1.
-const std::vector<int> mainKeys = {256, 0, 83, 12, 0, 59, 0, 60, 0, 61, 0, 62, 0, 63, 0, 64,
-                                   0, 65, 0, 66, 0, 67, 0, 68, 0, 104, 257};
+const std::vector<int>& mainKeys = sheetMainKeys;
 
 class DisplayTest : public ScreenFixture {
 protected:
@@ -366,7 +366,7 @@ TEST_F(DisplayTest, KindIndicatorBlanksWhatStoodBefore) {
     Store(0, 0, "1", CellKind::Formula, "A1+B1+C1+D1+E1");
     StartUp();
     EXPECT_EQ(RowPart(23, 34, 14), "A1+B1+C1+D1+E1");
-    Keys({0, 80});  // Down onto the empty A1
+    Keys({0, int(ScanCode::Down)});  // Down onto the empty A1
     WaitInNavigation();
     EXPECT_EQ(Row(23), "                                      LEER                                      ");
 }

@@ -14,10 +14,9 @@
 #include "console.h"
 #include "cp437.h"
 #include "dos_names.h"
-#include "entry.h"
-#include "main_loop.h"
 #include "message_line.h"
 #include "navigation.h"
+#include "recovery_points.h"
 #include "sheet.h"
 #include "sheet_file.h"
 #include "signals.h"
@@ -55,16 +54,33 @@ constexpr std::string_view rescueStem = "RETT";
 constexpr std::string_view rescueExtension = ".TAB";
 // Numbered alternatives tried when a rescue name is taken.
 constexpr int rescueNameTries = 10000;
+// Names taken by someone else between the look and the creation, before giving up.
+constexpr int rescueRaceTries = 8;
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// The program's save question, installed with the handlers; until then leaving
+// is always allowed.
+int LeaveAllowed() { return 1; }
+int (*leaveSheetHook)() = LeaveAllowed;
 
 int Message(std::string_view text, MessageMode mode) {
     const ScreenLayout& layout = sheet.layout;
     return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
 }
 
-// True once the terminal has hung up: nobody can answer a question any more.
-bool HungUp() { return handlers.abnormalEndPending == SIGHUP; }
+// True once the program must end without a question: the terminal has hung up, or
+// the program was told to end again while it asked. Nobody answers any more.
+bool EndingWithoutAsking() { return handlers.endWithoutAsking != 0; }
+
+// Writes a modified sheet to a rescue file and leaves through the exit point.
+[[noreturn]] void RescueAndEnd() {
+    handlers.rescueRunning = true;
+    if (sheet.modified != 0) {
+        WriteRescueFile();
+    }
+    throw ExitPointReturn{2};
+}
 
 // Arms the break handler again whichever way the dialog is left.
 struct RearmBreak {
@@ -80,27 +96,37 @@ std::string_view SheetDirectory(std::string_view sheetPath) {
     return end == std::string_view::npos ? std::string_view{} : sheetPath.substr(0, end + 1);
 }
 
+// The rescue file is created only where no entry has its name, so that a name
+// taken between the look and the creation is never written over: that name is
+// then passed over like any other taken one.
 bool WriteRescueIn(std::string_view directory) {
-    const std::string name = RescueFileName(directory, static_cast<long>(getpid()));
-    if (name.empty()) {
-        return false;
-    }
-    DeviceErrorFlag = 0;
     const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
-    const bool written = WriteSheetFile(name, 0, last) == SheetFileResult::Done;
-    DeviceErrorFlag = 0;
-    if (written) {
-        handlers.rescuePath = name;
+    for (int attempt = 0; attempt < rescueRaceTries; ++attempt) {
+        const std::string name = RescueFileName(directory, static_cast<long>(getpid()));
+        if (name.empty()) {
+            return false;
+        }
+        DeviceErrorFlag = 0;
+        const bool written = WriteSheetFile(name, 0, last, SaveMode::CreateNew) == SheetFileResult::Done;
+        DeviceErrorFlag = 0;
+        if (written) {
+            handlers.rescuePath = name;
+            return true;
+        }
+        if (!DosNameTaken(name)) {
+            return false;  // failed for another reason than the name
+        }
     }
-    return written;
+    return false;
 }
 
 }  // namespace
 
 void ResetHandlers() { handlers = HandlerState{}; }
 
-void InstallHandlers() {
+void InstallHandlers(int (*leaveSheet)()) {
     handlers.breakArmed = true;
+    leaveSheetHook = leaveSheet;
     deviceErrorHandler = DeviceErrorHook;
     toolkitProfile.breakHook = BreakHandler;
     SetAbnormalEndHook(AbnormalEndHandler);
@@ -126,15 +152,21 @@ void DeviceErrorHook(int drive, int code) {
     std::memcpy(handlers.deviceMessage, message.data(), length);
     handlers.deviceMessage[length] = '\0';
     DeviceErrorFlag = 1;
-    if (!HungUp()) {
+    if (!EndingWithoutAsking()) {
         Message({handlers.deviceMessage, length}, MessageMode::Acknowledge);
     }
 }
 
 void BreakHandler() {
+    if (EndingWithoutAsking()) {
+        // This takes over from an abnormal-end dialog that is still open.
+        if (!handlers.rescueRunning) {
+            RescueAndEnd();
+        }
+        return;
+    }
     const int pending = handlers.abnormalEndPending;
     if (pending != 0) {
-        // A hang-up takes over from an abnormal-end dialog that is still open.
         if (pending != handlers.abnormalEndRunning) {
             EndAbnormally(pending);
         }
@@ -148,44 +180,43 @@ void BreakHandler() {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (LeaveSheet() == 1) {
+    if (leaveSheetHook() == 1) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.
 }
 
 bool AbnormalEndHandler(int signalNumber) {
-    if (signalNumber == SIGABRT) {
-        return false;
+    if (EndingWithoutAsking()) {
+        return true;  // the rescue is on its way
     }
-    const int pending = handlers.abnormalEndPending;
-    if (pending == SIGHUP) {
-        return true;  // the rescue of the hang-up finishes first
+    if (signalNumber == SIGTERM && handlers.abnormalEndPending == 0) {
+        // The notice and the leave question follow at the safe point; breakPending
+        // wakes a waiting key read.
+        handlers.abnormalEndPending = signalNumber;
+        breakPending = 1;
+        return true;
     }
-    if (pending != 0 && signalNumber != SIGHUP) {
-        return false;  // asked twice to end: end now
-    }
-    if (signalNumber == SIGHUP && sheet.modified == 0) {
+    // A hang-up, a second SIGTERM while the first is handled, or another signal to end.
+    if (sheet.modified == 0) {
         return false;  // nothing to rescue
     }
     handlers.abnormalEndPending = signalNumber;
-    breakPending = 1;  // wakes a waiting key read; the safe point does the rest
+    handlers.endWithoutAsking = 1;
+    breakPending = 1;
     return true;
 }
 
 void EndAbnormally(int signalNumber) {
     handlers.abnormalEndRunning = signalNumber;
-    if (signalNumber == SIGHUP) {
-        if (sheet.modified != 0) {
-            WriteRescueFile();
-        }
-        throw ExitPointReturn{2};
+    if (EndingWithoutAsking()) {
+        RescueAndEnd();
     }
     ResumeTerminalConsole();
     Message(abnormalEndText, MessageMode::Acknowledge);
     int left = 0;
     try {
-        left = LeaveSheet();
+        left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }
@@ -198,12 +229,12 @@ void EndAbnormally(int signalNumber) {
 
 std::string RescueFileName(std::string_view directory, long pid) {
     // The numbers start from the process id so that two programs rescuing at once
-    // rarely meet; an existing file is never taken.
+    // rarely meet; a name any entry has (a file, a directory, a link) is taken.
     for (int n = 0; n < rescueNameTries; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04ld", (pid + n) % rescueNameTries);
         std::string name = std::string(directory) + std::string(rescueStem) + number + std::string(rescueExtension);
-        if (!DosFileExists(name)) {
+        if (!DosNameTaken(name)) {
             return name;
         }
     }

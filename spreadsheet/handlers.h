@@ -2,7 +2,7 @@
 // device error inside a file or printer operation, the break key, an abnormal end
 // (SIGTERM, SIGHUP, SIGABRT) and floating-point errors. They talk to the user on
 // the sheet's message line and leave through the recovery points: LoopRestart
-// (main_loop.h), ExitPointReturn (entry.h), FormulaAbort (evaluator.h).
+// and ExitPointReturn (recovery_points.h), FormulaAbort (evaluator.h).
 #pragma once
 
 #include <csignal>
@@ -18,13 +18,18 @@ struct HandlerState {
     int abnormalEndRunning = 0;   // the signal whose end is being handled at a safe point
     // Set in signal context by AbnormalEndHandler, acted on at the next safe point.
     volatile std::sig_atomic_t abnormalEndPending = 0;
+    // Set with it when the end asks nothing: a modified sheet goes to a rescue file.
+    volatile std::sig_atomic_t endWithoutAsking = 0;
+    bool rescueRunning = false;  // the rescue before such an end is being written
     std::string rescuePath;  // DOS name of the rescue file written, empty: none
 };
 extern HandlerState handlers;
 void ResetHandlers();
 
-// Step S2 of the main program: installs the four handlers.
-void InstallHandlers();
+// Installs the four handlers. `leaveSheet` is the program's save question before
+// the break dialog or an abnormal end leaves: 1 the program may end, 0 it stays; a
+// failed save throws LoopRestart. ResetHandlers keeps it.
+void InstallHandlers(int (*leaveSheet)());
 
 // The message for a DOS critical error: the drive prefix of the two lowest bits of
 // the drive number and the code's text; the out-of-paper text stands alone.
@@ -37,25 +42,27 @@ void DeviceErrorHook(int drive, int code);
 
 // The break dialog, run at a safe point when the break key was pressed. Going on
 // redraws the sheet and throws LoopRestart; leaving throws ExitPointReturn once
-// LeaveSheet allows it; when leaving is refused the interrupted operation goes on.
+// the save question allows it; when leaving is refused the interrupted operation goes on.
 // A pending abnormal end is handled here instead.
 void BreakHandler();
 
 // Installed as the abnormal-end hook; runs in signal context after the terminal
 // was given back, so it only records the signal and asks for the safe point.
-// SIGABRT ends at once; so does a hang-up of an unmodified sheet, and a second
-// SIGTERM while the first is handled. A hang-up overrides an open dialog.
+// A first SIGTERM asks there; a hang-up, any other signal to end and a second
+// SIGTERM while the first is handled end without a question, a modified sheet
+// written to a rescue file first (an unmodified one ends at once). They override
+// an open dialog.
 bool AbnormalEndHandler(int signalNumber);
 
-// The abnormal end at the safe point. With a terminal: "Unnormaler
-// Programmabbruch!", the leave question, then the exit point. After a hang-up: a
-// modified sheet is written to the rescue file, then the exit point.
+// The abnormal end at the safe point. After a first SIGTERM: "Unnormaler
+// Programmabbruch!", the leave question, then the exit point. When nothing may be
+// asked: a modified sheet is written to the rescue file, then the exit point.
 void EndAbnormally(int signalNumber);
 
 // A rescue file name in the directory given (a DOS path prefix ending in "\" or
 // ":", or empty for the current directory): RETTnnnn.TAB, nnnn from the process
-// id, counting on while that name is taken; never an existing file. Empty when
-// every number is taken.
+// id, counting on while that name is taken by any entry (a file, a directory, a
+// link). Empty when every number is taken.
 std::string RescueFileName(std::string_view directory, long pid);
 
 // Writes the whole sheet to a rescue file beside the sheet, or in the current

@@ -129,6 +129,44 @@ int ChooseAngleMode() {
     return FormatMenuResult::SettingTaken;
 }
 
+// ---- Fitting to a lower width --------------------------------------------------
+
+// True when every cell has a text of the lowered width: a text that is no number
+// as it stands, a number once fitted. A formula cell's "*" fill takes any width.
+bool AllTextsFit() {
+    for (int index = 0; index < cellCount; ++index) {
+        const Cell* cell = sheet.slots[index];
+        if (cell == nullptr || IsNoNumberFill(*cell) || std::strlen(cell->display) <= sheet.cellWidth) {
+            continue;
+        }
+        if (IsNumericText(cell->display) == 0) {
+            return false;
+        }
+        char fitted[displayCapacity];
+        std::strcpy(fitted, cell->display);
+        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fits every number to the cell width (AllTextsFit has made sure each one can be)
+// and draws the "*" fills at the width.
+void FitCellsToWidth() {
+    for (int index = 0; index < cellCount; ++index) {
+        Cell* cell = sheet.slots[index];
+        if (cell == nullptr) {
+            continue;
+        }
+        if (IsNoNumberFill(*cell)) {
+            FillNoNumber(cell->display, sheet.cellWidth);
+        } else if (IsNumericText(cell->display) != 0) {
+            FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
+        }
+    }
+}
+
 // ---- Cell width --------------------------------------------------------------
 
 void DrawWidthValue(int left, int width) {
@@ -160,6 +198,9 @@ int ChooseCellWidth() {
                     ErrorText(widthTooSmallError), MessageMode::Acknowledge);
         sheet.cellWidth = before;
         return backToMainLine;
+    }
+    if (sheet.cellWidth > before) {
+        FitCellsToWidth();  // only the "*" fills change
     }
     SetUpLayout();
     return FormatMenuResult::WidthChanged;
@@ -246,68 +287,11 @@ int RunFormatItem(MainItem item) {
     return backToMainLine;
 }
 
-// ---- Fitting to a lower width --------------------------------------------------
-
-bool AllTextsFit() {
-    for (int index = 0; index < cellCount; ++index) {
-        const Cell* cell = sheet.slots[index];
-        if (cell != nullptr && std::strlen(cell->display) > sheet.cellWidth &&
-            IsNumericText(cell->display) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void FitNumbers() {
-    for (int index = 0; index < cellCount; ++index) {
-        Cell* cell = sheet.slots[index];
-        if (cell == nullptr || IsNumericText(cell->display) == 0) {
-            continue;
-        }
-        FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
-        if (std::strlen(cell->display) > sheet.cellWidth) {
-            cell->display[sheet.cellWidth] = '\0';
-        }
-    }
-}
-
 }  // namespace
 
 int SheetMenuLeft() { return sheet.layout.bottomLeft + 3; }
 
 void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
-
-void BuildNumberPattern(char (&pattern)[numberPatternSize], std::int16_t& decimals, std::string_view type) {
-    char digits[4] = "8";
-    if (decimals >= 0 && decimals <= maxPatternDecimals) {
-        std::snprintf(digits, sizeof digits, "%02d", decimals);
-    } else {
-        decimals = 8;
-    }
-    const std::string built = "%." + std::string(digits) + std::string(type);
-    std::memset(pattern, 0, numberPatternSize);
-    std::memcpy(pattern, built.data(), std::min(built.size(), numberPatternSize - 1));
-}
-
-bool IsNumberPattern(const char (&pattern)[numberPatternSize], std::string_view type) {
-    const std::string_view text(pattern, strnlen(pattern, numberPatternSize));
-    if (text.size() == numberPatternSize || !text.starts_with("%.") || !text.ends_with(type)) {
-        return false;
-    }
-    const std::string_view digits = text.substr(2, text.size() - 2 - std::min(text.size() - 2, type.size()));
-    if (digits.empty() || digits.size() > 2 || text.size() != 2 + digits.size() + type.size()) {
-        return false;
-    }
-    int value = 0;
-    for (const char ch : digits) {
-        if (ch < '0' || ch > '9') {
-            return false;
-        }
-        value = value * 10 + (ch - '0');
-    }
-    return value <= maxPatternDecimals;
-}
 
 int FitWidth() {
     if (!AllTextsFit()) {
@@ -316,7 +300,7 @@ int FitWidth() {
     const ScreenLayout& layout = sheet.layout;
     const int row = layout.bottomBottom - 1;
     MessageLine(layout.bottomLeft, row, layout.bottomRight, fittingNotice, MessageMode::Notice);
-    FitNumbers();
+    FitCellsToWidth();
     MessageLine(layout.bottomLeft, row, layout.bottomRight, "", MessageMode::RemoveNotice);
     return Result::Done;
 }
