@@ -60,10 +60,10 @@ struct LoopTotals {
     }
 };
 
-// Each iteration: the set-up keys (not measured, one pass per key), then the
-// measured keys in one pass. Returns the totals of the measured passes.
-inline LoopTotals MeasureLoopKeys(benchmark::State& state, void (*fill)(), const std::vector<int>& setUp,
-                                  const std::vector<int>& measured) {
+// Each iteration: prepare() (not measured), then the measured keys in one pass.
+// Returns the totals of the measured passes.
+template <typename Prepare>
+LoopTotals MeasureLoop(benchmark::State& state, void (*fill)(), Prepare prepare, const std::vector<int>& measured) {
     Pty pty;
     Pty::TakeKeysFromScript();
     StartSheet(fill);
@@ -71,9 +71,7 @@ inline LoopTotals MeasureLoopKeys(benchmark::State& state, void (*fill)(), const
     LoopTotals totals;
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::size_t i = 0; i < setUp.size(); i += 2) {
-            LoopStep({setUp[i], setUp[i + 1]});
-        }
+        prepare();
         const TerminalOutputStats before = terminalOutputStats;
         state.ResumeTiming();
         LoopStep(measured);
@@ -81,4 +79,17 @@ inline LoopTotals MeasureLoopKeys(benchmark::State& state, void (*fill)(), const
     }
     totals.Report(state);
     return totals;
+}
+
+// The same with set-up keys as the preparation, one pass per key (PC codes in pairs).
+inline LoopTotals MeasureLoopKeys(benchmark::State& state, void (*fill)(), const std::vector<int>& setUp,
+                                  const std::vector<int>& measured) {
+    return MeasureLoop(
+        state, fill,
+        [&setUp] {
+            for (std::size_t i = 0; i + 1 < setUp.size(); i += 2) {
+                LoopStep({setUp[i], setUp[i + 1]});
+            }
+        },
+        measured);
 }

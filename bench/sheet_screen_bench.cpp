@@ -35,20 +35,13 @@ void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const s
 }
 
 void BM_FirstScreen(benchmark::State& state) {
-    Pty pty;
-    Pty::TakeKeysFromScript();
-    StartSheet(FillSheet);
-    LoopTotals totals;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SetUpLoop();
-        InvalidateTerminalScreen();
-        const TerminalOutputStats before = terminalOutputStats;
-        state.ResumeTiming();
-        LoopStep({});
-        totals.Add(before);
-    }
-    totals.Report(state);
+    MeasureLoop(
+        state, FillSheet,
+        [] {
+            SetUpLoop();
+            InvalidateTerminalScreen();
+        },
+        {});
 }
 BENCHMARK(BM_FirstScreen);
 

@@ -235,18 +235,7 @@ BENCHMARK(BM_ChainSheetDownScrollsOneRow);
 
 // The loaded screen drawn anew after the terminal reported a new size.
 void BM_ChainSheetRepaintAfterResize(benchmark::State& state) {
-    Pty pty;
-    Pty::TakeKeysFromScript();
-    StartSheet(FillChainSheet);
-    LoopStep({});
-    LoopTotals totals;
-    for (auto _ : state) {
-        resizePending = 1;
-        const TerminalOutputStats before = terminalOutputStats;
-        LoopStep({});
-        totals.Add(before);
-    }
-    totals.Report(state);
+    const LoopTotals totals = MeasureLoop(state, FillChainSheet, [] { resizePending = 1; }, {});
     ReportPeer(state, totals.BytesPerStep(), Peer().repaintBytes);
 }
 BENCHMARK(BM_ChainSheetRepaintAfterResize);
@@ -255,21 +244,8 @@ BENCHMARK(BM_ChainSheetRepaintAfterResize);
 // between the measured passes): the keys already waiting are handled first, so
 // the nine keys give one presentation.
 void BM_ChainSheetTypedBurst(benchmark::State& state) {
-    Pty pty;
-    Pty::TakeKeysFromScript();
-    StartSheet(FillChainSheet);
-    LoopStep({});
     const std::string burst = "CHAIN.TAB";
-    LoopTotals totals;
-    for (auto _ : state) {
-        state.PauseTiming();
-        LoopStep({KeyChar::Esc});
-        const TerminalOutputStats before = terminalOutputStats;
-        state.ResumeTiming();
-        LoopStep(std::vector<int>(burst.begin(), burst.end()));
-        totals.Add(before);
-    }
-    totals.Report(state);
+    MeasureLoop(state, FillChainSheet, [] { LoopStep({KeyChar::Esc}); }, std::vector<int>(burst.begin(), burst.end()));
 }
 BENCHMARK(BM_ChainSheetTypedBurst);
 
