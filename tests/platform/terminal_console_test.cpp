@@ -289,6 +289,30 @@ TEST_F(TerminalConsole, KeysFromTheTerminal) {
     EXPECT_EQ(console.readKey(), CharKey(KeyChar::Esc));
 }
 
+// Asking whether a key waits sends nothing: keys typed ahead are handled before
+// the screen is presented again, and the read that finds none presents it.
+TEST_F(TerminalConsole, KeysWaitingComeBeforeThePresentation) {
+    Install();
+    PresentConsole();
+    Drain();
+    Type("ab");
+    PutText(0, 0, "neu"_cp437, 7);
+    EXPECT_TRUE(console.keyPressed());
+    EXPECT_EQ(console.readKey(), CharKey('a'));
+    EXPECT_EQ(console.readKey(), CharKey('b'));
+    EXPECT_EQ(Drain(), "");
+    const pthread_t reader = pthread_self();
+    std::thread interrupter([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pthread_kill(reader, SIGINT);
+    });
+    breakPending = 0;
+    EXPECT_EQ(console.readKey(), (PcKey{0, 0}));  // none waits: the screen goes out first
+    interrupter.join();
+    breakPending = 0;
+    EXPECT_NE(Drain().find("neu"), std::string::npos);
+}
+
 TEST_F(TerminalConsole, MissingCharacterBeeps) {
     Install();
     PresentConsole();
