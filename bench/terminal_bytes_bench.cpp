@@ -220,6 +220,7 @@ void ReportPeer(benchmark::State& state, double ours, long peerBytes) {
 
 constexpr int ext = 0;
 constexpr int down = int(ScanCode::Down);
+constexpr int up = int(ScanCode::Up);
 constexpr int ctrlPgUp = int(ScanCode::CtrlPgUp);
 
 // From A18 on the window's bottom row: the window scrolls by one row.
@@ -232,6 +233,19 @@ void BM_ChainSheetDownScrollsOneRow(benchmark::State& state) {
     ReportPeer(state, totals.BytesPerStep(), Peer().scrollBytes);
 }
 BENCHMARK(BM_ChainSheetDownScrollsOneRow);
+
+// From A1 on the top row of a window that shows A1-A19: the window scrolls back.
+void BM_ChainSheetUpScrollsOneRow(benchmark::State& state) {
+    std::vector<int> toTopRow = {ext, ctrlPgUp};
+    for (int i = 0; i < 19; ++i) {
+        toTopRow.insert(toTopRow.end(), {ext, down});
+    }
+    for (int i = 0; i < 18; ++i) {
+        toTopRow.insert(toTopRow.end(), {ext, up});
+    }
+    MeasureLoopKeys(state, FillChainSheet, toTopRow, {ext, up});
+}
+BENCHMARK(BM_ChainSheetUpScrollsOneRow);
 
 // The loaded screen drawn anew after the terminal reported a new size.
 void BM_ChainSheetRepaintAfterResize(benchmark::State& state) {
