@@ -244,7 +244,8 @@ bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
 // Two cells look alike: the same glyph in the same attribute, or blanks on the
 // same background (a blank shows no foreground; on the monochrome display the
-// underline and the reverse video still show).
+// underline and the reverse video still show, and some consoles show blinking
+// as a bright background).
 bool LookAlike(const ScreenCell& a, const ScreenCell& b, const TerminalAbilities& abilities) {
     if (a.attr == b.attr && (a.ch == b.ch || (IsBlank(a.ch) && IsBlank(b.ch)))) {
         return true;
@@ -254,7 +255,8 @@ bool LookAlike(const ScreenCell& a, const ScreenCell& b, const TerminalAbilities
     }
     const Rendition ra = RenditionOf(a.attr, abilities.displayMode, abilities.colours);
     const Rendition rb = RenditionOf(b.attr, abilities.displayMode, abilities.colours);
-    return ra.background == rb.background && ra.underline == rb.underline && ra.reverse == rb.reverse;
+    return ra.background == rb.background && ra.underline == rb.underline && ra.reverse == rb.reverse &&
+           ra.blink == rb.blink;
 }
 
 // One presentation: the model it updates, what the terminal can do, the grid it
@@ -412,8 +414,8 @@ void MarkShown(TerminalModel& model, int row, int column, int count, const Scree
 
 // Sends `count` cells that look like `cell` from the cursor: the glyph and a repeat
 // where the terminal has one and it is shorter; blanks as erased characters where
-// the terminal erases in the current background (colour display only: there an
-// erased cell looks like a blank in any foreground).
+// the terminal erases in the current background (colour display only, not
+// blinking: there an erased cell looks like a blank in any foreground).
 void AppendRun(Painter& p, int row, int column, int count, const ScreenCell& cell) {
     const TerminalAbilities& abilities = p.abilities;
     const int plain = count * GlyphLength(cell.ch);
@@ -427,7 +429,8 @@ void AppendRun(Painter& p, int row, int column, int count, const ScreenCell& cel
         AppendGlyphBytes(p.out, cell.ch);
         Append(p.out, repeat);
     } else if (!abilities.repeatCharacter && abilities.backColourErase && abilities.eraseCharacters &&
-               abilities.displayMode == 3 && IsBlank(cell.ch) && ((column + count == screenColumns && count > 3) || count > 8)) {
+               abilities.displayMode == 3 && IsBlank(cell.ch) && (cell.attr & 0x80) == 0 &&
+               ((column + count == screenColumns && count > 3) || count > 8)) {
         Sequence erase;
         erase.Add("\x1b[");
         if (column + count < screenColumns) {

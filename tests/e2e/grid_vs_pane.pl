@@ -4,8 +4,9 @@
 # cell: usage grid_vs_pane.pl DUMP CAPTURE COLOURS, where COLOURS is what the
 # terminal description promises (below 8: the monochrome display). A glyph must
 # match in character, colours and attributes; a blank only in what shows on it
-# (the background; on the monochrome display underline and reverse video); cells
-# erased to the end of the line, which the capture leaves out, only as blanks.
+# (the background and blinking; on the monochrome display underline and reverse
+# video); cells erased to the end of the line, which the capture leaves out, only
+# as blanks.
 # Prints the first differences; exit status 1 when any cell differs.
 use strict; use warnings; use Encode;
 my ($dumpFile, $captureFile, $colours) = @ARGV;
@@ -54,7 +55,7 @@ for my $row (0 .. 24) {
         next if !defined $cells[$col] && $glyph eq ' ';
         my $got = $cells[$col] // { ch => '(none)', fg => 'missing', bg => 'missing', bold => 0, ul => 0, blink => 0, rev => 0 };
         my $blank = $glyph eq ' ' && $got->{ch} eq ' ';
-        my @keys = $blank ? ($mono ? qw(ul rev) : qw(bg)) : qw(fg bg bold ul blink rev);
+        my @keys = $blank ? ($mono ? qw(ul rev blink) : qw(bg blink)) : qw(fg bg bold ul blink rev);
         my $same = $blank || $got->{ch} eq $glyph;
         for my $k (@keys) { $same &&= $got->{$k} eq $e{$k} }
         if (!$same) {

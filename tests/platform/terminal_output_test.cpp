@@ -258,7 +258,8 @@ private:
 bool IsBlankGlyph(char32_t glyph) { return glyph == U' '; }
 
 // The emulated terminal shows the grid: glyphs in their look, blanks on their
-// background (on the monochrome display with their underline and reverse video).
+// background with their blinking (on the monochrome display also with their
+// underline and reverse video).
 void ExpectShowsGrid(const Emulator& e, const ConsoleGrid& grid, const TerminalAbilities& abilities) {
     Look looks[256];
     for (int attr = 0; attr < 256; ++attr) {
@@ -272,9 +273,9 @@ void ExpectShowsGrid(const Emulator& e, const ConsoleGrid& grid, const TerminalA
             const Look& want = looks[cell.attr];
             const Look& got = e.cells[row][column];
             bool same = got.glyph == glyph && got.background == want.background &&
-                        got.underline == want.underline && got.reverse == want.reverse;
+                        got.underline == want.underline && got.reverse == want.reverse && got.blink == want.blink;
             if (!IsBlankGlyph(glyph)) {
-                same = same && got.foreground == want.foreground && got.bold == want.bold && got.blink == want.blink;
+                same = same && got.foreground == want.foreground && got.bold == want.bold;
             }
             if (!same && ++wrong <= 5) {
                 ADD_FAILURE() << "row " << row << " column " << column << ": glyph " << static_cast<int>(got.glyph)
