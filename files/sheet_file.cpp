@@ -467,6 +467,19 @@ int ReadSheetFile(std::string_view path) {
     return LoadSheetBytes(bytes);
 }
 
+int WriteSheetHostFile(const std::string& path, int first, int last) {
+    const std::vector<std::uint8_t> bytes = EncodeSheetBlock(first, last);
+    return SaveHostFile(path, driveC, bytes) ? SheetFileResult::Done : SheetFileResult::NotOpened;
+}
+
+int ReadSheetHostFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadHostFile(path, driveC, largestSheetFileSize, bytes)) {
+        return SheetFileResult::NotOpened;
+    }
+    return LoadSheetBytes(bytes);
+}
+
 int LoadSheetBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < sheetFileSignature.size() ||
         !std::equal(sheetFileSignature.begin(), sheetFileSignature.end(), bytes.begin())) {

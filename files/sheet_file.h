@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "dos_names.h"
@@ -52,6 +53,12 @@ int ReadSheetFile(std::string_view path);
 
 // The reader proper over the bytes of a file; results as ReadSheetFile, without 0.
 int LoadSheetBytes(std::span<const std::uint8_t> bytes);
+
+// The writer and the reader on a host path, which no DOS-name mapping touches
+// (the command-line converter): the same bytes, the same safe save, the same
+// results as WriteSheetFile and ReadSheetFile.
+int WriteSheetHostFile(const std::string& path, int first, int last);
+int ReadSheetHostFile(const std::string& path);
 
 // Save ('s' the block first ... last under path), load ('l' path) or new sheet
 // ('n' named path), with every question and message. 1 done, 0 not done.

@@ -495,6 +495,51 @@ std::size_t FindOutsidePutIn(const std::string& text, const std::string& putIn, 
     return std::string::npos;
 }
 
+// Removes the blanks of the text and upper-cases it, then offers each token that
+// names a cell of the grid, left to right, to `replace`: it sets the replacement
+// (left empty, the token stays) and returns false to stop. The first occurrence of
+// the token's characters in the text as it then stands, outside what was put in
+// before, is replaced. Returns the number of tokens replaced, or -1 when `replace`
+// stopped.
+template <typename Replace>
+int ReplaceReferences(std::string& text, Replace replace) {
+    std::erase(text, ' ');
+    std::transform(text.begin(), text.end(), text.begin(), Upper);
+    const std::string tokens = text;
+    // Marks the characters of the display texts put in: a short exponent text such as
+    // 1E5 holds what looks like a reference, which must not be replaced in turn.
+    std::string putIn(text.size(), '\0');
+    int count = 0;
+    std::size_t start = 0;
+    while (start < tokens.size()) {
+        const std::size_t end = std::min(tokens.find_first_of(tokenSeparators, start), tokens.size());
+        const std::string_view token = std::string_view(tokens).substr(start, end - start);
+        start = end + 1;
+        CellRef ref;
+        if (token.empty() || ParseRef(token, CellRefForm::Cell, ref) == cellRefInvalid) {
+            continue;
+        }
+        std::string_view replacement;
+        if (!replace(ref, replacement)) {
+            return -1;
+        }
+        const std::size_t at = replacement.empty() ? std::string::npos : FindOutsidePutIn(text, putIn, token);
+        if (at != std::string::npos) {
+            text.replace(at, token.size(), replacement);
+            putIn.replace(at, token.size(), replacement.size(), '\1');
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Errors that lie in the text of a calculation, whatever the values it names:
+// characters, parentheses, syntax, too many calls, too long.
+bool IsTextError(int error) {
+    return (error >= FormulaError::Parenthesis && error <= FormulaError::BitOperand) ||
+           error == FormulaError::TextTooLong;
+}
+
 }  // namespace
 
 bool IsWordSeparator(char c) {
@@ -514,38 +559,30 @@ int ParseCellRef(std::string& text, CellRefForm form, CellRef& ref) {
 }
 
 int SubstituteReferences(std::string& text) {
-    std::erase(text, ' ');
-    std::transform(text.begin(), text.end(), text.begin(), Upper);
-    const std::string tokens = text;
-    // Marks the characters of the display texts put in: a short exponent text such as
-    // 1E5 holds what looks like a reference, which must not be replaced in turn.
-    std::string putIn(text.size(), '\0');
-    int count = 0;
-    std::size_t start = 0;
-    while (start < tokens.size()) {
-        const std::size_t end = std::min(tokens.find_first_of(tokenSeparators, start), tokens.size());
-        const std::string_view token = std::string_view(tokens).substr(start, end - start);
-        start = end + 1;
-        CellRef ref;
-        if (token.empty() || ParseRef(token, CellRefForm::Cell, ref) == cellRefInvalid) {
-            continue;
-        }
+    return ReplaceReferences(text, [](CellRef ref, std::string_view& replacement) {
         const Cell* cell = CellAt(GridIndex(ref));
         if (cell == nullptr) {
-            continue;
+            return true;
         }
-        const std::string_view display = cell->display != nullptr ? cell->display : "";
-        if (cell->kind == CellKind::Text || IsNumericText(display) == 0) {
-            return -1;
-        }
-        const std::size_t at = FindOutsidePutIn(text, putIn, token);
-        if (at != std::string::npos) {
-            text.replace(at, token.size(), display);
-            putIn.replace(at, token.size(), display.size(), '\1');
-            ++count;
-        }
+        replacement = cell->display != nullptr ? cell->display : "";
+        return cell->kind != CellKind::Text && IsNumericText(replacement) != 0;
+    });
+}
+
+int CheckFormulaText(std::string_view formula) {
+    std::string text(formula);
+    ReplaceReferences(text, [](CellRef, std::string_view& replacement) {
+        replacement = "1";
+        return true;
+    });
+    int error = 0;
+    try {
+        NumberText result;
+        error = EvaluateFormula(text, result);
+    } catch (const FormulaAbort& abort) {
+        error = abort.number;
     }
-    return count;
+    return IsTextError(error) ? error : 0;
 }
 
 int EvaluateFormula(std::string_view text, NumberText& result) {

@@ -39,6 +39,13 @@ bool IsWordSeparator(char c);
 // number. References to empty cells stay as typed.
 int SubstituteReferences(std::string& text);
 
+// Checks a formula as text, whatever the cells it names hold now: each reference
+// stands for the number 1, and the text is normalised, checked and evaluated.
+// Returns 0, or the error number of a fault of the text itself (7-13, 33); errors
+// that come from the values (2-6, 18, 32, 34) pass, as a recalculation meets them
+// silently.
+int CheckFormulaText(std::string_view formula);
+
 // Longest calculation text that can be evaluated.
 inline constexpr std::size_t workTextCapacity = 349;
 inline constexpr int maxGroups = 20;

@@ -2,21 +2,15 @@
 // leaves behind is consistent: extents cover every cell, formulaCount counts the
 // formula cells, settings and texts stay within their limits.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 
 #include "sheet.h"
 #include "sheet_file.h"
+#include "sheet_invariants.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 bool IsBuiltPattern(const char* pattern, const char* type) {
     const std::size_t length = strnlen(pattern, sizeof(NumberFormat::fixedPattern));
@@ -32,22 +26,7 @@ bool IsBuiltPattern(const char* pattern, const char* type) {
 }
 
 void CheckSheet() {
-    int formulas = 0;
-    for (int index = 0; index < cellCount; ++index) {
-        const Cell* cell = CellAt(index);
-        if (cell == nullptr) {
-            continue;
-        }
-        Require(index / sheetRows < sheet.usedColumns && index % sheetRows < sheet.usedRows);
-        Require(cell->kind != CellKind::Empty);
-        Require(std::strlen(cell->display) <= sheet.cellWidth);
-        if (cell->kind == CellKind::Formula) {
-            Require(std::strlen(cell->formula) <= 76);
-            ++formulas;
-        }
-    }
-    Require(formulas == sheet.formulaCount);
-    Require(sheet.cellWidth >= minCellWidth && sheet.cellWidth <= maxCellWidth);
+    CheckSheetCells();
     Require(IsBuiltPattern(sheet.numberFormat.fixedPattern, "lf"));
     Require(IsBuiltPattern(sheet.numberFormat.expPattern, "E"));
 }

@@ -56,10 +56,7 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
 
 }  // namespace
 
-void Recalculate() {
-    const ScreenLayout& layout = sheet.layout;
-    const int messageRow = layout.bottomBottom - 1;
-    MessageLine(layout.bottomLeft, messageRow, layout.bottomRight, recalcNotice, MessageMode::Notice);
+void RecalculateCells() {
     RecalcBuffers buffers;
     // Room for a formula whose references all became long texts, reserved once.
     buffers.work.reserve(cellInputLength * cellInputLength / 2);
@@ -69,6 +66,13 @@ void Recalculate() {
             RecalculateCell(GridIndex(column, row), buffers);
         }
     }
+}
+
+void Recalculate() {
+    const ScreenLayout& layout = sheet.layout;
+    const int messageRow = layout.bottomBottom - 1;
+    MessageLine(layout.bottomLeft, messageRow, layout.bottomRight, recalcNotice, MessageMode::Notice);
+    RecalculateCells();
     MessageLine(layout.bottomLeft, messageRow, layout.bottomRight, "", MessageMode::RemoveNotice);
     if (sheetViewHooks.requestRedraw != nullptr) {
         sheetViewHooks.requestRedraw();

@@ -7,3 +7,7 @@
 // cell that evaluates without error up to date, and asks the sheet window for a
 // full redraw. Failures are silent: such a cell keeps its text.
 void Recalculate();
+
+// The same pass without the notice and the redraw request: what a program that
+// draws no sheet (the command-line converter) runs.
+void RecalculateCells();

@@ -170,6 +170,21 @@ TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
     EXPECT_EQ(FileBytes("HALLO.TAB"), expected);
 }
 
+// A host path (with "/", which no DOS name holds) gets the same bytes and loads back.
+TEST_F(SheetFile, HostPathsTakeTheSameWriterAndReader) {
+    Store(1, 3, "Hallo");
+    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, WholeSheetLast()), 1);
+    const std::string path = (root / "host.tab").string();
+    ASSERT_EQ(WriteSheetHostFile(path, 0, WholeSheetLast()), SheetFileResult::Done);
+    EXPECT_EQ(FileBytes("host.tab"), FileBytes("HALLO.TAB"));
+    ResetSheet();
+    ASSERT_EQ(ReadSheetHostFile(path), SheetFileResult::Done);
+    EXPECT_STREQ(CellAt(GridIndex(1, 3))->display, "Hallo");
+    EXPECT_EQ(ReadSheetHostFile((root / "missing.tab").string()), SheetFileResult::NotOpened);
+    EXPECT_EQ(WriteSheetHostFile((root / "no" / "dir.tab").string(), 0, WholeSheetLast()),
+              SheetFileResult::NotOpened);
+}
+
 TEST_F(SheetFile, EmptySheetStoresHeaderAndZeroCount) {
     ASSERT_EQ(WriteSheetFile("D:EMPTY.TAB", 0, WholeSheetLast()), 1);
     Bytes expected = Header{}.Encode();

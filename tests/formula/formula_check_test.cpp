@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -355,6 +356,31 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
         EXPECT_EQ(outcome.error, c.error);
         EXPECT_EQ(outcome.text, c.result);
     }
+}
+
+// The check of a formula as text: references stand for numbers whatever their
+// cells hold, so only faults of the text itself are refused.
+TEST_F(SubstituteTest, TheTextCheckRefusesOnlyFaultsOfTheText) {
+    Put("A0", CellKind::Text, "Summe");  // a text cell would stop the substitution
+    const std::pair<const char*, int> cases[] = {
+        {"A0*3", 0},
+        {"B7+C9", 0},             // empty cells
+        {"1/(A0-1)", 0},          // division by zero is the values' fault
+        {"SQR(A0-2)", 0},         // so is a function's range
+        {"A0+", 0},               // a trailing operator is dropped
+        {"sin(a0) + 2*pi", 0},
+        {"SUM(A1:A3)", 10},
+        {"A0**2", 11},
+        {"((A0)", 8},
+        {"A0)", 9},
+        {"(&A0)", 13},
+        {"Hallo", 11},
+    };
+    for (const auto& [formula, error] : cases) {
+        SCOPED_TRACE(formula);
+        EXPECT_EQ(CheckFormulaText(formula), error);
+    }
+    EXPECT_EQ(CellAt(0)->kind, CellKind::Text);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ layers=(
     "spreadsheet:files editing"
     "constants_store:platform"
     "constants:constants_store toolkit"
+    "tabconv:files"
 )
 
 failures=0

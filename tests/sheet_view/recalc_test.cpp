@@ -142,4 +142,18 @@ TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
     EXPECT_EQ(redraws, 1);
 }
 
+// The pass without the screen: the same results, no notice, no redraw request.
+TEST_F(RecalcTest, TheCellPassAloneDrawsNothing) {
+    Put("A0", CellKind::Value, "5");
+    Put("B0", CellKind::Formula, "0", "A0*3");
+    const std::string before = GridRowUtf8(23);
+    toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
+    breakPending = 1;
+    RecalculateCells();
+    EXPECT_EQ(Display("B0"), "15");
+    EXPECT_EQ(seenDuringPass, before);
+    EXPECT_EQ(GridRowUtf8(23), before);
+    EXPECT_EQ(redraws, 0);
+}
+
 }  // namespace

@@ -1,0 +1,365 @@
+// The converter end to end through its entry: export byte for byte, import of CSV
+// with every kind of field, each refusal with its message and nothing written, the
+// round trip, the recalculation of a file, and the command line.
+#include "tabconv.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cp437.h"
+#include "program_info.h"
+#include "recalc.h"
+#include "sheet.h"
+#include "sheet_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Outcome Tabconv(std::vector<std::string> args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    Outcome run;
+    run.status = RunTabconv(views, run.out, run.err);
+    return run;
+}
+
+int Index(const char* name) {
+    const int column = name[0] - 'A';
+    return GridIndex(column, std::atoi(name + 1));
+}
+
+// Stores a cell as typed entry leaves it; texts are given in UTF-8.
+void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
+    char buffer[numberTextCapacity] = {};
+    const std::string text = Utf8ToCp437(display);
+    std::strcpy(buffer, text.c_str());
+    ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
+}
+
+using CellImage = std::tuple<int, CellKind, std::string, std::string>;
+
+// Every cell of the sheet: slot, kind, display text (UTF-8) and formula.
+std::vector<CellImage> Cells() {
+    std::vector<CellImage> cells;
+    for (int index = 0; index < cellCount; ++index) {
+        if (const Cell* cell = CellAt(index)) {
+            cells.emplace_back(index, cell->kind, Cp437ToUtf8(cell->display),
+                               cell->formula != nullptr ? cell->formula : "");
+        }
+    }
+    return cells;
+}
+
+std::string Display(const char* name) {
+    const Cell* cell = CellAt(Index(name));
+    return cell == nullptr ? "<empty>" : Cp437ToUtf8(cell->display);
+}
+
+class TabconvTest : public ::testing::Test {
+protected:
+    fs::path root;
+
+    void SetUp() override {
+        ResetSheet();
+        char pattern[] = "/tmp/tabconv_XXXXXX";
+        root = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        ResetSheet();
+        fs::remove_all(root);
+    }
+
+    std::string Path(const char* name) const { return (root / name).string(); }
+    void WriteFile(const char* name, std::string_view bytes) const {
+        std::ofstream(root / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string FileBytes(const char* name) const {
+        std::ifstream in(root / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void SaveAs(const char* name) const {
+        const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+        ASSERT_EQ(WriteSheetHostFile(Path(name), 0, last), SheetFileResult::Done);
+    }
+    void Load(const char* name) const {
+        ResetSheet();
+        ASSERT_EQ(ReadSheetHostFile(Path(name)), SheetFileResult::Done);
+    }
+};
+
+// Texts with a comma, quotes and an umlaut, numbers, formulas, an empty cell and
+// right-aligned texts whose blanks do not reach the CSV.
+void PutPriceList() {
+    sheet.alignment = Alignment::Right;
+    Put("A0", CellKind::Text, "Artikel");
+    Put("B0", CellKind::Text, "Menge");
+    Put("C0", CellKind::Text, "Preis");
+    Put("A1", CellKind::Text, "Öl, fein");
+    Put("B1", CellKind::Value, "3");
+    Put("C1", CellKind::Value, "2.5");
+    Put("D1", CellKind::Formula, "7.5", "B1*C1");
+    Put("A2", CellKind::Text, "Sagt \"ja\"");
+    Put("C2", CellKind::Value, "-0.35");
+    Put("D2", CellKind::Formula, "2.65", "B1+C2");
+    Put("A3", CellKind::Text, "12");
+    Put("B3", CellKind::Text, "=A0+A1");
+}
+
+TEST_F(TabconvTest, ExportWritesTheUsedBlockByteForByte) {
+    PutPriceList();
+    ASSERT_EQ(std::string(CellAt(Index("B1"))->display), "         3");  // aligned in the sheet
+    SaveAs("PREISE.TAB");
+
+    const Outcome values = Tabconv({"export", Path("PREISE.TAB")});
+    EXPECT_EQ(values.status, 0);
+    EXPECT_EQ(values.err, "");
+    EXPECT_EQ(values.out,
+              "Artikel,Menge,Preis,\r\n"
+              "\"Öl, fein\",3,2.5,7.5\r\n"
+              "\"Sagt \"\"ja\"\"\",,-0.35,2.65\r\n"
+              "12,=A0+A1,,\r\n");
+
+    const Outcome formulas = Tabconv({"export", Path("PREISE.TAB"), "--formulas"});
+    EXPECT_EQ(formulas.status, 0);
+    EXPECT_EQ(formulas.out,
+              "Artikel,Menge,Preis,\r\n"
+              "\"Öl, fein\",3,2.5,=B1*C1\r\n"
+              "\"Sagt \"\"ja\"\"\",,-0.35,=B1+C2\r\n"
+              "'12,'=A0+A1,,\r\n");
+}
+
+TEST_F(TabconvTest, ExportOfAnEmptySheetIsEmptyAndMissingFilesAreNamed) {
+    SaveAs("LEER.TAB");
+    EXPECT_EQ(Tabconv({"export", Path("LEER.TAB")}).out, "");
+    const Outcome missing = Tabconv({"export", Path("FEHLT.TAB")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "tabconv: " + Path("FEHLT.TAB") + ": Datei existiert nicht\n");
+    WriteFile("FREMD.TAB", "no sheet at all");
+    EXPECT_EQ(Tabconv({"export", Path("FREMD.TAB")}).err,
+              "tabconv: " + Path("FREMD.TAB") + ": Es ist keine Datei von RINDO!\n");
+}
+
+TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksUmlautsAndEmptyFields) {
+    WriteFile("in.csv",
+              "\xEF\xBB\xBF"
+              "Name,Betrag,Notiz\r\n"
+              "\"Müller, Hans\",12.5,\"Zeile eins\r\nZeile zwei\"\r\n"
+              "Größe,,\"sagt \"\"hallo\"\"\"\r\n"
+              ",= B1 * 2,'007\r\n");
+    const Outcome run = Tabconv({"import", Path("in.csv"), Path("NEU.TAB")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    Load("NEU.TAB");
+    EXPECT_EQ(sheet.cellWidth, 21);  // "Zeile eins Zeile zwei"
+    EXPECT_EQ(sheet.usedColumns, 3);
+    EXPECT_EQ(sheet.usedRows, 4);
+    const std::vector<CellImage> expected = {
+        {Index("A0"), CellKind::Text, "Name", ""},
+        {Index("A1"), CellKind::Text, "Müller, Hans", ""},
+        {Index("A2"), CellKind::Text, "Größe", ""},
+        {Index("B0"), CellKind::Text, "Betrag", ""},
+        {Index("B1"), CellKind::Value, "12.5", ""},
+        {Index("B3"), CellKind::Formula, "25", " B1 * 2"},
+        {Index("C0"), CellKind::Text, "Notiz", ""},
+        {Index("C1"), CellKind::Text, "Zeile eins Zeile zwei", ""},
+        {Index("C2"), CellKind::Text, "sagt \"hallo\"", ""},
+        {Index("C3"), CellKind::Text, "007", ""},
+    };
+    EXPECT_EQ(Cells(), expected);
+}
+
+TEST_F(TabconvTest, ImportFitsNumbersAsTypedEntriesAndChoosesTheWidth) {
+    WriteFile("zahlen.csv", "3.14159265,-2.5,1E+3,abc\r\n");
+    ASSERT_EQ(Tabconv({"import", Path("zahlen.csv"), Path("SCHMAL.TAB"), "--width", "5"}).status, 0);
+    Load("SCHMAL.TAB");
+    EXPECT_EQ(sheet.cellWidth, 5);
+    EXPECT_EQ(Display("A0"), "3.142");
+    EXPECT_EQ(Display("B0"), "-2.5");
+    EXPECT_EQ(Display("C0"), "1000");
+    EXPECT_EQ(CellAt(Index("C0"))->kind, CellKind::Value);
+    EXPECT_EQ(CellAt(Index("D0"))->kind, CellKind::Text);
+
+    ASSERT_EQ(Tabconv({"import", Path("zahlen.csv"), Path("BREIT.TAB")}).status, 0);
+    Load("BREIT.TAB");
+    EXPECT_EQ(sheet.cellWidth, 10);  // no text is longer than the least width
+    EXPECT_EQ(Display("A0"), "3.14159265");
+}
+
+// Each refusal names the line and field, and no sheet file appears.
+TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
+    std::string manyRows;
+    for (int row = 0; row < 127; ++row) {
+        manyRows += "x\r\n";
+    }
+    struct Case {
+        std::string csv;
+        std::vector<std::string> options;
+        std::string message;  // after "tabconv: in.csv, "
+    };
+    const Case cases[] = {
+        {manyRows, {}, "Zeile 127, Spalte 1: mehr als 126 Reihen"},
+        {std::string(126, ',') + "x\r\n", {}, "Zeile 1, Spalte 127: mehr als 126 Spalten"},
+        {"a,b\r\n1," + std::string(77, '1') + "\r\n", {}, "Zeile 2, Spalte 2: Feld länger als 76 Zeichen"},
+        {"=" + std::string(77, '1') + "\r\n", {}, "Zeile 1, Spalte 1: Feld länger als 76 Zeichen"},
+        {"abcdef\r\n", {"--width", "5"}, "Zeile 1, Spalte 1: Text länger als die Zellbreite 5"},
+        {"ok\r\n\"x\ny\"," + std::string(72, 'a') + "\r\n", {}, "Zeile 3, Spalte 2: Text länger als die Zellbreite 71"},
+        {"1,=A0**2\r\n", {}, "Zeile 1, Spalte 2: Formel abgelehnt: Syntax-Fehler!"},
+        {"=SUM(A1:A3)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Unzulässige Zeichen"},
+        {"=(&A0)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Fehler 13"},
+        {"=\r\n", {}, "Zeile 1, Spalte 1: Formel ohne Text"},
+        {"1E999\r\n", {}, "Zeile 1, Spalte 1: Zahl abgelehnt: Gleitkomma-Fehler"},
+        {"x\r\n1,12345678901234\r\n", {"--width", "3"}, "Zeile 2, Spalte 2: Zahl paßt nicht in die Zellbreite!"},
+        {"a,\"b\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen nicht geschlossen"},
+        {"a,b\"c\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen in einem Feld ohne Anführungszeichen"},
+        {"Preis in €\r\n", {}, "Zeile 1, Spalte 1: Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)"},
+        {"\xC3(\r\n", {}, "Zeile 1, Spalte 1: Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteFile("in.csv", c.csv);
+        std::vector<std::string> args = {"import", Path("in.csv"), Path("NEU.TAB")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome run = Tabconv(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tabconv: " + Path("in.csv") + ", " + c.message + "; " + Path("NEU.TAB") +
+                               " nicht geschrieben\n");
+        EXPECT_FALSE(fs::exists(root / "NEU.TAB"));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST_F(TabconvTest, EmptyFieldsBeyondTheGridAreNoRefusal) {
+    std::string csv = "a" + std::string(130, ',') + "\r\n";
+    for (int row = 0; row < 130; ++row) {
+        csv += "\r\n";
+    }
+    WriteFile("in.csv", csv);
+    ASSERT_EQ(Tabconv({"import", Path("in.csv"), Path("NEU.TAB")}).status, 0);
+    Load("NEU.TAB");
+    EXPECT_EQ(sheet.usedColumns, 1);
+    EXPECT_EQ(sheet.usedRows, 1);
+}
+
+TEST_F(TabconvTest, AnExistingSheetIsReplacedOnlyWithForce) {
+    WriteFile("in.csv", "neu\r\n");
+    WriteFile("ALT.TAB", "old bytes");
+    const Outcome refused = Tabconv({"import", Path("in.csv"), Path("ALT.TAB")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tabconv: " + Path("ALT.TAB") + ": Datei existiert schon (--force ersetzt sie)\n");
+    EXPECT_EQ(FileBytes("ALT.TAB"), "old bytes");
+
+    ASSERT_EQ(Tabconv({"import", Path("in.csv"), Path("ALT.TAB"), "--force"}).status, 0);
+    Load("ALT.TAB");
+    EXPECT_EQ(Display("A0"), "neu");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // no temporary left
+}
+
+// A sheet exported with its formulas and imported again at its width holds the
+// same cells, also texts that read like numbers or formulas.
+TEST_F(TabconvTest, RoundTripKeepsEveryCell) {
+    sheet.cellWidth = 12;
+    PutPriceList();
+    Put("A4", CellKind::Text, "'zitiert");
+    Put("B4", CellKind::Text, "");  // typed blanks leave an empty text
+    Put("A5", CellKind::Value, "4");
+    Put("C5", CellKind::Formula, "0", "A5*2");
+    Put("B5", CellKind::Formula, "0", "C5+1");  // named before it is computed
+    Put("D5", CellKind::Formula, "0", " sqr(a5) + 2*PI ");  // blanks as typed
+    Put("E6", CellKind::Value, "1.50000E+020");  // as typing 1.5E20 leaves it at width 12
+    RecalculateCells();
+    RecalculateCells();
+    ASSERT_EQ(Display("B5"), std::string(11, ' ') + "9");
+    SaveAs("ORIGINAL.TAB");
+    const std::vector<CellImage> original = Cells();
+
+    const Outcome exported = Tabconv({"export", Path("ORIGINAL.TAB"), "--formulas"});
+    ASSERT_EQ(exported.status, 0);
+    WriteFile("formeln.csv", exported.out);
+    const Outcome imported = Tabconv({"import", Path("formeln.csv"), Path("KOPIE.TAB"), "--width", "12"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    Load("KOPIE.TAB");
+    sheet.alignment = Alignment::Right;
+    for (int index = 0; index < cellCount; ++index) {
+        ApplyAlignment(index, AlignScope::OneCell);  // the CSV carries no alignment
+    }
+    EXPECT_EQ(Cells(), original);
+}
+
+// One pass as the spreadsheet's, in the file's angle mode; the settings stay.
+TEST_F(TabconvTest, RecalcComputesOnceInTheFilesAngleMode) {
+    sheet.angleMode = AngleMode::Radian;
+    Put("A0", CellKind::Value, "30");
+    Put("B0", CellKind::Formula, "0", "SIN(A0)");
+    Put("C0", CellKind::Formula, "0", "B0*2");
+    SaveAs("WINKEL.TAB");
+    const Outcome run = Tabconv({"recalc", Path("WINKEL.TAB")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    Load("WINKEL.TAB");
+    EXPECT_EQ(sheet.angleMode, AngleMode::Radian);
+    EXPECT_EQ(Display("B0"), "-0.9880316");
+    EXPECT_EQ(Display("C0"), "-1.9760632");
+}
+
+TEST_F(TabconvTest, RecalcLeavesADamagedSheetAlone) {
+    Put("A0", CellKind::Value, "1");
+    Put("A1", CellKind::Formula, "0", "A0+1");
+    SaveAs("GANZ.TAB");
+    const std::string whole = FileBytes("GANZ.TAB");
+    WriteFile("KAPUTT.TAB", whole.substr(0, whole.size() - 40));
+    const Outcome run = Tabconv({"recalc", Path("KAPUTT.TAB")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tabconv: " + Path("KAPUTT.TAB") + ": Laden untergebrochen wegen Ladenfehler!\n");
+    EXPECT_EQ(FileBytes("KAPUTT.TAB"), whole.substr(0, whole.size() - 40));
+}
+
+TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const Outcome help = Tabconv({option});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_TRUE(help.out.starts_with("tabconv – Tabellendateien (.TAB)")) << help.out;
+        EXPECT_NE(help.out.find("tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]"), std::string::npos);
+    }
+    EXPECT_EQ(Tabconv({"--version"}).out, std::string("tabconv ") + suiteVersion + "\n");
+    const std::string usage = "Aufruf: tabconv export|import|recalc ... (tabconv --help zeigt mehr)\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, "tabconv: Befehl fehlt\n" + usage},
+        {{"convert", "a"}, "tabconv: unbekannter Befehl convert\n" + usage},
+        {{"export"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"export", "A.TAB", "--width", "12"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--formulas"}, "tabconv: falsche Argumente für import\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--width", "2"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--width"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
+        {{"recalc", "A.TAB", "--fast"}, "tabconv: unbekannte Option --fast\n" + usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome run = Tabconv(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace
