@@ -1,8 +1,7 @@
-// The chain sheet the benchmarks measure beside the classic terminal spreadsheet
-// `sc` (a benchmark aid only; nothing is built or tested against it): every cell
-// its left neighbour + 1, column A the cell above + 1, A0 the number 1. Here the
-// sheet is built in the model or written in sc's file language, and a program run
-// is timed or measured.
+// What the benchmarks need to measure the chain sheet beside the classic terminal
+// spreadsheet `sc` (a benchmark aid only; nothing is built or tested against it):
+// the sheet in sc's file language, sc's place on PATH, and a timed and measured run
+// of a program.
 #pragma once
 
 #include <fcntl.h>
@@ -18,34 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "recalc.h"
+#include "chain_sheet.h"
 #include "sheet.h"
 
 extern char** environ;
 
-// Fills the first `columns` columns of all 126 rows with the chain and computes it
-// once, so that every pass after it writes the same texts.
-inline void FillChainSheet(int columns) {
-    ResetSheet();
-    CreateCell(0, CellKind::Value, "1", nullptr);
-    for (int column = 0; column < columns; ++column) {
-        for (int row = column == 0 ? 1 : 0; row < sheetRows; ++row) {
-            const std::string formula = column == 0 ? CellName(0, row - 1) + "+1" : CellName(column - 1, row) + "+1";
-            CreateCell(GridIndex(column, row), CellKind::Formula, "0", formula.c_str());
-        }
-    }
-    sheet.usedColumns = static_cast<std::int16_t>(columns);
-    sheet.usedRows = sheetRows;
-    Recalculate();
-}
-
-// The same sheet as sc's "let" commands (its column names are ours without blank).
+// The chain sheet's first `columns` columns as sc's "let" commands (its cell names
+// are ours).
 inline std::string ScChainSheet(int columns) {
-    std::string text = "let A0 = 1\n";
+    std::string text;
     for (int column = 0; column < columns; ++column) {
-        for (int row = column == 0 ? 1 : 0; row < sheetRows; ++row) {
-            const std::string before = column == 0 ? CellName(0, row - 1) : CellName(column - 1, row);
-            text += "let " + CellName(column, row) + " = " + before + "+1\n";
+        for (int row = 0; row < sheetRows; ++row) {
+            const std::string formula = ChainFormula(column, row);
+            text += "let " + CellName(column, row) + " = " + (formula.empty() ? "1" : formula) + "\n";
         }
     }
     return text;

@@ -8,15 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "colours.h"
-#include "console.h"
-#include "display.h"
-#include "main_loop.h"
-#include "pty_console.h"
 #include "recalc.h"
-#include "screen.h"
 #include "sheet.h"
-#include "terminal_console.h"
+#include "sheet_loop.h"
 
 namespace {
 
@@ -36,87 +30,18 @@ void FillSheet() {
     Recalculate();
 }
 
-// The spreadsheet as RunSheet starts it, on the pseudo-terminal.
-void StartSheet() {
-    ResetConsoleGrid();
-    ResetToolkit();
-    ResetSheetView();
-    ResetColours();
-    ResetMainLoop();
-    SetDefaultColours();
-    FillSheet();
-    SetUpLoop();
-}
-
-// One pass of the main loop with these keys; it ends at the key read that finds
-// the script empty, after presenting the screen.
-void LoopStep(const std::vector<int>& keys) {
-    AppendTestKeys(keys);
-    try {
-        while (MainLoopStep() && TestKeysLeft() > 0) {
-        }
-        MainLoopStep();
-    } catch (const KeyScriptExhausted&) {
-    }
-}
-
-struct Totals {
-    long steps = 0;
-    long presentations = 0;
-    long writes = 0;
-    long bytes = 0;
-    long lastBytes = 0;
-
-    void Add(const TerminalOutputStats& before) {
-        ++steps;
-        presentations += terminalOutputStats.presentations - before.presentations;
-        writes += terminalOutputStats.writes - before.writes;
-        bytes += terminalOutputStats.bytes - before.bytes;
-        lastBytes = terminalOutputStats.lastBytes;
-    }
-    void Report(benchmark::State& state) const {
-        const auto per = [](long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
-        state.counters["bytes"] = per(bytes, steps);
-        state.counters["presentations"] = per(presentations, steps);
-        state.counters["writes_per_presentation"] = per(writes, presentations);
-    }
-};
-
-// Each iteration: the set-up keys (not measured), then the measured keys.
 void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const std::vector<int>& measured) {
-    Pty pty;
-    Pty::TakeKeysFromScript();
-    StartSheet();
-    LoopStep({});
-    Totals totals;
-    for (auto _ : state) {
-        state.PauseTiming();
-        for (std::size_t i = 0; i < setUp.size(); i += 2) {
-            LoopStep({setUp[i], setUp[i + 1]});
-        }
-        const TerminalOutputStats before = terminalOutputStats;
-        state.ResumeTiming();
-        LoopStep(measured);
-        totals.Add(before);
-    }
-    totals.Report(state);
+    MeasureLoopKeys(state, FillSheet, setUp, measured);
 }
 
 void BM_FirstScreen(benchmark::State& state) {
-    Pty pty;
-    Pty::TakeKeysFromScript();
-    StartSheet();
-    Totals totals;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SetUpLoop();
-        InvalidateTerminalScreen();
-        const TerminalOutputStats before = terminalOutputStats;
-        state.ResumeTiming();
-        LoopStep({});
-        totals.Add(before);
-    }
-    totals.Report(state);
+    MeasureLoop(
+        state, FillSheet,
+        [] {
+            SetUpLoop();
+            InvalidateTerminalScreen();
+        },
+        {});
 }
 BENCHMARK(BM_FirstScreen);
 

@@ -1,9 +1,23 @@
 // What the terminal back end sends on a pseudo-terminal: bytes and write() calls
-// for a whole first screen, a one-cell change and a cursor move.
+// for a whole first screen, a one-cell change and a cursor move; and over the
+// chain sheet in the real main loop, a Down that scrolls the window by one row,
+// the full repaint after a resize and a burst of typed keys. Where the classic
+// terminal spreadsheet sc is on PATH, the same scroll and repaint are measured
+// through it on a pseudo-terminal of the same size and shown beside ours.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "chain_sheet.h"
 #include "console.h"
 #include "pty_console.h"
+#include "sheet_loop.h"
+#include "signals.h"
 #include "terminal_console.h"
 
 namespace {
@@ -81,5 +95,172 @@ void BM_NothingChanged(benchmark::State& state) {
     state.counters["writes"] = static_cast<double>(terminalOutputStats.writes - start.writes);
 }
 BENCHMARK(BM_NothingChanged);
+
+// sc's figures for the chain sheet, measured once: bytes for a Down that scrolls
+// its window by one row and for the full repaint after a resize.
+struct PeerFigures {
+    bool found = false;
+    long scrollBytes = 0;
+    long repaintBytes = 0;
+};
+
+bool OnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string file = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(file.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Reads what the program sends until it has been quiet for quietMs; the byte count.
+long ReadUntilQuiet(int master, int quietMs) {
+    long total = 0;
+    char buffer[65536];
+    pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
+    while (poll(&wait, 1, quietMs) > 0) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        total += n;
+    }
+    return total;
+}
+
+void SetPtySize(int fd, unsigned short rows, unsigned short columns) {
+    winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    ioctl(fd, TIOCSWINSZ, &size);
+}
+
+// The chain sheet in sc's own file format.
+std::string WriteScChainSheet() {
+    char pattern[] = "/tmp/terminal_bytes_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return {};
+    }
+    const std::string file = std::string(pattern) + "/chain.sc";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) {
+        return {};
+    }
+    for (int column = 0; column < sheetColumns; ++column) {
+        for (int row = 0; row < sheetRows; ++row) {
+            const std::string formula = ChainFormula(column, row);
+            std::fprintf(out, "let %s = %s\n", CellName(column, row).c_str(), formula.empty() ? "1" : formula.c_str());
+        }
+    }
+    std::fclose(out);
+    return file;
+}
+
+// Runs sc over the chain sheet on an 80 x 25 pseudo-terminal: 21 Downs take the
+// cursor from row 0 to the window's last row (its 22 rows lie below three lines
+// of its own), the 22nd scrolls; then a resize away and back.
+PeerFigures MeasurePeer() {
+    PeerFigures figures;
+    if (!OnPath("sc")) {
+        return figures;
+    }
+    const std::string file = WriteScChainSheet();
+    if (file.empty()) {
+        return figures;
+    }
+    int master = -1;
+    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        return figures;
+    }
+    if (child == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        execlp("sc", "sc", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ReadUntilQuiet(master, 500);
+    for (int i = 0; i < 21; ++i) {
+        [[maybe_unused]] const ssize_t n = write(master, "j", 1);
+        ReadUntilQuiet(master, 100);
+    }
+    [[maybe_unused]] const ssize_t n = write(master, "j", 1);
+    figures.scrollBytes = ReadUntilQuiet(master, 300);
+    SetPtySize(master, 25, 81);
+    ReadUntilQuiet(master, 300);
+    SetPtySize(master, 25, 80);
+    figures.repaintBytes = ReadUntilQuiet(master, 300);
+    figures.found = figures.scrollBytes > 0;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(master);
+    std::remove(file.c_str());
+    rmdir(file.substr(0, file.rfind('/')).c_str());
+    return figures;
+}
+
+const PeerFigures& Peer() {
+    static const PeerFigures figures = MeasurePeer();
+    return figures;
+}
+
+// sc's bytes and our ratio to them beside our own figure, or a note without sc.
+void ReportPeer(benchmark::State& state, double ours, long peerBytes) {
+    if (!Peer().found) {
+        state.SetLabel("sc not on PATH: no comparison");
+        return;
+    }
+    state.counters["sc_bytes"] = static_cast<double>(peerBytes);
+    state.counters["ratio_to_sc"] = ours / static_cast<double>(peerBytes);
+}
+
+constexpr int ext = 0;
+constexpr int down = int(ScanCode::Down);
+constexpr int up = int(ScanCode::Up);
+constexpr int ctrlPgUp = int(ScanCode::CtrlPgUp);
+
+// From A18 on the window's bottom row: the window scrolls by one row.
+void BM_ChainSheetDownScrollsOneRow(benchmark::State& state) {
+    std::vector<int> toBottomRow = {ext, ctrlPgUp};
+    for (int i = 0; i < 18; ++i) {
+        toBottomRow.insert(toBottomRow.end(), {ext, down});
+    }
+    const LoopTotals totals = MeasureLoopKeys(state, FillChainSheet, toBottomRow, {ext, down});
+    ReportPeer(state, totals.BytesPerStep(), Peer().scrollBytes);
+}
+BENCHMARK(BM_ChainSheetDownScrollsOneRow);
+
+// From A1 on the top row of a window that shows A1-A19: the window scrolls back.
+void BM_ChainSheetUpScrollsOneRow(benchmark::State& state) {
+    std::vector<int> toTopRow = {ext, ctrlPgUp};
+    for (int i = 0; i < 19; ++i) {
+        toTopRow.insert(toTopRow.end(), {ext, down});
+    }
+    for (int i = 0; i < 18; ++i) {
+        toTopRow.insert(toTopRow.end(), {ext, up});
+    }
+    MeasureLoopKeys(state, FillChainSheet, toTopRow, {ext, up});
+}
+BENCHMARK(BM_ChainSheetUpScrollsOneRow);
+
+// The loaded screen drawn anew after the terminal reported a new size.
+void BM_ChainSheetRepaintAfterResize(benchmark::State& state) {
+    const LoopTotals totals = MeasureLoop(state, FillChainSheet, [] { resizePending = 1; }, {});
+    ReportPeer(state, totals.BytesPerStep(), Peer().repaintBytes);
+}
+BENCHMARK(BM_ChainSheetRepaintAfterResize);
+
+// "CHAIN.TAB" typed into the cursor cell's input line in one burst (Esc leaves it
+// between the measured passes): the keys already waiting are handled first, so
+// the nine keys give one presentation.
+void BM_ChainSheetTypedBurst(benchmark::State& state) {
+    const std::string burst = "CHAIN.TAB";
+    MeasureLoop(state, FillChainSheet, [] { LoopStep({KeyChar::Esc}); }, std::vector<int>(burst.begin(), burst.end()));
+}
+BENCHMARK(BM_ChainSheetTypedBurst);
 
 }  // namespace

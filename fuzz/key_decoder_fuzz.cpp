@@ -1,7 +1,9 @@
 // Fuzzes the key decoder with bytes and arrival times: after a first byte that
 // picks the delay, the first half of the input is the bytes, the second half the
-// time steps between them. It must never crash, never yield more than it promises, deliver
-// only well-formed PC keys, and have nothing left pending once the delay passed.
+// time steps between them (a step of 100-199 also feeds its byte as a read, which
+// may leave more waiting). It must never crash, never yield more than it promises,
+// deliver only well-formed PC keys, and have nothing left pending once the input
+// has been found empty and the delay passed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -40,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* bytes = data + 1;
     const std::uint8_t* steps = data + 1 + count;
     for (std::size_t i = 0; i < count; ++i) {
-        Check(keys, FeedKeyByte(decoder, bytes[i], now, keys));
+        if (steps[i] >= 100 && steps[i] < 200) {
+            Check(keys, FeedKeyRead(decoder, &bytes[i], 1, (steps[i] & 1) != 0, now, keys));
+        } else {
+            Check(keys, FeedKeyByte(decoder, bytes[i], now, keys));
+        }
         const int wait = KeyDecoderWaitMs(decoder, now);
         if (wait < -1 || wait > decoder.escDelayMs) {
             std::abort();
@@ -50,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(keys, ExpireKeyDecoder(decoder, now, keys));
         }
     }
+    Check(keys, ExpireKeyDecoder(decoder, now, keys));  // found empty
     Check(keys, ExpireKeyDecoder(decoder, now + decoder.escDelayMs, keys));
     if (decoder.state != DecoderState::Ground || KeyDecoderWaitMs(decoder, now + 1000) != -1) {
         std::abort();

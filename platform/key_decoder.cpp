@@ -476,8 +476,29 @@ int FeedKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::int64_t nowMs,
     return o.count;
 }
 
+int FeedKeyRead(KeyDecoder& decoder, const std::uint8_t* bytes, int count, bool drained, std::int64_t nowMs,
+                DecodedKey* out) {
+    // Bytes that were waiting when the program came back to read arrived, as far
+    // as anyone can tell, right after what is pending: they never expire it.
+    const std::int64_t arrivalMs = decoder.state == DecoderState::Ground ? nowMs : decoder.lastByteMs;
+    int produced = 0;
+    for (int i = 0; i < count; ++i) {
+        produced += FeedKeyByte(decoder, bytes[i], arrivalMs, out + produced);
+    }
+    decoder.moreWaiting = !drained;
+    if (drained) {
+        decoder.lastByteMs = nowMs;
+    }
+    return produced;
+}
+
 int ExpireKeyDecoder(KeyDecoder& decoder, std::int64_t nowMs, DecodedKey out[keyDecoderMaxOutput]) {
     Output o{.out = out};
+    if (decoder.moreWaiting) {
+        decoder.moreWaiting = false;  // nothing was waiting after all: the delay runs from now
+        decoder.lastByteMs = nowMs;
+        return 0;
+    }
     if (Overdue(decoder, nowMs)) {
         Expire(decoder, o);
     }
@@ -487,6 +508,9 @@ int ExpireKeyDecoder(KeyDecoder& decoder, std::int64_t nowMs, DecodedKey out[key
 int KeyDecoderWaitMs(const KeyDecoder& decoder, std::int64_t nowMs) {
     if (decoder.state == DecoderState::Ground) {
         return -1;
+    }
+    if (decoder.moreWaiting) {
+        return 0;
     }
     const std::int64_t left = decoder.lastByteMs + decoder.escDelayMs - nowMs;
     return left <= 0 ? 0 : static_cast<int>(left);

@@ -37,6 +37,7 @@ struct KeyDecoder {
     bool alt = false;             // an extra ESC in front of the sequence (Alt held)
     int escDelayMs = defaultEscDelayMs;
     std::int64_t lastByteMs = 0;  // arrival time of the last byte fed
+    bool moreWaiting = false;     // the last read may have left bytes unread: no delay runs yet
     // Escape sequence being collected: parameter bytes after ESC [ or ESC O.
     std::uint8_t sequence[keySequenceMaxLength] = {};
     int sequenceLength = 0;
@@ -60,10 +61,20 @@ int EscDelayFromEnvironment(const char* value);
 int FeedKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::int64_t nowMs,
                 DecodedKey out[keyDecoderMaxOutput]);
 
+// Feeds the bytes one read took at nowMs (out: room for count * keyDecoderMaxOutput
+// results). Bytes that were waiting continue what is pending however late they
+// are read, so a sequence cut between two reads is never expired. drained
+// tells that the read took all that was waiting: the Esc delay of a pending
+// sequence runs from nowMs. Returns the number of results.
+int FeedKeyRead(KeyDecoder& decoder, const std::uint8_t* bytes, int count, bool drained, std::int64_t nowMs,
+                DecodedKey* out);
+
 // Resolves what is pending once the delay has passed since the last byte: a lone
-// ESC becomes Esc, a cut sequence is dropped. Returns the number of results.
+// ESC becomes Esc, a cut sequence is dropped. Call it when the input was found
+// empty at nowMs; after a read that may have left bytes waiting, the delay only
+// starts here. Returns the number of results.
 int ExpireKeyDecoder(KeyDecoder& decoder, std::int64_t nowMs, DecodedKey out[keyDecoderMaxOutput]);
 
 // Milliseconds until ExpireKeyDecoder has something to do: -1 when nothing is
-// pending (wait as long as you like), 0 when it is due.
+// pending (wait as long as you like), 0 when it is due or when bytes may be waiting.
 int KeyDecoderWaitMs(const KeyDecoder& decoder, std::int64_t nowMs);

@@ -17,19 +17,16 @@
 #include "cp437.h"
 #include "key_decoder.h"
 #include "signals.h"
+#include "terminal_output.h"
 
 TerminalOutputStats terminalOutputStats;
 
 namespace {
 
 constexpr auto tooSmallNotice = "Fenster zu klein: bitte mindestens 80 x 25 Zeichen"_cp437;
-
-// PC colour number -> ANSI colour number (the PC counts blue 1 and red 4).
-constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr auto endWhileTooSmallNotice = "Strg+C beendet das Programm."_cp437;
 
 constexpr int keyRingSize = 256;
-// A full screen where every cell changes colour: position, attributes, glyph.
-constexpr int outputCapacity = screenRows * screenColumns * 40 + 1024;
 constexpr int restoreCapacity = 64;
 
 struct TerminalState {
@@ -38,24 +35,19 @@ struct TerminalState {
     volatile std::sig_atomic_t rawActive = 0;
     bool atExitRegistered = false;
     termios saved{};
-    int displayMode = 3;
-    int colours = 8;
+    TerminalAbilities abilities;
     int rows = screenRows;
     int columns = screenColumns;
     // What the terminal shows now.
-    bool shownValid = false;  // false: the next presentation redraws everything
+    bool shownValid = false;  // false: the next presentation clears and redraws everything
     bool noticeShown = false;
-    ScreenCell shown[screenRows][screenColumns];
-    int attribute = -1;       // attribute in effect on the terminal, -1 unknown
-    bool cursorKnown = false; // terminal cursor position known (not after the last column)
-    int cursorRow = 0;
-    int cursorColumn = 0;
-    int cursorVisible = -1;   // -1 unknown
+    TerminalModel model;
     // Keys decoded but not yet read.
     KeyDecoder decoder;
     PcKey ring[keyRingSize];
     int ringHead = 0;
     int ringCount = 0;
+    int keysBeforeNotice = 0;  // keys typed before the notice came; later ones are dropped
     bool inputClosed = false;
     // Sent by RestoreTerminalConsole; built beforehand, as a signal handler may send it.
     char restore[restoreCapacity] = {};
@@ -63,67 +55,14 @@ struct TerminalState {
 };
 TerminalState term;
 
-struct OutputBuffer {
-    char bytes[outputCapacity];
-    int length = 0;
-};
-OutputBuffer output;
+TerminalBytes output;
 
-void Append(const char* text, int length) {
-    if (output.length + length > outputCapacity) {
-        return;  // cannot happen within the bound above; never overrun
+void Append(const char* text) {
+    const int length = static_cast<int>(std::strlen(text));
+    if (output.length + length <= terminalOutputCapacity) {
+        std::memcpy(output.bytes + output.length, text, static_cast<std::size_t>(length));
+        output.length += length;
     }
-    std::memcpy(output.bytes + output.length, text, static_cast<std::size_t>(length));
-    output.length += length;
-}
-void Append(const char* text) { Append(text, static_cast<int>(std::strlen(text))); }
-
-void AppendNumber(int value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 && n < 11);
-    while (n > 0) {
-        Append(&digits[--n], 1);
-    }
-}
-
-// Code page 437 byte as its Unicode glyph; 0 shows as a blank.
-void AppendGlyph(std::uint8_t ch) {
-    const char32_t cp = ch == 0 ? U' ' : cp437ToUnicode[ch];
-    char utf8[3];
-    if (cp < 0x80) {
-        utf8[0] = static_cast<char>(cp);
-        Append(utf8, 1);
-    } else if (cp < 0x800) {
-        utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
-        utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        Append(utf8, 2);
-    } else {
-        utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
-        utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        Append(utf8, 3);
-    }
-}
-
-void AppendCursorTo(int row, int column) {
-    Append("\x1b[");
-    AppendNumber(row + 1);
-    Append(";");
-    AppendNumber(column + 1);
-    Append("H");
-    term.cursorKnown = true;
-    term.cursorRow = row;
-    term.cursorColumn = column;
-}
-
-void AppendSgr(std::uint8_t attr) {
-    const std::string sgr = AttributeSgr(attr, term.displayMode, term.colours);
-    Append(sgr.data(), static_cast<int>(sgr.size()));
-    term.attribute = attr;
 }
 
 // Sends the buffer with one write (more only when the terminal takes it in parts).
@@ -185,117 +124,57 @@ bool TooSmall() { return term.rows < screenRows || term.columns < screenColumns;
 
 void ForgetTerminalState() {
     term.shownValid = false;
-    term.attribute = -1;
-    term.cursorKnown = false;
-    term.cursorVisible = -1;
+    ForgetTerminalModel(term.model);
+}
+
+void AppendNoticeLine(std::string_view text) {
+    const int length = static_cast<int>(text.size());
+    for (int i = 0; i < length && i < term.columns; ++i) {
+        AppendGlyphBytes(output, static_cast<std::uint8_t>(text[i]));
+    }
 }
 
 void PresentNotice() {
-    if (term.noticeShown) {
+    if (term.noticeShown || term.rawActive == 0) {
         return;
     }
     Append("\x1b[0m\x1b[H\x1b[2J");
-    const int length = static_cast<int>(std::string_view(tooSmallNotice).size());
-    for (int i = 0; i < length && i < term.columns; ++i) {
-        AppendGlyph(static_cast<std::uint8_t>(tooSmallNotice.data()[i]));
+    AppendNoticeLine(tooSmallNotice);
+    if (term.rows > 1) {
+        Append("\x1b[2;1H");
+        AppendNoticeLine(endWhileTooSmallNotice);
     }
     Flush();
     term.noticeShown = true;
+    term.keysBeforeNotice = term.ringCount;
     ForgetTerminalState();
 }
 
-// Skips a few unchanged cells on the cursor's row by writing them again, which is
-// shorter than a cursor position; false when that does not pay or would show
-// them in another attribute.
-bool AppendShortGap(int row, int column) {
-    constexpr int longestGap = 4;
-    if (!term.cursorKnown || term.cursorRow != row || column < term.cursorColumn ||
-        column - term.cursorColumn > longestGap) {
-        return false;
-    }
-    for (int c = term.cursorColumn; c < column; ++c) {
-        if (term.shown[row][c].attr != term.attribute) {
-            return false;
-        }
-    }
-    for (int c = term.cursorColumn; c < column; ++c) {
-        AppendGlyph(term.shown[row][c].ch);
-    }
-    term.cursorColumn = column;
-    return true;
-}
-
-// Appends the cells that differ from what the terminal shows; true when any did.
-bool AppendChangedCells(bool everything) {
-    bool changed = false;
-    for (int row = 0; row < screenRows; ++row) {
-        for (int column = 0; column < screenColumns; ++column) {
-            const ScreenCell cell = consoleGrid.cells[row][column];
-            ScreenCell& shown = term.shown[row][column];
-            if (!everything && cell.ch == shown.ch && cell.attr == shown.attr) {
-                continue;
-            }
-            if (!changed && term.cursorVisible != 0) {
-                Append("\x1b[?25l");  // no cursor flashing across the screen while drawing
-                term.cursorVisible = 0;
-            }
-            changed = true;
-            if (!term.cursorKnown || term.cursorRow != row || term.cursorColumn != column) {
-                if (!AppendShortGap(row, column)) {
-                    AppendCursorTo(row, column);
-                }
-            }
-            if (term.attribute != cell.attr) {
-                AppendSgr(cell.attr);
-            }
-            AppendGlyph(cell.ch);
-            shown = cell;
-            // After the last column the terminal waits to wrap: position unknown.
-            term.cursorColumn = column + 1;
-            term.cursorKnown = column + 1 < screenColumns;
-        }
-    }
-    return changed;
-}
-
-void AppendCursor() {
-    const int row = consoleGrid.cursorRow < 0 ? 0 : consoleGrid.cursorRow >= screenRows ? screenRows - 1 : consoleGrid.cursorRow;
-    const int column = consoleGrid.cursorColumn < 0 ? 0
-                       : consoleGrid.cursorColumn >= screenColumns ? screenColumns - 1
-                                                                   : consoleGrid.cursorColumn;
-    // Start line with bit 5 set is the PC's invisible cursor (32 as the programs use it).
-    const int visible = (consoleGrid.cursorStart & 0x20) == 0 ? 1 : 0;
-    if (visible == 1 && (!term.cursorKnown || term.cursorRow != row || term.cursorColumn != column)) {
-        AppendCursorTo(row, column);
-    }
-    if (term.cursorVisible != visible) {
-        Append(visible == 1 ? "\x1b[?25h" : "\x1b[?25l");
-        term.cursorVisible = visible;
-    }
-}
-
-void PresentTerminal() {
-    if (term.rawActive == 0) {
-        return;
-    }
+// Takes a resize into account; true while the window is too small for the grid.
+bool WindowTooSmall() {
     if (resizePending != 0) {
         resizePending = 0;
         QuerySize();
         ForgetTerminalState();
         term.noticeShown = false;
     }
-    if (TooSmall()) {
+    return TooSmall();
+}
+
+void PresentTerminal() {
+    if (term.rawActive == 0) {
+        return;
+    }
+    if (WindowTooSmall()) {
         PresentNotice();
         return;
     }
     term.noticeShown = false;
-    const bool everything = !term.shownValid;
-    if (everything) {
+    if (!term.shownValid) {
         Append("\x1b[0m\x1b[H\x1b[2J");
         ForgetTerminalState();
     }
-    AppendChangedCells(everything);
-    AppendCursor();
+    AppendGridChanges(term.model, term.abilities, consoleGrid, output);
     term.shownValid = true;
     Flush();
 }
@@ -371,9 +250,10 @@ bool ReadInput(int timeoutMs) {
         ExpireDecoder();
         return true;
     }
-    std::uint8_t bytes[64];
+    constexpr int readSize = 64;
+    std::uint8_t bytes[readSize];
     const int room = (keyRingSize - term.ringCount) / keyDecoderMaxOutput;
-    const int want = room < 64 ? room : 64;
+    const int want = room < readSize ? room : readSize;
     if (want <= 0) {
         return true;
     }
@@ -382,12 +262,27 @@ bool ReadInput(int timeoutMs) {
         term.inputClosed = true;
         return true;
     }
-    const std::int64_t now = MonotonicMs();
-    for (ssize_t i = 0; i < n; ++i) {
-        DecodedKey keys[keyDecoderMaxOutput];
-        TakeDecoded(keys, FeedKeyByte(term.decoder, bytes[i], now, keys));
+    if (n < 0) {
+        return true;
     }
+    // A read that filled the buffer may have left more waiting.
+    const bool drained = n < want;
+    DecodedKey keys[readSize * keyDecoderMaxOutput];
+    TakeDecoded(keys, FeedKeyRead(term.decoder, bytes, static_cast<int>(n), drained, MonotonicMs(), keys));
     return true;
+}
+
+// Keys that come while the notice covers the screen would act unseen: they are
+// dropped with the bell. The break ends the program then, as the notice says,
+// the way a hang-up does (a changed sheet goes to a rescue file).
+void DropKeysWhileTooSmall() {
+    if (term.ringCount > term.keysBeforeNotice) {
+        term.ringCount = term.keysBeforeNotice;
+        WriteBell();
+    }
+    if (breakPending != 0 && abnormalEndSignal == 0) {
+        raise(SIGHUP);
+    }
 }
 
 // The terminal hung up: the abnormal end, once. Should its hook let the program
@@ -400,11 +295,33 @@ PcKey InputClosed() {
     return PcKey{0, 0};
 }
 
-int TerminalDisplayMode() { return term.displayMode; }
+int TerminalDisplayMode() { return term.abilities.displayMode; }
+
+// While the window is too small: the notice, typed keys dropped, a wait for input
+// or a resize. False when the program is ending and the read should give up.
+bool WaitWhileTooSmall() {
+    PresentNotice();
+    DropKeysWhileTooSmall();
+    if (abnormalEndSignal != 0) {
+        return false;
+    }
+    if (term.ringCount < keyRingSize && !term.inputClosed) {
+        ReadInput(KeyDecoderWaitMs(term.decoder, MonotonicMs()));
+    } else {
+        poll(nullptr, 0, 100);  // nothing can be read: wait for the resize
+    }
+    return true;
+}
 
 PcKey TerminalReadKey() {
     const bool breakBefore = breakPending != 0;
     for (;;) {
+        if (WindowTooSmall()) {
+            if (!WaitWhileTooSmall()) {
+                return InputClosed();
+            }
+            continue;
+        }
         if (term.ringCount > 0) {
             return PopKey();
         }
@@ -419,11 +336,18 @@ PcKey TerminalReadKey() {
     }
 }
 
+// Reads what is waiting without presenting; keys wait while the window is too small.
 bool TerminalKeyPressed() {
-    PresentTerminal();
-    if (term.ringCount == 0 && !term.inputClosed) {
+    const bool tooSmall = WindowTooSmall();
+    if (tooSmall) {
+        PresentNotice();
+    }
+    if ((term.ringCount == 0 || tooSmall) && term.ringCount < keyRingSize && !term.inputClosed) {
         ReadInput(0);
-        ExpireDecoder();
+    }
+    if (tooSmall) {
+        DropKeysWhileTooSmall();
+        return false;
     }
     return term.ringCount > 0;
 }
@@ -448,7 +372,7 @@ void ShutDownAtExit() {
     }
 }
 
-int TerminfoColours(int fd);
+TerminalAbilities TerminfoAbilities(int fd);
 
 int ChooseDisplayMode(int colours) {
     const char* noColor = std::getenv("NO_COLOR");
@@ -459,28 +383,6 @@ int ChooseDisplayMode(int colours) {
 }
 
 }  // namespace
-
-std::string AttributeSgr(std::uint8_t attr, int displayMode, int colours) {
-    const int foreground = attr & 7;
-    const bool bright = (attr & 8) != 0;
-    const int background = (attr >> 4) & 7;
-    const bool blink = (attr & 0x80) != 0;
-    std::string sgr = "\x1b[0";
-    if (displayMode == 7) {
-        sgr += bright ? ";1" : "";
-        sgr += foreground == 1 && background == 0 ? ";4" : "";
-        sgr += blink ? ";5" : "";
-        sgr += background != 0 ? ";7" : "";
-        return sgr + "m";
-    }
-    if (bright && colours < 16) {
-        sgr += ";1";
-    }
-    sgr += blink ? ";5" : "";
-    sgr += ";" + std::to_string((bright && colours >= 16 ? 90 : 30) + ansiOfPc[foreground]);
-    sgr += ";" + std::to_string(40 + ansiOfPc[background]);
-    return sgr + "m";
-}
 
 bool InstallTerminalConsole() { return InstallTerminalConsoleOn(STDIN_FILENO, STDOUT_FILENO); }
 
@@ -499,8 +401,8 @@ bool InstallTerminalConsoleOn(int inFd, int outFd) {
     term.inFd = inFd;
     term.outFd = outFd;
     term.saved = saved;
-    term.colours = TerminfoColours(outFd);
-    term.displayMode = ChooseDisplayMode(term.colours);
+    term.abilities = TerminfoAbilities(outFd);
+    term.abilities.displayMode = ChooseDisplayMode(term.abilities.colours);
     ResetKeyDecoder(term.decoder, EscDelayFromEnvironment(std::getenv("ESCDELAY")));
     QuerySize();
     InstallSignalHandlers(RestoreTerminalConsole);
@@ -548,15 +450,27 @@ void InvalidateTerminalScreen() {
 
 namespace {
 
-// Colours the terminal description promises; 0 when it cannot be read.
-int TerminfoColours(int fd) {
+// What the terminal description promises; no colours and nothing else when it
+// cannot be read.
+TerminalAbilities TerminfoAbilities(int fd) {
     int error = 0;
     if (setupterm(nullptr, fd, &error) != OK) {
-        return 0;
+        return TerminalAbilities{.colours = 0};
     }
+    const auto has = [](const char* name) {
+        const char* value = tigetstr(const_cast<char*>(name));
+        return value != nullptr && value != reinterpret_cast<char*>(-1);
+    };
     const int colours = tigetnum(const_cast<char*>("colors"));
+    const TerminalAbilities abilities{
+        .displayMode = 3,
+        .colours = colours > 0 ? colours : 0,
+        .repeatCharacter = has("rep"),
+        .backColourErase = tigetflag(const_cast<char*>("bce")) > 0,
+        .eraseCharacters = has("ech"),
+    };
     del_curterm(cur_term);
-    return colours > 0 ? colours : 0;
+    return abilities;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal_output.h"
+
 // Makes the terminal on stdin / stdout the console: raw mode, signal handlers,
 // restore at exit. False (nothing changed) when either is not a terminal.
 bool InstallTerminalConsole();
@@ -36,8 +38,3 @@ struct TerminalOutputStats {
     long lastBytes = 0;      // bytes of the last one that sent anything
 };
 extern TerminalOutputStats terminalOutputStats;
-
-// The select-graphic-rendition sequence that shows a PC attribute byte: in
-// display mode 7 as the monochrome display did, else in colours (bright ones as
-// 90-97 when the terminal has 16 or more colours, as bold otherwise).
-std::string AttributeSgr(std::uint8_t attr, int displayMode, int colours);

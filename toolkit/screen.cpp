@@ -44,11 +44,15 @@ int LimitRow(int row) { return std::clamp(row, 1, std::max(toolkit.windowHeight,
 std::uint8_t lineScratch[screenSaveBufferSize];
 
 // Reads one whole key from the console, acting on a break that is pending before
-// or comes with the read; an interrupted read without a key is repeated.
+// or comes with the read; an interrupted read without a key is repeated. Keys
+// already waiting are handled before the screen is presented again, so a burst
+// of typed keys gives one presentation.
 PcKey ReadWholeKey() {
     for (;;) {
         PollBreak();
-        PresentConsole();
+        if (!console.keyPressed()) {
+            PresentConsole();
+        }
         const PcKey key = console.readKey();
         PollBreak();
         if (key.ascii != 0 || key.scan != 0) {

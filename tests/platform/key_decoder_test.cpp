@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -245,6 +247,57 @@ TEST_F(EscDelay, OverdueEscIsResolvedBeforeTheNextByte) {
     EXPECT_EQ(keys[1].key, CharKey('['));
     EXPECT_EQ(Feed('A', 2026), 1);
     EXPECT_EQ(keys[0].key, CharKey('A'));
+}
+
+// Thirty F9s as one write, read 64 bytes at a time with a slow step after each
+// read: the thirteenth sequence is cut between two reads.
+TEST_F(EscDelay, SequenceCutBetweenReadsSurvivesASlowProgram) {
+    std::string burst;
+    for (int i = 0; i < 30; ++i) {
+        burst += "\x1b[20~";
+    }
+    std::vector<DecodedKey> out(64 * keyDecoderMaxOutput);
+    std::vector<Result> results;
+    std::int64_t now = 1000;
+    for (std::size_t at = 0; at < burst.size(); at += 64, now += 36) {
+        const int count = static_cast<int>(std::min<std::size_t>(64, burst.size() - at));
+        const bool drained = at + 64 >= burst.size();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(burst.data() + at);
+        const int produced = FeedKeyRead(decoder, bytes, count, drained, now, out.data());
+        for (int i = 0; i < produced; ++i) {
+            results.push_back({out[i].kind, out[i].key.ascii, out[i].key.scan});
+        }
+        if (!drained) {
+            EXPECT_EQ(KeyDecoderWaitMs(decoder, now + 36), 0);  // look again at once
+        }
+    }
+    EXPECT_EQ(results, std::vector<Result>(30, Scan(67))) << Describe(results);
+    EXPECT_EQ(decoder.state, DecoderState::Ground);
+}
+
+// A read that filled its buffer ends on a lone Esc: the delay starts only when the
+// input is found empty, and from then the threshold holds as for any Esc.
+TEST_F(EscDelay, DelayStartsWhenTheInputIsFoundEmpty) {
+    const std::uint8_t esc = 0x1b;
+    std::vector<DecodedKey> out(keyDecoderMaxOutput);
+    EXPECT_EQ(FeedKeyRead(decoder, &esc, 1, false, 1000, out.data()), 0);
+    EXPECT_EQ(ExpireKeyDecoder(decoder, 1100, keys), 0);  // found empty at 1100
+    EXPECT_EQ(ExpireKeyDecoder(decoder, 1124, keys), 0);
+    ASSERT_EQ(ExpireKeyDecoder(decoder, 1125, keys), 1);
+    EXPECT_EQ(keys[0].key, CharKey(27));
+
+    // After a read that took everything, waiting bytes read late still continue the
+    // sequence; only an empty look after the delay resolves it.
+    const std::uint8_t part1[] = {0x1b, '['};
+    const std::uint8_t part2[] = {'A'};
+    EXPECT_EQ(FeedKeyRead(decoder, part1, 2, true, 2000, out.data()), 0);
+    EXPECT_EQ(KeyDecoderWaitMs(decoder, 2010), 15);
+    ASSERT_EQ(FeedKeyRead(decoder, part2, 1, true, 2100, out.data()), 1);
+    EXPECT_EQ(out[0].key, ExtKey(ScanCode::Up));
+    EXPECT_EQ(FeedKeyRead(decoder, part1, 2, true, 3000, out.data()), 0);
+    EXPECT_EQ(ExpireKeyDecoder(decoder, 3024, keys), 0);
+    ASSERT_EQ(ExpireKeyDecoder(decoder, 3025, keys), 2);
+    EXPECT_EQ(keys[1].key, CharKey('['));
 }
 
 TEST_F(EscDelay, FromEnvironment) {

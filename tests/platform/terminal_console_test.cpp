@@ -99,7 +99,8 @@ TEST_F(TerminalConsole, FirstScreenIsOneWriteWithUnicodeGlyphs) {
     EXPECT_EQ(static_cast<long>(sent.size()), terminalOutputStats.lastBytes);
     EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(sent.find("\x1b[0;93;44m╔═ Größe ═╗"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("►  "), std::string::npos);
+    EXPECT_NE(sent.find("► "), std::string::npos);
+    EXPECT_EQ(sent.find('\0'), std::string::npos);
     EXPECT_EQ(sent.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
 }
 
@@ -117,7 +118,8 @@ TEST_F(TerminalConsole, OnlyChangedCellsAreSent) {
     PresentConsole();
     const std::string sent = Drain();
     EXPECT_EQ(terminalOutputStats.writes - start.writes, 1);
-    EXPECT_NE(sent.find("\x1b[3;5H\x1b[0;30;47mä"), std::string::npos) << sent;
+    // Position, the colours that differ from those in effect, the glyph.
+    EXPECT_NE(sent.find("\x1b[3;5H\x1b[30;47mä"), std::string::npos) << sent;
     EXPECT_EQ(sent.find("Tabelle"), std::string::npos);
     EXPECT_LT(sent.size(), 48u);
 }
@@ -156,8 +158,8 @@ TEST_F(TerminalConsole, LastColumnDoesNotLeaveTheCursorGuessing) {
     PresentConsole();
     const std::string sent = Drain();
     // After the last column the terminal's cursor is pending a wrap; the next
-    // cell gets an explicit position.
-    EXPECT_NE(sent.find("\x1b[1;80Ha\x1b[2;1Hb"), std::string::npos) << sent;
+    // cell is reached by carriage return and line feed, never by the wrap.
+    EXPECT_NE(sent.find("a\r\nb"), std::string::npos) << sent;
 }
 
 TEST_F(TerminalConsole, RestoreGivesTheTerminalBackOnce) {
@@ -221,6 +223,46 @@ TEST_F(TerminalConsole, TooSmallShowsANoticeUntilLargeEnough) {
     EXPECT_EQ(Drain(), "\x1b[0m\x1b[?25h\x1b[26;1H");  // below the grid
 }
 
+TEST_F(TerminalConsole, KeysTypedWhileTooSmallAreDroppedWithTheBell) {
+    Install();
+    Type("a");  // typed while the screen could be seen: it waits
+    EXPECT_TRUE(console.keyPressed());
+    Resize(20, 70);
+    PresentConsole();
+    const std::string notice = Drain();
+    EXPECT_NE(notice.find("Fenster zu klein"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("Strg+C beendet das Programm."), std::string::npos) << notice;
+    Type("9\r\x1b[20~");
+    EXPECT_FALSE(console.keyPressed());
+    EXPECT_EQ(Drain(), "\a");
+    Resize(25, 80);
+    PresentConsole();
+    Drain();
+    EXPECT_TRUE(console.keyPressed());
+    EXPECT_EQ(console.readKey(), CharKey('a'));
+    EXPECT_FALSE(console.keyPressed());
+    Type("x");
+    EXPECT_EQ(console.readKey(), CharKey('x'));
+}
+
+// Thirty F9s in one write while the program takes longer than the Esc delay for
+// each key: the sequence cut between two reads still counts as F9.
+TEST_F(TerminalConsole, TypedAheadSequencesSurviveASlowProgram) {
+    Install();
+    std::string burst;
+    for (int i = 0; i < 30; ++i) {
+        burst += "\x1b[20~";
+    }
+    Type(burst);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(console.readKey(), ExtKey(ScanCode::F9));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_FALSE(console.keyPressed());
+}
+
 TEST_F(TerminalConsole, DisplayModeFollowsNoColor) {
     Install();
     EXPECT_EQ(console.displayMode(), 3);
@@ -245,6 +287,30 @@ TEST_F(TerminalConsole, KeysFromTheTerminal) {
     EXPECT_EQ(console.readKey(), CharKey(KeyChar::Enter));
     Type("\x1b");  // a lone Esc comes after the delay
     EXPECT_EQ(console.readKey(), CharKey(KeyChar::Esc));
+}
+
+// Asking whether a key waits sends nothing: keys typed ahead are handled before
+// the screen is presented again, and the read that finds none presents it.
+TEST_F(TerminalConsole, KeysWaitingComeBeforeThePresentation) {
+    Install();
+    PresentConsole();
+    Drain();
+    Type("ab");
+    PutText(0, 0, "neu"_cp437, 7);
+    EXPECT_TRUE(console.keyPressed());
+    EXPECT_EQ(console.readKey(), CharKey('a'));
+    EXPECT_EQ(console.readKey(), CharKey('b'));
+    EXPECT_EQ(Drain(), "");
+    const pthread_t reader = pthread_self();
+    std::thread interrupter([reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pthread_kill(reader, SIGINT);
+    });
+    breakPending = 0;
+    EXPECT_EQ(console.readKey(), (PcKey{0, 0}));  // none waits: the screen goes out first
+    interrupter.join();
+    breakPending = 0;
+    EXPECT_NE(Drain().find("neu"), std::string::npos);
 }
 
 TEST_F(TerminalConsole, MissingCharacterBeeps) {
