@@ -465,7 +465,6 @@ TerminalAbilities TerminfoAbilities(int fd) {
     const TerminalAbilities abilities{
         .displayMode = 3,
         .colours = colours > 0 ? colours : 0,
-        .repeatCharacter = has("rep"),
         .backColourErase = tigetflag(const_cast<char*>("bce")) > 0,
         .eraseCharacters = has("ech"),
     };

@@ -412,37 +412,29 @@ void MarkShown(TerminalModel& model, int row, int column, int count, const Scree
     }
 }
 
-// Sends `count` cells that look like `cell` from the cursor: the glyph and a repeat
-// where the terminal has one and it is shorter; blanks as erased characters where
-// the terminal erases in the current background (colour display only, not
-// blinking: there an erased cell looks like a blank in any foreground).
+// Sends `count` cells that look like `cell` from the cursor; blanks as erased
+// characters where the terminal erases in the current background (colour display
+// only, not blinking: there an erased cell looks like a blank in any foreground).
+// The repeat sequence (REP) is never sent: many terminals that call themselves
+// xterm do not have it, and a repeat they drop would leave old characters showing.
 void AppendRun(Painter& p, int row, int column, int count, const ScreenCell& cell) {
     const TerminalAbilities& abilities = p.abilities;
-    const int plain = count * GlyphLength(cell.ch);
-    Sequence repeat;
-    repeat.Add("\x1b[");
-    repeat.AddNumber(count - 1);
-    repeat.Add("b");
     MarkShown(p.model, row, column, count, cell);
-    // Only a one-byte glyph is repeated: some terminals repeat nothing else.
-    if (count > 1 && abilities.repeatCharacter && GlyphLength(cell.ch) == 1 && 1 + repeat.length < plain) {
-        AppendGlyphBytes(p.out, cell.ch);
-        Append(p.out, repeat);
-    } else if (!abilities.repeatCharacter && abilities.backColourErase && abilities.eraseCharacters &&
-               abilities.displayMode == 3 && IsBlank(cell.ch) && (cell.attr & 0x80) == 0 &&
-               ((column + count == screenColumns && count > 3) || count > 8)) {
-        Sequence erase;
-        erase.Add("\x1b[");
+    const bool erase = abilities.backColourErase && abilities.eraseCharacters && abilities.displayMode == 3 &&
+                       IsBlank(cell.ch) && (cell.attr & 0x80) == 0 &&
+                       ((column + count == screenColumns && count > 3) || count > 8);
+    if (erase) {
+        Sequence sequence;
+        sequence.Add("\x1b[");
         if (column + count < screenColumns) {
-            erase.AddNumber(count);
+            sequence.AddNumber(count);
         }
-        erase.Add(column + count == screenColumns ? "K" : "X");
-        Append(p.out, erase);
+        sequence.Add(column + count == screenColumns ? "K" : "X");
+        Append(p.out, sequence);
         return;  // the cursor stays where the erasing began
-    } else {
-        for (int i = 0; i < count; ++i) {
-            AppendGlyphBytes(p.out, cell.ch);
-        }
+    }
+    for (int i = 0; i < count; ++i) {
+        AppendGlyphBytes(p.out, cell.ch);
     }
     // After the last column the terminal waits to wrap.
     p.model.cursorColumn = column + count;

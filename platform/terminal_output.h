@@ -14,7 +14,6 @@
 struct TerminalAbilities {
     int displayMode = 3;           // 3 colour, 7 monochrome
     int colours = 8;
-    bool repeatCharacter = false;  // CSI n b repeats the last character with its attribute
     bool backColourErase = false;  // erased cells take the current background
     bool eraseCharacters = false;  // CSI n X
 };

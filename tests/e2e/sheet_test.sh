@@ -50,8 +50,10 @@ e2e_expect_row 23 "                                      LEER"
 e2e_expect_row 24 ""
 e2e_expect_row 25 " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE]"
 # The cursor cell A0 is red (PC 4, terminal 41) under white; the grid is blue.
-[ "$(attr_at 3 6)" = "97 41" ] || e2e_fail "cursor cell colours $(attr_at 3 6)"
-[ "$(attr_at 3 18)" = "97 44" ] || e2e_fail "grid colours $(attr_at 3 18)"
+# Both are blank there, and a blank shows only its background: the terminal may
+# have erased it in any foreground.
+[ "$(attr_at 3 6 | cut -d' ' -f2)" = "41" ] || e2e_fail "cursor cell colours $(attr_at 3 6)"
+[ "$(attr_at 3 18 | cut -d' ' -f2)" = "44" ] || e2e_fail "grid colours $(attr_at 3 18)"
 
 # 3 in A0, A0*2 in B0: B0 shows 6 in the formula colour (PC 14, bright yellow) on
 # the cursor background, its formula stands on the indicator line in that colour.

@@ -99,7 +99,8 @@ TEST_F(TerminalConsole, FirstScreenIsOneWriteWithUnicodeGlyphs) {
     EXPECT_EQ(static_cast<long>(sent.size()), terminalOutputStats.lastBytes);
     EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(sent.find("\x1b[0;93;44m╔═ Größe ═╗"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("► "), std::string::npos);
+    // The blank after it is sent as a blank or erased with the rest of the row.
+    EXPECT_TRUE(sent.find("► ") != std::string::npos || sent.find("►\x1b[K") != std::string::npos) << sent;
     EXPECT_EQ(sent.find('\0'), std::string::npos);
     EXPECT_EQ(sent.find("\x1b[?1049h"), std::string::npos);  // no alternate screen
 }

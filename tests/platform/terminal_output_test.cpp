@@ -316,13 +316,13 @@ void FillSheetLike(ConsoleGrid& grid, int firstRow) {
 }
 
 TEST(TerminalOutput, ScrollingByOneRowMovesTheBandAndDrawsTheNewRow) {
-    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .repeatCharacter = true};
+    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
     ConsoleGrid grid;
     grid.cursorStart = 32;
     FillSheetLike(grid, 0);
     TerminalModel model;
     ForgetTerminalModel(model);
-    Emulator e(false);
+    Emulator e(abilities.backColourErase);
     e.Feed(Present(model, abilities, grid));
     FillSheetLike(grid, 1);
     const std::string down = Present(model, abilities, grid);
@@ -381,8 +381,8 @@ TEST(TerminalOutput, BytesOfSmallChanges) {
     }
 }
 
-TEST(TerminalOutput, RepeatsOnlyOneByteGlyphs) {
-    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .repeatCharacter = true};
+TEST(TerminalOutput, RunsAreSentWholeNeverAsARepeat) {
+    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
     ConsoleGrid grid;
     grid.cursorStart = 32;
     TerminalModel model;
@@ -393,8 +393,9 @@ TEST(TerminalOutput, RepeatsOnlyOneByteGlyphs) {
         grid.cells[4][column] = ScreenCell{0xCD, 0x07};  // ═
     }
     const std::string sent = Present(model, abilities, grid);
-    EXPECT_NE(sent.find("x\x1b[9b"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("xxxxxxxxxx"), std::string::npos) << sent;
     EXPECT_NE(sent.find("══════════"), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("b"), std::string::npos) << sent;
 }
 
 // Random changes of every kind the programs make, presented one after the other.
@@ -447,7 +448,7 @@ void RunRandomPresentations(const TerminalAbilities& abilities, unsigned seed) {
 
 TEST(TerminalOutput, TerminalShowsTheGridAfterRandomChanges) {
     const TerminalAbilities kinds[] = {
-        {.displayMode = 3, .colours = 256, .repeatCharacter = true, .backColourErase = true, .eraseCharacters = true},
+        {.displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true},
         {.displayMode = 3, .colours = 256},
         {.displayMode = 3, .colours = 8, .backColourErase = true, .eraseCharacters = true},
         {.displayMode = 7, .colours = 0},
@@ -455,8 +456,8 @@ TEST(TerminalOutput, TerminalShowsTheGridAfterRandomChanges) {
     };
     unsigned seed = 1;
     for (const TerminalAbilities& kind : kinds) {
-        SCOPED_TRACE(testing::Message() << "mode " << kind.displayMode << " colours " << kind.colours << " repeat "
-                                        << kind.repeatCharacter << " erase " << kind.backColourErase);
+        SCOPED_TRACE(testing::Message() << "mode " << kind.displayMode << " colours " << kind.colours << " erase "
+                                        << kind.backColourErase);
         RunRandomPresentations(kind, seed++);
     }
 }

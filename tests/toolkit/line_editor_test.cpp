@@ -163,17 +163,17 @@ TEST_F(LineEditorTest, StartColumnPlacesTheCursorBehindAFirstCharacter) {
 TEST_F(LineEditorTest, HelpKeyBelongsToTheProgram) {
     struct Case {
         bool constants;
-        int scanCode;
+        ScanCode scanCode;
         int calls;
     };
-    const Case cases[] = {{false, 104, 1}, {false, 59, 0}, {true, 59, 1}, {true, 104, 0}};
+    const Case cases[] = {{false, ScanCode::AltF1, 1}, {false, ScanCode::F1, 0}, {true, ScanCode::F1, 1}, {true, ScanCode::AltF1, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.constants << " " << c.scanCode);
+        SCOPED_TRACE(testing::Message() << c.constants << " " << int(c.scanCode));
         SetUp();
         toolkitProfile = c.constants ? ConstantsProfile(false) : SpreadsheetProfile();
         toolkitProfile.helpHook = CountHelp;
         helpCalls = 0;
-        EXPECT_EQ(Edit("ab", 11, 20, 76, {0, c.scanCode, 'x', 13}), 1);
+        EXPECT_EQ(Edit("ab", 11, 20, 76, {0, int(c.scanCode), 'x', 13}), 1);
         EXPECT_EQ(helpCalls, c.calls);
         EXPECT_EQ(std::string_view(buffer), "xab");  // editing went on
     }
