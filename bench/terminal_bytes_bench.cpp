@@ -15,6 +15,7 @@
 
 #include "chain_sheet.h"
 #include "console.h"
+#include "peer_sheet.h"
 #include "pty_console.h"
 #include "sheet_loop.h"
 #include "signals.h"
@@ -104,21 +105,6 @@ struct PeerFigures {
     long repaintBytes = 0;
 };
 
-bool OnPath(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string file = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(file.c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // Reads what the program sends until it has been quiet for quietMs; the byte count.
 long ReadUntilQuiet(int master, int quietMs) {
     long total = 0;
@@ -139,39 +125,17 @@ void SetPtySize(int fd, unsigned short rows, unsigned short columns) {
     ioctl(fd, TIOCSWINSZ, &size);
 }
 
-// The chain sheet in sc's own file format.
-std::string WriteScChainSheet() {
-    char pattern[] = "/tmp/terminal_bytes_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        return {};
-    }
-    const std::string file = std::string(pattern) + "/chain.sc";
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (out == nullptr) {
-        return {};
-    }
-    for (int column = 0; column < sheetColumns; ++column) {
-        for (int row = 0; row < sheetRows; ++row) {
-            const std::string formula = ChainFormula(column, row);
-            std::fprintf(out, "let %s = %s\n", CellName(column, row).c_str(), formula.empty() ? "1" : formula.c_str());
-        }
-    }
-    std::fclose(out);
-    return file;
-}
-
 // Runs sc over the chain sheet on an 80 x 25 pseudo-terminal: 21 Downs take the
 // cursor from row 0 to the window's last row (its 22 rows lie below three lines
 // of its own), the 22nd scrolls; then a resize away and back.
 PeerFigures MeasurePeer() {
     PeerFigures figures;
-    if (!OnPath("sc")) {
+    const std::string peer = FindPeer();
+    if (peer.empty()) {
         return figures;
     }
-    const std::string file = WriteScChainSheet();
-    if (file.empty()) {
-        return figures;
-    }
+    const std::string file = BenchFolder("terminal_bytes_bench") + "/chain.sc";
+    WriteTextFile(file, ScChainSheet(sheetColumns));
     int master = -1;
     winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
@@ -180,7 +144,7 @@ PeerFigures MeasurePeer() {
     }
     if (child == 0) {
         setenv("TERM", "xterm-256color", 1);
-        execlp("sc", "sc", file.c_str(), static_cast<char*>(nullptr));
+        execl(peer.c_str(), "sc", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     ReadUntilQuiet(master, 500);
