@@ -4,6 +4,7 @@
 // resident memory in kilobytes after the recalculation and after the saves. With "--run
 // PROGRAM ARGS..." it runs the program and prints the child's peak instead (this
 // process stays small, so the child's figure is the program's own).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,10 @@ long PeakKilobytes(int who) {
 int RunPeer(char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
+        // The peer's own messages would mix with the figures.
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
         execvp(argv[0], argv);
         _exit(127);
     }
