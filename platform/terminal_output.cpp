@@ -1,9 +1,11 @@
 // Terminal output: the grid diffed against the model of the terminal. A band of
 // rows that moved by one line is moved by the terminal (a scroll region and one
 // index or reverse index), then each cell that differs is sent with the shortest
-// cursor move, attribute change and repetition we know of.
+// cursor move, attribute change and repetition we know of; where the terminal
+// erases in the current background, a row's blanks may be erased in one go first.
 #include "terminal_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cp437.h"
@@ -66,7 +68,7 @@ struct Rendition {
     int background = -1;
 };
 
-Rendition RenditionOf(std::uint8_t attr, int displayMode, int colours) {
+constexpr Rendition RenditionOf(std::uint8_t attr, int displayMode, int colours) {
     const int foreground = attr & 7;
     const bool bright = (attr & 8) != 0;
     const int background = (attr >> 4) & 7;
@@ -242,6 +244,26 @@ void MoveCursor(TerminalModel& model, TerminalBytes& out, int row, int column) {
 
 bool IsBlank(std::uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// What a blank shows in an attribute as one number: background, underline,
+// reverse video and blinking (the colour count changes only the foreground),
+// for the colour display [0] and the monochrome one [1].
+struct BlankLooks {
+    int of[2][256];
+};
+
+constexpr BlankLooks MakeBlankLooks() {
+    BlankLooks looks{};
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int attr = 0; attr < 256; ++attr) {
+            const Rendition r = RenditionOf(static_cast<std::uint8_t>(attr), mode == 0 ? 3 : 7, 16);
+            looks.of[mode][attr] = (r.background + 1) | (r.underline ? 0x100 : 0) | (r.reverse ? 0x200 : 0) |
+                                   (r.blink ? 0x400 : 0);
+        }
+    }
+    return looks;
+}
+constexpr BlankLooks blankLooks = MakeBlankLooks();
+
 // Two cells look alike: the same glyph in the same attribute, or blanks on the
 // same background (a blank shows no foreground; on the monochrome display the
 // underline and the reverse video still show, and some consoles show blinking
@@ -253,10 +275,8 @@ bool LookAlike(const ScreenCell& a, const ScreenCell& b, const TerminalAbilities
     if (!IsBlank(a.ch) || !IsBlank(b.ch)) {
         return false;
     }
-    const Rendition ra = RenditionOf(a.attr, abilities.displayMode, abilities.colours);
-    const Rendition rb = RenditionOf(b.attr, abilities.displayMode, abilities.colours);
-    return ra.background == rb.background && ra.underline == rb.underline && ra.reverse == rb.reverse &&
-           ra.blink == rb.blink;
+    const int mode = abilities.displayMode == 7 ? 1 : 0;
+    return blankLooks.of[mode][a.attr] == blankLooks.of[mode][b.attr];
 }
 
 // One presentation: the model it updates, what the terminal can do, the grid it
@@ -355,16 +375,33 @@ void ScrollBand(TerminalModel& model, TerminalBytes& out, const Band& band) {
     model.cursorColumn = 0;
 }
 
-// The cell as it will be sent: a blank that looks the same in the attribute in
-// effect keeps that attribute, so that no change is needed for it.
+// The attribute a blank at `column` is sent in: the one in effect when the blank
+// looks the same in it (no change needed), else the one of the next glyph after
+// the blanks like it when it looks the same there (one change serves both), else
+// its own.
+std::uint8_t BlankAttribute(const Painter& p, int row, int column) {
+    const ScreenCell blank{' ', p.grid.cells[row][column].attr};
+    if (p.model.attribute >= 0 &&
+        LookAlike(blank, ScreenCell{' ', static_cast<std::uint8_t>(p.model.attribute)}, p.abilities)) {
+        return static_cast<std::uint8_t>(p.model.attribute);
+    }
+    int next = column + 1;
+    while (next < screenColumns && IsBlank(p.grid.cells[row][next].ch) &&
+           LookAlike(p.grid.cells[row][next], blank, p.abilities)) {
+        ++next;
+    }
+    if (next < screenColumns && !IsBlank(p.grid.cells[row][next].ch) &&
+        LookAlike(blank, ScreenCell{' ', p.grid.cells[row][next].attr}, p.abilities)) {
+        return p.grid.cells[row][next].attr;
+    }
+    return blank.attr;
+}
+
+// The cell as it will be sent: a blank as a space in the attribute above.
 ScreenCell CellToSend(const Painter& p, int row, int column) {
     ScreenCell cell = p.grid.cells[row][column];
     if (IsBlank(cell.ch)) {
-        cell.ch = ' ';
-        if (p.model.attribute >= 0 &&
-            LookAlike(cell, ScreenCell{' ', static_cast<std::uint8_t>(p.model.attribute)}, p.abilities)) {
-            cell.attr = static_cast<std::uint8_t>(p.model.attribute);
-        }
+        cell = ScreenCell{' ', BlankAttribute(p, row, column)};
     }
     return cell;
 }
@@ -405,6 +442,13 @@ bool RewriteGap(Painter& p, int row, int column) {
     return true;
 }
 
+// Puts the cursor on the cell, over the cells before it or by a move.
+void ReachCell(Painter& p, int row, int column) {
+    if (!RewriteGap(p, row, column)) {
+        MoveCursor(p.model, p.out, row, column);
+    }
+}
+
 void MarkShown(TerminalModel& model, int row, int column, int count, const ScreenCell& cell) {
     for (int c = column; c < column + count; ++c) {
         model.shown[row][c] = cell;
@@ -412,27 +456,38 @@ void MarkShown(TerminalModel& model, int row, int column, int count, const Scree
     }
 }
 
-// Sends `count` cells that look like `cell` from the cursor; blanks as erased
-// characters where the terminal erases in the current background (colour display
-// only, not blinking: there an erased cell looks like a blank in any foreground).
+// Blanks in this attribute can be erased: the terminal erases in the current
+// background, and on the colour display an erased cell then looks like a blank in
+// any foreground (not when blinking, which some consoles show as a bright background).
+bool Erasable(const TerminalAbilities& abilities, std::uint8_t attr) {
+    return abilities.backColourErase && abilities.eraseCharacters && abilities.displayMode == 3 &&
+           (attr & 0x80) == 0;
+}
+
+// Erases `count` cells from the cursor in the attribute in effect (to the end of
+// the line when they reach the last column); the cursor stays where it was.
+void AppendErase(Painter& p, int row, int column, int count) {
+    MarkShown(p.model, row, column, count, ScreenCell{' ', static_cast<std::uint8_t>(p.model.attribute)});
+    Sequence sequence;
+    sequence.Add("\x1b[");
+    if (column + count < screenColumns) {
+        sequence.AddNumber(count);
+    }
+    sequence.Add(column + count == screenColumns ? "K" : "X");
+    Append(p.out, sequence);
+}
+
+// Sends `count` cells that look like `cell` from the cursor; long runs of blanks
+// as erased characters where the terminal can erase them.
 // The repeat sequence (REP) is never sent: many terminals that call themselves
 // xterm do not have it, and a repeat they drop would leave old characters showing.
 void AppendRun(Painter& p, int row, int column, int count, const ScreenCell& cell) {
-    const TerminalAbilities& abilities = p.abilities;
-    MarkShown(p.model, row, column, count, cell);
-    const bool erase = abilities.backColourErase && abilities.eraseCharacters && abilities.displayMode == 3 &&
-                       IsBlank(cell.ch) && (cell.attr & 0x80) == 0 &&
-                       ((column + count == screenColumns && count > 3) || count > 8);
-    if (erase) {
-        Sequence sequence;
-        sequence.Add("\x1b[");
-        if (column + count < screenColumns) {
-            sequence.AddNumber(count);
-        }
-        sequence.Add(column + count == screenColumns ? "K" : "X");
-        Append(p.out, sequence);
-        return;  // the cursor stays where the erasing began
+    if (IsBlank(cell.ch) && Erasable(p.abilities, cell.attr) &&
+        ((column + count == screenColumns && count > 3) || count > 8)) {
+        AppendErase(p, row, column, count);
+        return;
     }
+    MarkShown(p.model, row, column, count, cell);
     for (int i = 0; i < count; ++i) {
         AppendGlyphBytes(p.out, cell.ch);
     }
@@ -447,21 +502,110 @@ void SetAttribute(Painter& p, std::uint8_t attr) {
     }
 }
 
-void AppendRowChanges(Painter& p, int row) {
-    int column = 0;
-    while (column < screenColumns) {
+// Sends the cells of [from, to) on the row that differ from what the terminal shows.
+void AppendCells(Painter& p, int row, int from, int to) {
+    int column = from;
+    while (column < to) {
         if (!Differs(p, row, row, column)) {
             ++column;
             continue;
         }
-        if (!RewriteGap(p, row, column)) {
-            MoveCursor(p.model, p.out, row, column);
-        }
+        ReachCell(p, row, column);
         const ScreenCell cell = CellToSend(p, row, column);
         SetAttribute(p, cell.attr);
-        const int count = RunLength(p, row, column, cell);
+        const int count = std::min(RunLength(p, row, column, cell), to - column);
         AppendRun(p, row, column, count, cell);
         column += count;
+    }
+}
+
+// Columns [first, last] of a row: the differing blanks of one background, the
+// one most of them share, from the first of them to the last.
+struct Span {
+    int first = 0;
+    int last = -1;
+};
+
+Span ErasableSpan(const Painter& p, int row) {
+    int count[8] = {};
+    Span spans[8];
+    for (int column = 0; column < screenColumns; ++column) {
+        const ScreenCell cell = p.grid.cells[row][column];
+        if (!IsBlank(cell.ch) || !Erasable(p.abilities, cell.attr) || !Differs(p, row, row, column)) {
+            continue;
+        }
+        const int background = (cell.attr >> 4) & 7;
+        if (count[background]++ == 0) {
+            spans[background].first = column;
+        }
+        spans[background].last = column;
+    }
+    int best = 0;
+    for (int background = 1; background < 8; ++background) {
+        best = count[background] > count[best] ? background : best;
+    }
+    return spans[best];
+}
+
+// What a trial that may be undone changes: the row's model, the attribute, the
+// cursor and the bytes.
+struct RowState {
+    ScreenCell shown[screenColumns];
+    bool stale[screenColumns];
+    int attribute;
+    bool cursorKnown;
+    int cursorRow;
+    int cursorColumn;
+    int length;
+};
+
+void SaveRow(const Painter& p, int row, RowState& state) {
+    std::memcpy(state.shown, p.model.shown[row], sizeof state.shown);
+    std::memcpy(state.stale, p.model.stale[row], sizeof state.stale);
+    state.attribute = p.model.attribute;
+    state.cursorKnown = p.model.cursorKnown;
+    state.cursorRow = p.model.cursorRow;
+    state.cursorColumn = p.model.cursorColumn;
+    state.length = p.out.length;
+}
+
+void RestoreRow(Painter& p, int row, const RowState& state) {
+    std::memcpy(p.model.shown[row], state.shown, sizeof state.shown);
+    std::memcpy(p.model.stale[row], state.stale, sizeof state.stale);
+    p.model.attribute = state.attribute;
+    p.model.cursorKnown = state.cursorKnown;
+    p.model.cursorRow = state.cursorRow;
+    p.model.cursorColumn = state.cursorColumn;
+    p.out.length = state.length;
+}
+
+// The row with the span erased first, so that its blanks need no drawing and
+// the cells between them are reached by moving the cursor.
+void AppendRowErasingSpan(Painter& p, int row, const Span& span) {
+    AppendCells(p, row, 0, span.first);
+    ReachCell(p, row, span.first);
+    SetAttribute(p, BlankAttribute(p, row, span.first));
+    AppendErase(p, row, span.first, span.last + 1 - span.first);
+    AppendCells(p, row, span.first, screenColumns);
+}
+
+// The row's changes cell by cell, or with a span of blanks erased first when
+// that is shorter.
+void AppendRowChanges(Painter& p, int row) {
+    const Span span = ErasableSpan(p, row);
+    if (span.last - span.first < 3) {
+        AppendCells(p, row, 0, screenColumns);
+        return;
+    }
+    RowState before;
+    SaveRow(p, row, before);
+    AppendCells(p, row, 0, screenColumns);
+    const int plain = p.out.length - before.length;
+    RestoreRow(p, row, before);
+    AppendRowErasingSpan(p, row, span);
+    if (p.out.length - before.length >= plain) {
+        RestoreRow(p, row, before);
+        AppendCells(p, row, 0, screenColumns);
     }
 }
 

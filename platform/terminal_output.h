@@ -1,7 +1,7 @@
 // Terminal output: the model of what the terminal shows and the diff that brings
 // it to the grid in few bytes (a band of rows moved by the terminal's own
 // scrolling, relative cursor moves, attribute changes by difference, repeated
-// cells). It does no I/O. Rows and columns are 0-based grid positions.
+// cells, blanks erased). It does no I/O. Rows and columns are 0-based grid positions.
 #pragma once
 
 #include <cstdint>

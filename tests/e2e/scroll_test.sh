@@ -2,7 +2,9 @@
 # Scrolling in a real terminal under each terminal type the programs are used
 # with: long random runs of moving keys over the chain sheet (Down and Up that
 # scroll the window by one row, with some page and column moves among them),
-# then the pane compared cell for cell with the grid the program handed over.
+# then the pane compared cell for cell with the grid the program handed over;
+# in some runs after the whole screen was drawn anew (a window made too small and
+# large again).
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -33,7 +35,7 @@ wait_quiet() {
 }
 
 run_term() {
-    local term=$1 seed=$2 colours dump="$WORK/screen.$1.$2" sent=0 burst keys
+    local term=$1 seed=$2 repaint=${3:-} colours dump="$WORK/screen.$1.$2" sent=0 burst keys
     colours=$(tput -T "$term" colors 2>/dev/null) || colours=0
     [ "$colours" -ge 0 ] 2>/dev/null || colours=0
     E2E_TERM=$term
@@ -54,6 +56,13 @@ run_term() {
         [ $((RANDOM % 3)) = 0 ] && sleep 0.05
     done
     wait_quiet || e2e_fail "$term: the screen did not settle"
+    if [ -n "$repaint" ]; then
+        e2e_tmux resize-window -t "$E2E_SESSION" -x 70 -y 20
+        e2e_wait_for "Fenster zu klein" || e2e_fail "$term: no notice in a small window"
+        e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25
+        e2e_wait_for "F[15875]" || e2e_fail "$term: the sheet did not come back"
+        wait_quiet || e2e_fail "$term: the screen did not settle after the repaint"
+    fi
     e2e_keys F8
     e2e_eventually "[ -s '$dump' ]" || e2e_fail "$term: no screen handed over"
     sleep 0.3
@@ -67,4 +76,7 @@ for term in xterm-256color tmux-256color screen linux vt100; do
 done
 run_term xterm-256color 2
 run_term linux 3
+for term in xterm-256color tmux-256color linux vt100; do
+    run_term "$term" 4 repaint
+done
 echo "scroll: ok"

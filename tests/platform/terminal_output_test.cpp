@@ -398,6 +398,76 @@ TEST(TerminalOutput, RunsAreSentWholeNeverAsARepeat) {
     EXPECT_EQ(sent.find("b"), std::string::npos) << sent;
 }
 
+// The final bytes of the control sequences in the output, in order.
+std::string SequenceFinals(const std::string& bytes) {
+    std::string finals;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == '\x1b' && bytes[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < bytes.size() &&
+                   ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?')) {
+                ++end;
+            }
+            if (end < bytes.size()) {
+                finals += bytes[end];
+            }
+            i = end;
+        }
+    }
+    return finals;
+}
+
+struct RepaintCase {
+    const char* name;
+    TerminalAbilities abilities;
+    bool blinking;         // every cell blinks
+    const char* sheetRow;  // what the first sheet row is sent as; null: no erasing at all
+};
+
+// A screen drawn from nothing (after a resize): where the terminal erases in the
+// background, each row's blanks are erased in one go and the cursor moves over
+// them; elsewhere every cell is written.
+TEST(TerminalOutput, RepaintErasesTheBlanksOfEachRowWhereTheTerminalCan) {
+    constexpr TerminalAbilities erasing{
+        .displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
+    const RepaintCase cases[] = {
+        {"back-colour erase", erasing, false,
+         "007║\x1b[93;44m99\x1b[73X\x1b[10C00\x1b[10C11\x1b[10C22\x1b[10C33\x1b[10C44\x1b[10C55 "
+         "\x1b[30;47m║\r\n"},
+        {"no back-colour erase", {.displayMode = 3, .colours = 256, .eraseCharacters = true}, false, nullptr},
+        {"blinking blanks", erasing, true, nullptr},
+        {"monochrome",
+         {.displayMode = 7, .colours = 8, .backColourErase = true, .eraseCharacters = true},
+         false,
+         nullptr},
+    };
+    for (const RepaintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleGrid grid;
+        grid.cursorStart = 32;
+        FillSheetLike(grid, 7);
+        for (auto& row : grid.cells) {
+            for (ScreenCell& cell : row) {
+                cell.attr = static_cast<std::uint8_t>(cell.attr | (c.blinking ? 0x80 : 0));
+            }
+        }
+        TerminalModel model;
+        ForgetTerminalModel(model);
+        Emulator e(c.abilities.backColourErase);
+        const std::string sent = Present(model, c.abilities, grid);
+        e.Feed(sent);
+        ExpectShowsGrid(e, grid, c.abilities);
+        const std::string finals = SequenceFinals(sent);
+        EXPECT_EQ(finals.find('b'), std::string::npos) << sent;
+        if (c.sheetRow == nullptr) {
+            EXPECT_EQ(finals.find_first_of("XK"), std::string::npos) << sent;
+        } else {
+            EXPECT_NE(sent.find(c.sheetRow), std::string::npos) << sent;
+            EXPECT_EQ(sent.find("  "), std::string::npos) << sent;
+        }
+    }
+}
+
 // Random changes of every kind the programs make, presented one after the other.
 void RunRandomPresentations(const TerminalAbilities& abilities, unsigned seed) {
     std::mt19937 random(seed);
@@ -411,7 +481,7 @@ void RunRandomPresentations(const TerminalAbilities& abilities, unsigned seed) {
     Emulator e(abilities.backColourErase);
     int first = 0;
     for (int step = 0; step < 400; ++step) {
-        switch (pick(5)) {
+        switch (pick(7)) {
         case 0:
         case 1:  // the window moves by one row
             first = std::max(0, first + (pick(2) == 0 ? 1 : -1));
@@ -431,6 +501,23 @@ void RunRandomPresentations(const TerminalAbilities& abilities, unsigned seed) {
             }
             break;
         }
+        case 4: {  // a box of blanks with some glyphs in it, as a dialog draws it
+            const int top = pick(screenRows);
+            const int bottom = std::min(screenRows, top + pick(8) + 1);
+            const int left = pick(screenColumns);
+            const int right = std::min(screenColumns, left + pick(50) + 4);
+            const std::uint8_t attr = attrs[pick(10)];
+            for (int row = top; row < bottom; ++row) {
+                for (int column = left; column < right; ++column) {
+                    grid.cells[row][column] = ScreenCell{pick(4) == 0 ? chars[pick(10)] : std::uint8_t{' '}, attr};
+                }
+            }
+            break;
+        }
+        case 5:  // the terminal was resized: it is cleared and everything is drawn
+            e.Feed("\x1b[0m\x1b[H\x1b[2J");
+            ForgetTerminalModel(model);
+            break;
         default:  // the cursor
             grid.cursorRow = pick(screenRows);
             grid.cursorColumn = pick(screenColumns + 1);
