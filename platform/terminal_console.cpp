@@ -173,6 +173,9 @@ void PresentTerminal() {
     if (!term.shownValid) {
         Append("\x1b[0m\x1b[H\x1b[2J");
         ForgetTerminalState();
+        term.model.cursorKnown = true;  // at home after the clear
+        term.model.cursorRow = 0;
+        term.model.cursorColumn = 0;
     }
     AppendGridChanges(term.model, term.abilities, consoleGrid, output);
     term.shownValid = true;
