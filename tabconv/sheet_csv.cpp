@@ -113,8 +113,9 @@ std::string_view CsvProblemText(CsvProblem problem) {
 bool FieldText(std::string_view utf8, std::string& cp437) {
     std::string oneLine;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const bool lineBreak = utf8[i] == '\r' || utf8[i] == '\n';
-        oneLine += lineBreak ? ' ' : utf8[i];
+        // A cell holds one line: line breaks and tabs become blanks.
+        const bool blank = utf8[i] == '\r' || utf8[i] == '\n' || utf8[i] == '\t';
+        oneLine += blank ? ' ' : utf8[i];
         if (utf8.compare(i, 2, "\r\n") == 0) {
             ++i;
         }

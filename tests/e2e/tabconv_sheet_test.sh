@@ -40,4 +40,7 @@ expected=$(printf 'Artikel,Menge,Preis,Summe\r\n"Öl, fein",4,2.5,10\r\n')
 [ "$("$BIN/tabconv" export PREISE.TAB)" = "$expected" ] || e2e_fail "export: $("$BIN/tabconv" export PREISE.TAB | od -c)"
 expected=$(printf 'Artikel,Menge,Preis,Summe\r\n"Öl, fein",4,2.5,=B1*C1\r\n')
 [ "$("$BIN/tabconv" export PREISE.TAB --formulas)" = "$expected" ] || e2e_fail "export with formulas"
+# An export that cannot be written is a failure, never a silent success.
+"$BIN/tabconv" export PREISE.TAB >/dev/full 2>err.txt && e2e_fail "an export into a full disk passed"
+grep -qF "Ausgabe nicht geschrieben" err.txt || e2e_fail "no message for the lost export: $(cat err.txt)"
 echo "tabconv with the sheet: ok"

@@ -154,12 +154,12 @@ TEST_F(TabconvTest, ExportOfAnEmptySheetIsEmptyAndMissingFilesAreNamed) {
               "tabconv: " + Path("FREMD.TAB") + ": Es ist keine Datei von RINDO!\n");
 }
 
-TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksUmlautsAndEmptyFields) {
+TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksTabsUmlautsAndEmptyFields) {
     WriteFile("in.csv",
               "\xEF\xBB\xBF"
               "Name,Betrag,Notiz\r\n"
               "\"Müller, Hans\",12.5,\"Zeile eins\r\nZeile zwei\"\r\n"
-              "Größe,,\"sagt \"\"hallo\"\"\"\r\n"
+              "Größe,,\"sagt \"\"hallo\"\"\tdann\"\r\n"
               ",= B1 * 2,'007\r\n");
     const Outcome run = Tabconv({"import", Path("in.csv"), Path("NEU.TAB")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -177,7 +177,7 @@ TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksUmlautsAndEmptyFields) {
         {Index("B3"), CellKind::Formula, "25", " B1 * 2"},
         {Index("C0"), CellKind::Text, "Notiz", ""},
         {Index("C1"), CellKind::Text, "Zeile eins Zeile zwei", ""},
-        {Index("C2"), CellKind::Text, "sagt \"hallo\"", ""},
+        {Index("C2"), CellKind::Text, "sagt \"hallo\" dann", ""},
         {Index("C3"), CellKind::Text, "007", ""},
     };
     EXPECT_EQ(Cells(), expected);
