@@ -45,6 +45,7 @@ constexpr std::string_view helpText =
     "  recalc   lädt die Tabelle, berechnet jede Formel einmal neu (wie F9, im\n"
     "           Winkelmodus der Datei) und speichert sie.\n"
     "\n"
+    "Nach -- ist jedes Argument ein Dateiname, auch eines mit \"-\" vorn.\n"
     "Dateinamen sind Pfade dieses Systems. Gespeichert wird wie in RINDO über eine\n"
     "temporäre Datei daneben; die alte Datei bleibt bei einem Fehler erhalten.\n"
     "Rückgabewert: 0 erledigt, 1 abgelehnt oder Fehler (Meldung auf der\n"
@@ -113,10 +114,16 @@ struct Arguments {
 };
 
 // False with the message in err when an option is unknown or its value wrong.
+// After "--" every argument is a file name.
 bool ParseArguments(std::span<const std::string_view> args, Arguments& parsed, std::string& err) {
+    bool namesOnly = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--formulas") {
+        if (namesOnly) {
+            parsed.files.emplace_back(arg);
+        } else if (arg == "--") {
+            namesOnly = true;
+        } else if (arg == "--formulas") {
             parsed.formulas = true;
         } else if (arg == "--force") {
             parsed.force = true;
@@ -199,7 +206,8 @@ constexpr Command commands[] = {{"export", 1}, {"import", 2}, {"recalc", 1}};
 }  // namespace
 
 int RunTabconv(std::span<const std::string_view> args, std::string& out, std::string& err) {
-    if (std::any_of(args.begin(), args.end(), [](std::string_view a) { return a == "--help" || a == "-h"; })) {
+    const auto options = std::find(args.begin(), args.end(), "--");
+    if (std::any_of(args.begin(), options, [](std::string_view a) { return a == "--help" || a == "-h"; })) {
         out += helpText;
         return exitDone;
     }

@@ -149,6 +149,10 @@ TEST_F(TabconvTest, ExportOfAnEmptySheetIsEmptyAndMissingFilesAreNamed) {
     const Outcome missing = Tabconv({"export", Path("FEHLT.TAB")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "tabconv: " + Path("FEHLT.TAB") + ": Datei existiert nicht\n");
+    // Behind "--" a name that looks like an option is a name.
+    const Outcome named = Tabconv({"export", "--", "-h"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, "tabconv: -h: Datei existiert nicht\n");
     WriteFile("FREMD.TAB", "no sheet at all");
     EXPECT_EQ(Tabconv({"export", Path("FREMD.TAB")}).err,
               "tabconv: " + Path("FREMD.TAB") + ": Es ist keine Datei von RINDO!\n");
