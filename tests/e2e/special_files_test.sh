@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Files named from outside that are no regular files: a FIFO as the help file, as the
-# printer (PRN) and as the screen hand-over (MORVEL_SCREEN), nobody at its other end.
-# The spreadsheet answers at once with the message it has for an unreadable file or
-# an unready printer, or ends as asked, and goes on taking keys.
+# A FIFO with nobody at its other end as the help file, as the printer (PRN) and as
+# the screen dump (MORVEL_SCREEN): the spreadsheet never waits on it. Help shows its
+# open error, printing shows "Drucker nicht in Ordnung!", leaving ends normally, and
+# the sheet takes keys again afterwards.
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
@@ -52,7 +52,7 @@ e2e_eventually '! e2e_capture | grep -qF "Drucker nicht in Ordnung!"' || e2e_fai
 e2e_eventually '! e2e_capture | grep -qF "GanzeTabelle"' || e2e_fail "the print menu stayed"
 expect_going_on "the printer FIFO"
 
-# MORVEL_SCREEN names a FIFO that nobody reads: the program still ends when asked.
+# MORVEL_SCREEN names a FIFO that nobody reads: F8 still ends the program.
 mkfifo "$WORK/screen"
 start_sheet "MORVEL_SCREEN='$WORK/screen'"
 e2e_keys F8
