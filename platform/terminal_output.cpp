@@ -1,8 +1,8 @@
 // Terminal output: the grid diffed against the model of the terminal. A band of
 // rows that moved by one line is moved by the terminal (a scroll region and one
 // index or reverse index), then each cell that differs is sent with the shortest
-// cursor move, attribute change and repetition we know of; where the terminal
-// erases in the current background, a row's blanks may be erased in one go first.
+// cursor move and attribute change we know of; where the terminal erases in the
+// current background, a row's blanks may be erased in one go first.
 #include "terminal_output.h"
 
 #include <algorithm>

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "cp437.h"
+
 inline constexpr int sheetColumns = 126;
 inline constexpr int sheetRows = 126;
 inline constexpr int cellCount = sheetColumns * sheetRows;  // 15876 slots
@@ -173,8 +175,10 @@ Cell* CellAt(int index);
 // The slot's kind, Empty for an empty slot.
 CellKind KindAt(int index);
 
-// StoreCell's result when a number has no text of the cell width (FitNumberText 0).
+// StoreCell's result when a number has no text of the cell width (FitNumberText 0),
+// and what the user is told then.
 inline constexpr int storeNumberTooWide = -1;
+inline constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_cp437;
 
 // Replaces the slot's content by a new cell of the given kind: the entry path of a
 // typed cell. `display` is the caller's buffer (at least numberTextCapacity bytes);

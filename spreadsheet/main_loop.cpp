@@ -35,7 +35,6 @@ MainLoopState mainLoop;
 namespace {
 
 constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
-constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";

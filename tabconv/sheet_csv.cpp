@@ -271,7 +271,7 @@ bool ImportCsv(std::string_view csv, int width, ImportRefusal& refusal) {
         const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
                                      formula ? cell.text : std::string(), cell.kind);
         if (stored == storeNumberTooWide) {
-            return Refuse(refusal, *cell.field, Cp437ToUtf8("Zahl paßt nicht in die Zellbreite!"_cp437));
+            return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
         }
         if (stored == 0) {
             return Refuse(refusal, *cell.field, "Unzureichender Speicher");

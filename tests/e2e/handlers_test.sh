@@ -7,9 +7,7 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 QUESTION="Programm abbrechen [ESC:ABBROCH] (J/N)"
 

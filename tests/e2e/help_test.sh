@@ -8,9 +8,7 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 # Started directly, PELKAN unset: the help file is found beside the program.
 e2e_start "cd '$WORK' && env -u PELKAN PATH=/usr/bin:/bin '$BIN/rindo' /c"

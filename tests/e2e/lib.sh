@@ -20,6 +20,13 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# Makes the scratch folder WORK of this script and goes there.
+e2e_enter_work_dir() {
+    WORK="$E2E_DIR/work"
+    mkdir -p "$WORK"
+    cd "$WORK" || exit 1
+}
+
 # Starts CMD (one shell command line) in a fresh 80 x 25 session. Its exit status
 # goes to a file, and the pane stays after it ends so its last screen can be read.
 e2e_start() {

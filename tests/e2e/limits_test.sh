@@ -6,9 +6,7 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 # 650 bytes, above a limit of one 512-byte block; reading is not limited.
 e2e_sheet_file "$WORK/GROSS.TAB" 50

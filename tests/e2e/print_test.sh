@@ -6,9 +6,7 @@ BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
 # The programs run in a folder of their own (sheets and printouts land there).
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 # The sheet: A0 Hallo, B0 ÄÖÜ (code page 437 8E 99 9A), A1 Welt; printed whole with
 # the start-up options (6 columns of 13 per strip, the row number in 5).

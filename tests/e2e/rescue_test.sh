@@ -7,9 +7,7 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 # Starts rindo in the folder and stores 7*6 in A0; PID is its process id.
 start_modified() {

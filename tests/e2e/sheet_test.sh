@@ -32,9 +32,7 @@ attr_at() {
 
 zeros() { head -c "$1" /dev/zero; }
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 # Start-up: frame, column names, row numbers, tags, the empty cursor cell, menu bar.
 e2e_start "cd '$WORK' && '$BIN/rindo' /c"

@@ -6,9 +6,7 @@ set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
 
-WORK="$E2E_DIR/work"
-mkdir -p "$WORK"
-cd "$WORK" || exit 1
+e2e_enter_work_dir
 
 printf 'Artikel,Menge,Preis,Summe\r\n"Öl, fein",3,2.5,=B1*C1\r\n' >preise.csv
 "$BIN/tabconv" import preise.csv PREISE.TAB || e2e_fail "the import failed"
