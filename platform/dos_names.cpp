@@ -145,10 +145,19 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// fsync, told to the test's probe when one is set.
+int SyncToDisk(int fd, SaveSync what) {
+    const int result = fsync(fd);
+    if (saveFault.syncProbe != nullptr) {
+        saveFault.syncProbe(what, fd);
+    }
+    return result;
+}
+
 void SyncDirectory(const std::string& directory) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        fsync(fd);
+        SyncToDisk(fd, SaveSync::Directory);
         close(fd);
     }
 }
@@ -167,7 +176,7 @@ bool FillTemporary(int fd, const SaveContent& content, mode_t mode) {
     if (fchmod(fd, mode) != 0) {
         return false;
     }
-    if (InjectedFault(SaveStep::Flush) || fsync(fd) != 0) {
+    if (InjectedFault(SaveStep::Flush) || SyncToDisk(fd, SaveSync::File) != 0) {
         return false;
     }
     return true;

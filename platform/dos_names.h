@@ -46,11 +46,14 @@ extern DeviceErrorHandler deviceErrorHandler;
 
 // Test seam: makes one step of the next safe saves fail with an errno value.
 enum class SaveStep { None, CreateTemporary, Write, Flush, Close, Rename };
+enum class SaveSync { File, Directory };
 struct SaveFault {
     SaveStep step = SaveStep::None;
     int error = 0;        // errno value the step fails with
     bool killed = false;  // the process is killed with SIGKILL at the step instead
     bool named = false;   // as on a file system without unnamed temporaries
+    // Told of each sync the save makes, right after it, with the descriptor synced.
+    void (*syncProbe)(SaveSync what, int fd) = nullptr;
 };
 extern SaveFault saveFault;
 

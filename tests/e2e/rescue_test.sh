@@ -2,7 +2,8 @@
 # Rescue files and killed saves: a folder entry of the rescue name does not stop the
 # rescue of a hang-up; a second SIGTERM while the first one's notice stands still
 # writes the modified sheet to a rescue file; a save killed half-way (SIGKILL at its
-# flush, by strace, skipped without it) leaves the old file and nothing else.
+# flush, by strace, skipped without it) leaves the old file and nothing else; a whole
+# save syncs the new file before its rename and the folder after it (by strace).
 set -u
 BIN=$(cd "${1:?bin directory}" && pwd)
 . "$(dirname "$0")/lib.sh"
@@ -70,7 +71,24 @@ if command -v strace >/dev/null; then
     [ "$status" = 137 ] || e2e_fail "rindo ended with $status, not by SIGKILL"
     cmp "$WORK/ALT.TAB" "$E2E_DIR/original" >&2 || e2e_fail "the old file was changed"
     [ "$(ls -A "$WORK")" = "ALT.TAB" ] || e2e_fail "left by the killed save: $(ls -A "$WORK")"
+
+    # A whole save over the old file: the new file is synced before it is renamed over
+    # the old one, and its folder after that. strace -y shows each descriptor's path.
+    start_modified "strace -f -y -o '$E2E_DIR/trace' -e trace=fsync,rename,renameat,renameat2,linkat"
+    e2e_leave_saving "alt"
+    e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
+    e2e_text "J"
+    status=$(e2e_wait_exit) || e2e_fail "rindo did not end after its save"
+    [ "$status" = 0 ] || e2e_fail "rindo ended with $status after its save"
+    folder=$(realpath "$WORK")
+    line_of() { grep -n -E "$1" "$E2E_DIR/trace" | head -1 | cut -d: -f1; }
+    renamed=$(line_of 'rename[a-z0-9]*\(.*, "(.*/)?ALT\.TAB"(, [^)]*)?\) += 0')
+    file_synced=$(line_of 'fsync\([0-9]+<'"$folder"'/[^>]+>(\(deleted\))?\) += 0')
+    folder_synced=$(line_of 'fsync\([0-9]+<'"$folder"'>\) += 0')
+    [ -n "$renamed" ] && [ -n "$file_synced" ] && [ -n "$folder_synced" ] &&
+        [ "$file_synced" -lt "$renamed" ] && [ "$renamed" -lt "$folder_synced" ] ||
+        e2e_fail "file sync ${file_synced:-none}, rename ${renamed:-none}, folder sync ${folder_synced:-none}: $(cat "$E2E_DIR/trace")"
 else
-    echo "no strace: the killed save is not tried"
+    echo "no strace: the killed save and the order of its syncs are not tried"
 fi
 echo "rescue: ok"

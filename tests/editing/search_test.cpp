@@ -337,6 +337,26 @@ TEST_F(TextSearchTest, CtrlLWalksTheMatchesAndGlobalWrapsToA0) {
     EXPECT_EQ(Beeps(), 0);
 }
 
+// Each lap over the sheet wraps back to A0, and so does a new search after one that
+// already wrapped.
+TEST_F(TextSearchTest, GlobalSearchWrapsOnEveryLap) {
+    CursorTo("A0");
+    Run({ctrlL, ctrlL, ctrlL, ctrlL, ctrlL, ctrlL, esc});
+    const char* const found[] = {"A0", "B3", "C5", "A0", "B3", "C5", "A0"};
+    ASSERT_EQ(reads.size(), std::size(found));
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].cursorIndex, Index(found[i]));
+    }
+    reads.clear();
+    CursorTo("C5");
+    Run({ctrlL, esc});
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("C5"));
+    EXPECT_EQ(reads[1].cursorIndex, Index("A0"));
+    EXPECT_EQ(Beeps(), 0);
+}
+
 TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
     searchOptions.global = false;
     CursorTo("B3");
@@ -586,6 +606,19 @@ TEST_F(SearchTest, ConfirmedReplaceAsksAndEscStopsAtTheFoundCell) {
     EXPECT_EQ(sheetView.index, Index("A0"));  // Esc leaves the cursor where it stopped
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(Beeps(), 0);
+}
+
+// No at the question passes over the whole found text, not only its first character.
+TEST_F(SearchTest, NoAtTheQuestionSkipsTheWholeFoundText) {
+    Put("A0", "aaa");
+    searchOptions.global = false;
+    ReplaceBy("aa", "b");
+    CursorTo("A0");
+    Run({'n', enter});
+    EXPECT_EQ(Display("A0"), "aaa");
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[1].Row(24)), std::string(27, ' ') + "0 Male gewechselt. (OK?)");
 }
 
 TEST_F(SearchTest, ConfirmedReplaceOnOtherCellsGoesBackToTheStartWhenDone) {

@@ -337,6 +337,50 @@ TEST_F(DosNames, NewFileIsCreatedOnlyWhereNoEntryHasTheName) {
     EXPECT_TRUE(reported.empty());
 }
 
+// The syncs a save made: which, the inode synced and what the target held then.
+struct SeenSync {
+    SaveSync what;
+    ino_t inode;
+    std::string target;
+};
+std::vector<SeenSync> seenSyncs;
+fs::path syncTarget;
+
+void RecordSync(SaveSync what, int fd) {
+    struct stat info {};
+    EXPECT_EQ(fstat(fd, &info), 0);
+    seenSyncs.push_back({what, info.st_ino, fs::exists(syncTarget) ? Contents(syncTarget) : "<none>"});
+}
+
+// The new file reaches the disk before it takes the target's name, and its folder
+// after, so that a power loss just after the save cannot bring the old file back.
+TEST_F(DosNames, SaveSyncsTheFileBeforeItsRenameAndTheFolderAfterIt) {
+    syncTarget = root / "SYNC.TAB";
+    struct stat folder {};
+    ASSERT_EQ(stat(root.c_str(), &folder), 0);
+    for (const SaveMode how : {SaveMode::Replace, SaveMode::CreateNew}) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::string(how == SaveMode::Replace ? "replace" : "new") + (named ? " named" : " unnamed"));
+            fs::remove(syncTarget);
+            if (how == SaveMode::Replace) {
+                WriteText(syncTarget, "old content");
+            }
+            seenSyncs.clear();
+            saveFault = {.named = named, .syncProbe = RecordSync};
+            ASSERT_TRUE(SaveDosFile("D:SYNC.TAB", Bytes("new content"), how));
+            struct stat saved {};
+            ASSERT_EQ(stat(syncTarget.c_str(), &saved), 0);
+            ASSERT_EQ(seenSyncs.size(), 2u);
+            EXPECT_EQ(seenSyncs[0].what, SaveSync::File);
+            EXPECT_EQ(seenSyncs[0].inode, saved.st_ino);
+            EXPECT_EQ(seenSyncs[0].target, how == SaveMode::Replace ? "old content" : "<none>");
+            EXPECT_EQ(seenSyncs[1].what, SaveSync::Directory);
+            EXPECT_EQ(seenSyncs[1].inode, folder.st_ino);
+            EXPECT_EQ(seenSyncs[1].target, "new content");
+        }
+    }
+}
+
 // A save killed before it is complete leaves the old file. Its unnamed temporary
 // goes with it; a named one (where the file system has no unnamed ones) is removed
 // by the next save of that file, unless its process still runs.

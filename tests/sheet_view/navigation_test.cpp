@@ -87,6 +87,9 @@ struct MoveCase {
 
 TEST_F(NavigationTest, MovementTable) {
     const int lastColumnTop = 120 * 126;  // DQ0, left edge of the last six columns
+    // A106 with the window's top row at 88, then up to A105 on the screen's row 20.
+    std::vector<int> downTo105Top88(106, down);
+    downTo105Top88.push_back(up);
     const MoveCase cases[] = {
         {.what = "Up on A0", .keys = {up}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3},
         {.what = "Left on A0", .keys = {left}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3},
@@ -126,6 +129,8 @@ TEST_F(NavigationTest, MovementTable) {
         {.what = "Home", .setUp = {down, right, right}, .keys = {home}, .cell = "A1", .topLeft = 0, .windowColumn = 0, .cursorY = 4},
         {.what = "PgDn from A0", .keys = {pgDn}, .cell = "A19", .topLeft = 19, .windowColumn = 0, .cursorY = 3},
         {.what = "PgDn to the last page", .keys = std::vector<int>(7, pgDn), .cell = "A125", .topLeft = 107, .windowColumn = 0, .cursorY = 21},
+        {.what = "PgDn onto a last page that ends exactly at row 125", .setUp = downTo105Top88, .keys = {pgDn},
+         .cell = "A124", .topLeft = 107, .windowColumn = 0, .cursorY = 20},
         {.what = "PgDn keeps the cursor's place in the window", .setUp = {down, down}, .keys = {pgDn}, .cell = "A21",
          .topLeft = 19, .windowColumn = 0, .cursorY = 5},
         {.what = "PgUp on the first page goes to row 0", .setUp = {down, down}, .keys = {pgUp}, .cell = "A0", .topLeft = 0,
@@ -204,6 +209,14 @@ TEST_F(NavigationTest, ScrollingDownShowsTheNextRowNumbers) {
     EXPECT_EQ(RowPart(3, 79, 1), "↑");
     EXPECT_EQ(RowPart(21, 79, 1), "↓");
     EXPECT_EQ(RowPart(22, 40, 3), "A19");
+}
+
+TEST_F(NavigationTest, TheLastPageShowsTheUpwardMarkOnly) {
+    Open();
+    Press({ctrlPgDn});
+    EXPECT_EQ(RowPart(3, 79, 1), "↑");
+    EXPECT_EQ(RowPart(21, 79, 1), "║");
+    EXPECT_EQ(RowPart(21, 1, 3), "125");
 }
 
 TEST_F(NavigationTest, CtrlEndShowsTheLastSixColumns) {

@@ -98,6 +98,27 @@ TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     EXPECT_EQ(redraws, 1);
 }
 
+// A new result that is the start of the old display text still replaces it, and a
+// formula naming the cell computes with the new number.
+TEST_F(RecalcTest, AShorterResultThatBeginsTheOldTextReplacesIt) {
+    const struct {
+        const char* before;
+        const char* after;
+        const char* plusOne;
+    } cases[] = {{"10", "1", "2"}, {"125", "12", "13"}, {"1234.5", "1234", "1235"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        ResetSheet();
+        Put("A0", CellKind::Value, c.before);
+        Put("B0", CellKind::Formula, c.before, "A0");
+        Put("C0", CellKind::Formula, "0", "B0+1");
+        Put("A0", CellKind::Value, c.after);
+        Recalculate();
+        EXPECT_EQ(Display("B0"), c.after);
+        EXPECT_EQ(Display("C0"), c.plusOne);
+    }
+}
+
 TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
     sheet.cellWidth = 5;
     Put("A0", CellKind::Value, "3");

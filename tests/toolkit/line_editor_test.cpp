@@ -87,6 +87,8 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
          "abcdefghij", 1, ".fghij.", 15},
         {"End on a shorter text stands behind it", "abc", 20, 10, Script({Key(end), {13}}), "abc", 1,
          ".abc       .", 14},
+        {"End in a field as long as the text stands on its last character", "abcde", 15, 20,
+         Script({Key(end), Typed("X"), {13}}), "abcdXe", 1, ".bcdXe.", 15},
         {"Ctrl+End and Ctrl+Home act as End and Home",
          "abcdefghij",
          15,
