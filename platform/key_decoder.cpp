@@ -382,8 +382,7 @@ void FeedGround(KeyDecoder& d, std::uint8_t byte, Output& o) {
     case 0x7F:
         o.Key(CharKey(KeyChar::Backspace));
         return;
-    case 0x0A:
-    case 0x0D:
+    case 0x0D:  // Enter; a line feed is Ctrl+J, the key with code 10
         o.Key(CharKey(KeyChar::Enter));
         return;
     case 0x1B:

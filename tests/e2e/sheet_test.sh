@@ -114,4 +114,29 @@ status=$(e2e_wait_exit) || e2e_fail "rindo did not end after N"
 [ -z "$(ls -A "$WORK")" ] || e2e_fail "files left after N: $(ls -A "$WORK")"
 # tmux does not always print its notice about the ended command; ask it instead.
 e2e_eventually '[ "$(e2e_tmux display -p -t "$E2E_SESSION" "#{pane_dead}")" = 1 ]' || e2e_fail "the pane did not end"
+# Under each terminal type: Ctrl+J (a line feed, code 10) in the input line changes
+# nothing and leaves it open, Ctrl+A is typed, Enter stores the entry; on the sheet
+# Ctrl+J opens the input line with the character 10 in front, like any other key.
+for term in xterm-256color tmux-256color screen linux vt100; do
+    E2E_TERM=$term
+    e2e_start "cd '$WORK' && '$BIN/rindo' /c"
+    e2e_wait_for "KEINNAME.TAB" || e2e_fail "$term: the sheet did not come up"
+    e2e_text "a"
+    e2e_keys C-a
+    e2e_text "b"
+    e2e_keys C-j
+    e2e_text "c"
+    e2e_expect_row 23 "     a☺bc"
+    e2e_keys Enter
+    e2e_wait_for "X[001]" || e2e_fail "$term: Enter did not store the entry"
+    e2e_row 3 | grep -qF "000║ a☺bc " || e2e_fail "$term: A0 shows $(e2e_row 3)"
+    e2e_expect_row 23 "$(printf '%38s' '')TEXT"
+    e2e_keys C-j
+    e2e_expect_row 23 "     ◙a☺bc"
+    e2e_keys Escape
+    e2e_expect_row 23 "$(printf '%38s' '')TEXT"
+    e2e_leave_unsaved "under $term"
+done
+E2E_TERM=xterm-256color
+[ -z "$(ls -A "$WORK")" ] || e2e_fail "files left: $(ls -A "$WORK")"
 echo "sheet: ok"

@@ -156,7 +156,7 @@ TEST(KeyDecoder, ControlBytesAndText) {
     RunTable({
         {"letters", "aZ", {Key('a'), Key('Z')}},
         {"Backspace as 0x08", "\x08", {Key(8)}},
-        {"line feed is Enter", "\n", {Key(13)}},
+        {"line feed is Ctrl+J, not Enter", "\n\r\n", {Key(10), Key(13), Key(10)}},
         {"Ctrl+S and Ctrl+Q are keys", "\x13\x11", {Key(19), Key(17)}},
         {"Ctrl+C is the break, never a key", "\x03", {breakEvent}},
         {"Ctrl+Space", "\0"sv, {Scan(3)}},

@@ -100,9 +100,9 @@ TEST_F(PopupMenuTest, AcceptedExtendedKeysEndTheMenuAndOthersMove) {
 
 TEST_F(PopupMenuTest, UnacceptedKeysBeep) {
     Shape(4, 1, 0);
-    Keys({9, 'x', 0, int(ScanCode::F1), 0, int(ScanCode::Del), 13});
+    Keys({9, 'x', 10, 0, int(ScanCode::F1), 0, int(ScanCode::Del), 13});  // 10: Ctrl+J is not Enter
     EXPECT_EQ(PopupMenu(2, 3, items, {13, 257}), 13);
-    EXPECT_EQ(Beeps(), 4);
+    EXPECT_EQ(Beeps(), 5);
     EXPECT_EQ(menuSettings.choice, 0);
 }
 
