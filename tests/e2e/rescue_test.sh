@@ -21,6 +21,16 @@ start_modified() {
     [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
 }
 
+# Starts rindo under the wrapper command, changes the sheet and saves it over
+# ALT.TAB on leaving; STATUS is how rindo ended.
+save_over_alt() {
+    start_modified "$1"
+    e2e_leave_saving "alt"
+    e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
+    e2e_text "J"
+    status=$(e2e_wait_exit) || e2e_fail "rindo did not end in or after its save"
+}
+
 rescue_name() { printf "RETT%04d.TAB" $(($1 % 10000)); }
 
 # Fails unless FILE is a sheet file whose one cell is the value 42.
@@ -63,22 +73,14 @@ rm "$WORK"/RETT*
 if command -v strace >/dev/null; then
     printf 'the old file\r\n' >"$WORK/ALT.TAB"
     cp "$WORK/ALT.TAB" "$E2E_DIR/original"
-    start_modified "strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL"
-    e2e_leave_saving "alt"
-    e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
-    e2e_text "J"
-    status=$(e2e_wait_exit) || e2e_fail "rindo was not killed in its save"
+    save_over_alt "strace -o /dev/null -e trace=fsync -e inject=fsync:signal=KILL"
     [ "$status" = 137 ] || e2e_fail "rindo ended with $status, not by SIGKILL"
     cmp "$WORK/ALT.TAB" "$E2E_DIR/original" >&2 || e2e_fail "the old file was changed"
     [ "$(ls -A "$WORK")" = "ALT.TAB" ] || e2e_fail "left by the killed save: $(ls -A "$WORK")"
 
     # A whole save over the old file: the new file is synced before it is renamed over
     # the old one, and its folder after that. strace -y shows each descriptor's path.
-    start_modified "strace -f -y -o '$E2E_DIR/trace' -e trace=fsync,rename,renameat,renameat2,linkat"
-    e2e_leave_saving "alt"
-    e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
-    e2e_text "J"
-    status=$(e2e_wait_exit) || e2e_fail "rindo did not end after its save"
+    save_over_alt "strace -f -y -o '$E2E_DIR/trace' -e trace=fsync,rename,renameat,renameat2,linkat"
     [ "$status" = 0 ] || e2e_fail "rindo ended with $status after its save"
     folder=$(realpath "$WORK")
     line_of() { grep -n -E "$1" "$E2E_DIR/trace" | head -1 | cut -d: -f1; }
