@@ -79,8 +79,9 @@ if command -v strace >/dev/null; then
     [ "$(ls -A "$WORK")" = "ALT.TAB" ] || e2e_fail "left by the killed save: $(ls -A "$WORK")"
 
     # A whole save over the old file: the new file is synced before it is renamed over
-    # the old one, and its folder after that. strace -y shows each descriptor's path.
-    save_over_alt "strace -f -y -o '$E2E_DIR/trace' -e trace=fsync,rename,renameat,renameat2,linkat"
+    # the old one, and its folder after that. strace -y shows each descriptor's path;
+    # the leak check of a sanitizer build cannot run under strace and is turned off.
+    save_over_alt "env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -y -o '$E2E_DIR/trace' -e trace=fsync,rename,renameat,renameat2,linkat"
     [ "$status" = 0 ] || e2e_fail "rindo ended with $status after its save"
     folder=$(realpath "$WORK")
     line_of() { grep -n -E "$1" "$E2E_DIR/trace" | head -1 | cut -d: -f1; }
