@@ -3,6 +3,8 @@
 // the file.
 #include "library_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,8 @@ namespace {
 constexpr std::string_view emptySlotLine = "NULL";
 constexpr std::string_view terminatorLine = "Tovi Rast";
 constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view rescueStem = "RETT";
+constexpr std::string_view rescueExtension = ".KVB";
 constexpr char endOfFile = 0x1a;
 constexpr int nameLimit = nameBufferSize - 1;
 // Far more than 15 full libraries take; a larger file is read up to here.
@@ -132,16 +136,31 @@ struct TextReader {
     }
 };
 
-bool ReadDataFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    if (!path.empty() && path.front() == '/') {
-        return ReadHostFile(path, driveC, largestDataFileSize, bytes);
+bool IsHostPath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+bool ReadDataFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIdentity& identity) {
+    if (IsHostPath(path)) {
+        return ReadHostFile(path, driveC, largestDataFileSize, bytes, &identity);
     }
-    return ReadDosFile(path, largestDataFileSize, bytes);
+    return ReadDosFile(path, largestDataFileSize, bytes, &identity);
+}
+
+FileIdentity DataFileIdentity(const std::string& path) {
+    return IsHostPath(path) ? HostFileIdentity(path) : DosFileIdentity(path);
+}
+
+// The host directory of the data file: "" for the current one.
+std::string DataFileDirectory(const std::string& path) {
+    if (!IsHostPath(path)) {
+        return {};
+    }
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool SaveDataFile(const std::string& path, const std::string& text) {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (!path.empty() && path.front() == '/') {
+    if (IsHostPath(path)) {
         return SaveHostFile(path, driveC, bytes);
     }
     return SaveDosFile(path, bytes);
@@ -271,9 +290,9 @@ std::string FindDataFile(std::string_view name) {
 }
 
 // Sections beyond the 15th are not read, slot lines beyond the 200th of a section
-// are skipped, and a name line is cut to what its buffer holds. A file that ends
-// inside a section keeps that section with the slots read, so that a later save
-// loses nothing that was read.
+// are skipped (both mark the load as partial), and a name line is cut to what its
+// buffer holds. A file that ends inside a section keeps that section with the
+// slots read, so that a later save loses nothing that was read.
 int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
     TextReader reader{.bytes = bytes};
     std::string line;
@@ -287,6 +306,7 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
             if (SameIgnoringCase(line, terminatorLine)) {
                 terminated = true;
             } else if (slot >= maxSlots) {
+                libraryStore.partialLoad = true;
                 continue;
             } else if (SameIgnoringCase(line, emptySlotLine)) {
                 ReleaseSlot(library, slot++);
@@ -295,6 +315,7 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
             } else {
                 library.entryCount = static_cast<std::int16_t>(slot);
                 libraryStore.libraryCount = static_cast<std::int16_t>(k + 1);
+                libraryStore.partialLoad = true;
                 return storeOutOfMemory;
             }
         }
@@ -307,15 +328,40 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
     if (k > 0) {
         libraryStore.libraryCount = static_cast<std::int16_t>(k);
     }
+    if (k == maxLibraries && reader.ReadLine(line)) {
+        libraryStore.partialLoad = true;  // a 16th section
+    }
     return k;
 }
 
 int LoadLibraries(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadDataFile(path, bytes)) {
+    libraryStore.loadedFile = FileIdentity{};
+    if (!ReadDataFile(path, bytes, libraryStore.loadedFile)) {
+        // Unreadable is not absent: a file that appears or changes later is noticed.
+        libraryStore.loadedFile = DataFileIdentity(path);
         return 0;
     }
     return ParseLibraryFile(bytes);
+}
+
+bool DataFileChanged(const std::string& path) {
+    const FileIdentity now = DataFileIdentity(path);
+    return now.exists && now != libraryStore.loadedFile;
+}
+
+std::string SaveLibrariesToRescue(const std::string& path) {
+    const std::string text = LibraryFileBytes();
+    const auto content = [&text](SaveBuffer& out) {
+        out.Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    const std::string directory = DataFileDirectory(path);
+    std::string written = SaveUnderFreeName(directory, rescueStem, rescueExtension, getpid(), driveC, content);
+    if (written.empty() && !directory.empty()) {
+        written = SaveUnderFreeName({}, rescueStem, rescueExtension, getpid(), driveC, content);
+    }
+    const std::size_t slash = written.rfind('/');
+    return slash == std::string::npos ? written : written.substr(slash + 1);
 }
 
 int InstallDefaults() {
