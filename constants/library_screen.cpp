@@ -322,12 +322,10 @@ std::string_view OverwriteQuestion() {
 // Writes the store to a rescue file and says where; false when that failed too.
 bool SaveToRescueFile() {
     const std::string name = SaveLibrariesToRescue(libraryStore.dataFilePath);
-    if (name.empty()) {
-        ShowConstantsMessage(openErrorText);
-        return false;
+    if (!name.empty()) {
+        ShowConstantsMessage(std::string(rescuedText.view()) + name);
     }
-    ShowConstantsMessage(std::string(rescuedText.view()) + name);
-    return true;
+    return !name.empty();
 }
 
 // The end without a terminal: saved as the end would, or where that would ask or
@@ -455,16 +453,20 @@ bool SaveStoreAtEnd() {
             return false;
         }
         if (answer == Result::No) {
-            return SaveToRescueFile();
+            if (SaveToRescueFile()) {
+                return true;
+            }
+            ShowConstantsMessage(openErrorText);
+            return false;
         }
     }
-    // A data file that cannot be written (or is no regular file) is reported and
-    // the program stays, so that the changes are not lost.
-    if (SaveLibraries(libraryStore.dataFilePath) == 0) {
-        ShowConstantsMessage(openErrorText);
-        return false;
+    if (SaveLibraries(libraryStore.dataFilePath) != 0) {
+        return true;
     }
-    return true;
+    // A data file that cannot be written (or is no regular file) is reported; the
+    // store goes to a rescue file, and where that fails too the program stays.
+    ShowConstantsMessage(openErrorText);
+    return SaveToRescueFile();
 }
 
 int EndConstants() {

@@ -36,8 +36,9 @@ void RunLibraryScreen();
 // Saves a changed store at the end. Over a data file that was not read whole, or
 // that another program changed since, it asks first: J writes over it, N writes
 // the store to a rescue file beside it and keeps the other version, Esc stays.
-// False when the program stays on the library screen: Esc, or a failed save
-// ("Fehler bei Daten-Datei-Öffnen!"; the user may free space and end again).
+// A failed save is reported ("Fehler bei Daten-Datei-Öffnen!") and the store goes
+// to a rescue file instead. False when the program stays on the library screen:
+// Esc, or no file could be written (the user may free space and end again).
 bool SaveStoreAtEnd();
 // Hands the taken entries over (the store saved before); returns the exit code.
 int EndConstants();

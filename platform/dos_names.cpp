@@ -369,7 +369,7 @@ bool CopyFileBytes(int from, int to) {
 // Ends the file where its descriptor stands and flushes it; false with errno set.
 bool EndAndFlush(int fd) {
     const off_t end = lseek(fd, 0, SEEK_CUR);
-    return end >= 0 && ftruncate(fd, end) == 0 && !InjectedFault(SaveStep::Flush) && fsync(fd) == 0;
+    return end >= 0 && ftruncate(fd, end) == 0 && fsync(fd) == 0;
 }
 
 // A complete, flushed copy of the file beside it, under a name no stale-temporary
@@ -434,7 +434,7 @@ bool SaveInPlace(const std::string& target, const SaveContent& content) {
         if (!saved) {
             errno = out.error;
         }
-        saved = saved && EndAndFlush(fd);
+        saved = saved && !InjectedFault(SaveStep::Flush) && EndAndFlush(fd);
     }
     const int error = errno;
     const bool whole = saved || (fd >= 0 && RestoreFromCopy(copy, fd));
