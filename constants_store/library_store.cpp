@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "allocation.h"
@@ -158,12 +160,11 @@ std::string DataFileDirectory(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool SaveDataFile(const std::string& path, const std::string& text) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+bool SaveDataFile(const std::string& path, const SaveContent& content) {
     if (IsHostPath(path)) {
-        return SaveHostFile(path, driveC, bytes);
+        return SaveHostFile(path, driveC, content);
     }
-    return SaveDosFile(path, bytes);
+    return SaveDosFile(path, content);
 }
 
 void AppendSection(std::string& out, const Library& library) {
@@ -183,6 +184,21 @@ void AppendSection(std::string& out, const Library& library) {
     }
     out += terminatorLine;
     out += lineEnd;
+}
+
+// The store's file, put out a section at a time so that no copy of the whole file
+// is held; where even a section's text cannot be had, the save fails.
+void PutLibraryFile(SaveBuffer& out) {
+    try {
+        for (int k = 0; k < libraryStore.libraryCount && !out.failed; ++k) {
+            std::string section;
+            AppendSection(section, libraryStore.libraries[k]);
+            out.Put(std::span(reinterpret_cast<const std::uint8_t*>(section.data()), section.size()));
+        }
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.error = ENOMEM;
+    }
 }
 
 }  // namespace
@@ -337,10 +353,15 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
 int LoadLibraries(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     libraryStore.loadedFile = FileIdentity{};
-    if (!ReadDataFile(path, bytes, libraryStore.loadedFile)) {
-        // Unreadable is not absent: a file that appears or changes later is noticed.
-        libraryStore.loadedFile = DataFileIdentity(path);
-        return 0;
+    try {
+        if (!ReadDataFile(path, bytes, libraryStore.loadedFile)) {
+            // Unreadable is not absent: a file that appears or changes later is noticed.
+            libraryStore.loadedFile = DataFileIdentity(path);
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        libraryStore.partialLoad = true;  // nothing read: the file must not be written over unasked
+        return storeOutOfMemory;
     }
     return ParseLibraryFile(bytes);
 }
@@ -351,10 +372,7 @@ bool DataFileChanged(const std::string& path) {
 }
 
 std::string SaveLibrariesToRescue(const std::string& path) {
-    const std::string text = LibraryFileBytes();
-    const auto content = [&text](SaveBuffer& out) {
-        out.Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    };
+    const SaveContent content = PutLibraryFile;
     const std::string directory = DataFileDirectory(path);
     std::string written = SaveUnderFreeName(directory, rescueStem, rescueExtension, getpid(), driveC, content);
     if (written.empty() && !directory.empty()) {
@@ -391,7 +409,7 @@ std::string LibraryFileBytes() {
 }
 
 int SaveLibraries(const std::string& path) {
-    if (!SaveDataFile(path, LibraryFileBytes())) {
+    if (!SaveDataFile(path, PutLibraryFile)) {
         return 0;
     }
     return libraryStore.libraryCount;
