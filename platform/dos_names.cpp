@@ -437,7 +437,8 @@ bool SaveInPlace(const std::string& target, const SaveContent& content) {
         saved = saved && !InjectedFault(SaveStep::Flush) && EndAndFlush(fd);
     }
     const int error = errno;
-    const bool whole = saved || (fd >= 0 && RestoreFromCopy(copy, fd));
+    // A file that could not even be opened for writing was never touched.
+    const bool whole = saved || fd < 0 || RestoreFromCopy(copy, fd);
     if (fd >= 0) {
         close(fd);
     }
