@@ -451,7 +451,9 @@ bool SaveInPlace(const std::string& target, const SaveContent& content) {
 
 }  // namespace
 
+namespace {
 bool MapName(std::string_view dosName, std::string& hostPath, bool report);
+}  // namespace
 
 FileIdentity HostFileIdentity(const std::string& path) {
     struct stat info {};
@@ -517,6 +519,8 @@ int DosDrive(std::string_view dosName) {
 
 bool MapDosName(std::string_view dosName, std::string& hostPath) { return MapName(dosName, hostPath, true); }
 
+namespace {
+
 // The mapping; `report` tells whether an unmapped drive goes to the device-error
 // handler (a look that is no operation of the user's reports nothing).
 bool MapName(std::string_view dosName, std::string& hostPath, bool report) {
@@ -555,6 +559,8 @@ bool MapName(std::string_view dosName, std::string& hostPath, bool report) {
     hostPath = std::move(path);
     return true;
 }
+
+}  // namespace
 
 bool DosFileExists(std::string_view dosName) {
     std::string path;
