@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console.h"
 #include "constant_list.h"
 #include "cp437.h"
 #include "library_store.h"
@@ -15,6 +16,7 @@
 #include "popup_menu.h"
 #include "print_help.h"
 #include "screen.h"
+#include "signals.h"
 #include "toolkit_profile.h"
 
 LibraryScreenState libraryScreenState;
@@ -25,6 +27,10 @@ constexpr auto refusalText = "Diese Datei braucht morvel!"_cp437;
 constexpr auto outOfMemoryText = "Unzureichende Speicher"_cp437;
 constexpr auto openErrorText = "Fehler bei Daten-Datei-Öffnen!"_cp437;
 constexpr auto loadShortText = "Datei-Laden beendet wegen Speichermangel!"_cp437;
+constexpr auto loadBeyondLimitsText = "Datei-Laden beendet: mehr als 15 LIBs oder 200 Einträge!"_cp437;
+constexpr auto changedMeanwhileText = "Datei wurde inzwischen geändert, trotzdem überschreiben?"_cp437;
+constexpr auto notWholeText = "Datei nicht ganz gelesen, trotzdem überschreiben?"_cp437;
+constexpr auto rescuedText = "Bibliotheken gespeichert in "_cp437;
 constexpr auto libraryHelpText = "Up/Dn:markieren▒▒▒RETURN:Ausführen▒▒▒ESC:beenden"_cp437;
 constexpr auto screenTitle = "*** KONSTANTEN-BIBLEOTHEKEN ***"_cp437;
 constexpr auto keyBoxLine1 = "F1:  Informationen            F2:  Editieren"_cp437;
@@ -291,11 +297,67 @@ int StartUpFailure() {
     return 0;
 }
 
+// Thrown at a key read once a hang-up or end signal came with a changed store;
+// caught where the program ends.
+struct ConstantsAbnormalEnd {};
+
+// The signal that asked for the end (0: none); set in signal context.
+volatile std::sig_atomic_t endSignalPending = 0;
+
+void ConstantsBreakHook() {
+    if (endSignalPending != 0) {
+        endSignalPending = -1;  // the end is on its way; later signals wait for it
+        throw ConstantsAbnormalEnd{};
+    }
+}
+
+// Whether the end must ask before it writes the data file.
+std::string_view OverwriteQuestion() {
+    if (DataFileChanged(libraryStore.dataFilePath)) {
+        return changedMeanwhileText;
+    }
+    return libraryStore.partialLoad ? std::string_view(notWholeText) : std::string_view{};
+}
+
+// Writes the store to a rescue file and says where; false when that failed too.
+bool SaveToRescueFile() {
+    const std::string name = SaveLibrariesToRescue(libraryStore.dataFilePath);
+    if (!name.empty()) {
+        ShowConstantsMessage(std::string(rescuedText.view()) + name);
+    }
+    return !name.empty();
+}
+
+// The end without a terminal: saved as the end would, or where that would ask or
+// fails, to a rescue file; nothing is shown.
+void SaveStoreUnasked() {
+    if (!libraryStore.modified) {
+        return;
+    }
+    if (OverwriteQuestion().empty() && SaveLibraries(libraryStore.dataFilePath) != 0) {
+        return;
+    }
+    SaveLibrariesToRescue(libraryStore.dataFilePath);
+}
+
 }  // namespace
 
 void ResetLibraryScreen() {
     ResetConstantsWindow();
     libraryScreenState = LibraryScreenState{};
+    endSignalPending = 0;
+}
+
+bool ConstantsEndHook(int signalNumber) {
+    if (endSignalPending != 0) {
+        return true;  // the save is on its way
+    }
+    if (!libraryStore.modified) {
+        return false;  // nothing to save: the end comes at once
+    }
+    endSignalPending = signalNumber;
+    breakPending = 1;  // wakes a waiting key read
+    return true;
 }
 
 bool IsHostCommandLine(std::span<const std::string_view> args) {
@@ -336,6 +398,7 @@ int StartConstants(std::span<const std::string_view> args) {
     }
     toolkitProfile = ConstantsProfile(monochrome);
     toolkitProfile.helpHook = ShowHelp;
+    toolkitProfile.breakHook = ConstantsBreakHook;
     if (InitStore() != 0) {
         return StartUpFailure();
     }
@@ -356,6 +419,8 @@ int StartConstants(std::span<const std::string_view> args) {
         }
     } else if (loaded == storeOutOfMemory) {
         ShowConstantsMessage(loadShortText);
+    } else if (libraryStore.partialLoad) {
+        ShowConstantsMessage(loadBeyondLimitsText);
     }
     SetColorPair(constantsColors.windowColors);
     DrawFrame(1, 1, 80, 25);
@@ -377,12 +442,34 @@ void RunLibraryScreen() {
     }
 }
 
-int EndConstants() {
-    // A data file that cannot be written (or is no regular file) is reported: the
-    // changes are lost, and nothing else is replaced.
-    if (libraryStore.modified && SaveLibraries(libraryStore.dataFilePath) == 0) {
-        ShowConstantsMessage(openErrorText);
+bool SaveStoreAtEnd() {
+    if (!libraryStore.modified) {
+        return true;
     }
+    const std::string_view question = OverwriteQuestion();
+    if (!question.empty()) {
+        const int answer = YesNoPrompt(mainWindow.x1, mainWindow.y2, mainWindow.x2, question);
+        if (answer == Result::Cancel) {
+            return false;
+        }
+        if (answer == Result::No) {
+            if (SaveToRescueFile()) {
+                return true;
+            }
+            ShowConstantsMessage(openErrorText);
+            return false;
+        }
+    }
+    if (SaveLibraries(libraryStore.dataFilePath) != 0) {
+        return true;
+    }
+    // A data file that cannot be written (or is no regular file) is reported; the
+    // store goes to a rescue file, and where that fails too the program stays.
+    ShowConstantsMessage(openErrorText);
+    return SaveToRescueFile();
+}
+
+int EndConstants() {
     if (handOverSettings.hostMode) {
         HandOver();
         return transferList.takenCount;
@@ -396,6 +483,14 @@ int RunConstantsProgram(std::span<const std::string_view> args) {
     if (started != keepRunning) {
         return started;
     }
-    RunLibraryScreen();
+    SetAbnormalEndHook(ConstantsEndHook);
+    try {
+        do {
+            RunLibraryScreen();
+        } while (!SaveStoreAtEnd());
+    } catch (const ConstantsAbnormalEnd&) {
+        SaveStoreUnasked();
+        return abnormalEndExitCode;
+    }
     return EndConstants();
 }

@@ -33,7 +33,23 @@ void ReadCommandLine(std::span<const std::string_view> args);
 int StartConstants(std::span<const std::string_view> args);
 // The library screen until Esc.
 void RunLibraryScreen();
-// Saves a changed store and hands the taken entries over; returns the exit code.
+// Saves a changed store at the end. Over a data file that was not read whole, or
+// that another program changed since, it asks first: J writes over it, N writes
+// the store to a rescue file beside it and keeps the other version, Esc stays.
+// A failed save is reported ("Fehler bei Daten-Datei-Öffnen!") and the store goes
+// to a rescue file instead. False when the program stays on the library screen:
+// Esc, or no file could be written (the user may free space and end again).
+bool SaveStoreAtEnd();
+// Hands the taken entries over (the store saved before); returns the exit code.
 int EndConstants();
+
+// Exit code of an end by a hang-up or an end signal.
+inline constexpr int abnormalEndExitCode = 2;
+
+// Installed as the abnormal-end hook: with a changed store, a hang-up or an end
+// signal ends at the next key read, after the store was saved as the end would
+// save it, or (where that would ask, or fails) to a rescue file. An unchanged store
+// ends at once.
+bool ConstantsEndHook(int signalNumber);
 // The whole run on the installed console; args without the program name.
 int RunConstantsProgram(std::span<const std::string_view> args);

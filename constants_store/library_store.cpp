@@ -3,8 +3,12 @@
 // the file.
 #include "library_store.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "allocation.h"
@@ -18,6 +22,8 @@ namespace {
 constexpr std::string_view emptySlotLine = "NULL";
 constexpr std::string_view terminatorLine = "Tovi Rast";
 constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view rescueStem = "RETT";
+constexpr std::string_view rescueExtension = ".KVB";
 constexpr char endOfFile = 0x1a;
 constexpr int nameLimit = nameBufferSize - 1;
 // Far more than 15 full libraries take; a larger file is read up to here.
@@ -132,19 +138,33 @@ struct TextReader {
     }
 };
 
-bool ReadDataFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    if (!path.empty() && path.front() == '/') {
-        return ReadHostFile(path, driveC, largestDataFileSize, bytes);
+bool IsHostPath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+bool ReadDataFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIdentity& identity) {
+    if (IsHostPath(path)) {
+        return ReadHostFile(path, driveC, largestDataFileSize, bytes, &identity);
     }
-    return ReadDosFile(path, largestDataFileSize, bytes);
+    return ReadDosFile(path, largestDataFileSize, bytes, &identity);
 }
 
-bool SaveDataFile(const std::string& path, const std::string& text) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (!path.empty() && path.front() == '/') {
-        return SaveHostFile(path, driveC, bytes);
+FileIdentity DataFileIdentity(const std::string& path) {
+    return IsHostPath(path) ? HostFileIdentity(path) : DosFileIdentity(path);
+}
+
+// The host directory of the data file: "" for the current one.
+std::string DataFileDirectory(const std::string& path) {
+    if (!IsHostPath(path)) {
+        return {};
     }
-    return SaveDosFile(path, bytes);
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SaveDataFile(const std::string& path, const SaveContent& content) {
+    if (IsHostPath(path)) {
+        return SaveHostFile(path, driveC, content);
+    }
+    return SaveDosFile(path, content);
 }
 
 void AppendSection(std::string& out, const Library& library) {
@@ -164,6 +184,21 @@ void AppendSection(std::string& out, const Library& library) {
     }
     out += terminatorLine;
     out += lineEnd;
+}
+
+// The store's file, put out a section at a time so that no copy of the whole file
+// is held; where even a section's text cannot be had, the save fails.
+void PutLibraryFile(SaveBuffer& out) {
+    try {
+        for (int k = 0; k < libraryStore.libraryCount && !out.failed; ++k) {
+            std::string section;
+            AppendSection(section, libraryStore.libraries[k]);
+            out.Put(std::span(reinterpret_cast<const std::uint8_t*>(section.data()), section.size()));
+        }
+    } catch (const std::bad_alloc&) {
+        out.failed = true;
+        out.error = ENOMEM;
+    }
 }
 
 }  // namespace
@@ -271,9 +306,9 @@ std::string FindDataFile(std::string_view name) {
 }
 
 // Sections beyond the 15th are not read, slot lines beyond the 200th of a section
-// are skipped, and a name line is cut to what its buffer holds. A file that ends
-// inside a section keeps that section with the slots read, so that a later save
-// loses nothing that was read.
+// are skipped (both mark the load as partial), and a name line is cut to what its
+// buffer holds. A file that ends inside a section keeps that section with the
+// slots read, so that a later save loses nothing that was read.
 int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
     TextReader reader{.bytes = bytes};
     std::string line;
@@ -287,6 +322,7 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
             if (SameIgnoringCase(line, terminatorLine)) {
                 terminated = true;
             } else if (slot >= maxSlots) {
+                libraryStore.partialLoad = true;
                 continue;
             } else if (SameIgnoringCase(line, emptySlotLine)) {
                 ReleaseSlot(library, slot++);
@@ -295,6 +331,7 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
             } else {
                 library.entryCount = static_cast<std::int16_t>(slot);
                 libraryStore.libraryCount = static_cast<std::int16_t>(k + 1);
+                libraryStore.partialLoad = true;
                 return storeOutOfMemory;
             }
         }
@@ -307,15 +344,42 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
     if (k > 0) {
         libraryStore.libraryCount = static_cast<std::int16_t>(k);
     }
+    if (k == maxLibraries && reader.ReadLine(line)) {
+        libraryStore.partialLoad = true;  // a 16th section
+    }
     return k;
 }
 
 int LoadLibraries(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadDataFile(path, bytes)) {
-        return 0;
+    libraryStore.loadedFile = FileIdentity{};
+    try {
+        if (!ReadDataFile(path, bytes, libraryStore.loadedFile)) {
+            // Unreadable is not absent: a file that appears or changes later is noticed.
+            libraryStore.loadedFile = DataFileIdentity(path);
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        libraryStore.partialLoad = true;  // nothing read: the file must not be written over unasked
+        return storeOutOfMemory;
     }
     return ParseLibraryFile(bytes);
+}
+
+bool DataFileChanged(const std::string& path) {
+    const FileIdentity now = DataFileIdentity(path);
+    return now.exists && now != libraryStore.loadedFile;
+}
+
+std::string SaveLibrariesToRescue(const std::string& path) {
+    const SaveContent content = PutLibraryFile;
+    const std::string directory = DataFileDirectory(path);
+    std::string written = SaveUnderFreeName(directory, rescueStem, rescueExtension, getpid(), driveC, content);
+    if (written.empty() && !directory.empty()) {
+        written = SaveUnderFreeName({}, rescueStem, rescueExtension, getpid(), driveC, content);
+    }
+    const std::size_t slash = written.rfind('/');
+    return slash == std::string::npos ? written : written.substr(slash + 1);
 }
 
 int InstallDefaults() {
@@ -345,7 +409,7 @@ std::string LibraryFileBytes() {
 }
 
 int SaveLibraries(const std::string& path) {
-    if (!SaveDataFile(path, LibraryFileBytes())) {
+    if (!SaveDataFile(path, PutLibraryFile)) {
         return 0;
     }
     return libraryStore.libraryCount;

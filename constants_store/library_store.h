@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos_names.h"
+
 inline constexpr int maxLibraries = 15;
 inline constexpr int maxSlots = 200;
 inline constexpr int entryLimit = 76;       // characters of one entry
@@ -34,6 +36,8 @@ struct LibraryStore {
     Library libraries[maxLibraries];
     std::int16_t libraryCount = 1;              // 1 ... 15
     bool modified = false;                      // decides whether the file is written at the end
+    bool partialLoad = false;  // the file held more than the store takes, or memory ran out while reading
+    FileIdentity loadedFile;   // the data file as it was read (not existing: there was none)
     std::string dataFilePath = "BRASKEL.KVB";  // a DOS name, or a full host path found on a search list
 };
 
@@ -50,8 +54,19 @@ std::string FindDataFile(std::string_view name);
 
 // Number of libraries read (at least 1); 0 when the file cannot be opened or holds
 // no section; storeOutOfMemory when an entry buffer could not be had (what was read
-// before stays in the store).
+// before stays in the store). Records the file as it was read in loadedFile, and
+// sets partialLoad when it was not read whole.
 int LoadLibraries(const std::string& path);
+
+// True when the data file exists and is not what was read at start-up: another
+// program (another run of this one) wrote it meanwhile.
+bool DataFileChanged(const std::string& path);
+
+// Writes the store to RETTnnnn.KVB (nnnn from the process id, counting on past
+// taken names) beside the data file, or in the current directory when that
+// fails; never over any existing entry. The file name written (without its
+// directory), or empty when nothing could be written.
+std::string SaveLibrariesToRescue(const std::string& path);
 
 // The four default libraries, 22 constants in the first. 0, or storeOutOfMemory.
 int InstallDefaults();

@@ -17,11 +17,13 @@
 #include "toolkit_profile.h"
 
 std::int16_t DeviceErrorFlag = 0;
+OwnFileRecord ownFile;
 
 namespace {
 
 constexpr auto textOverwrite = "Datei existiert, überschreiben?"_cp437;
 constexpr auto textSaveChanged = "Datei geändert, abspeichern?"_cp437;
+constexpr auto textChangedMeanwhile = "Datei wurde inzwischen geändert, trotzdem überschreiben?"_cp437;
 constexpr auto textSavingChanged = "Speichern..."_cp437;
 constexpr auto textSaving = "speichern..."_cp437;
 constexpr auto textLoading = "laden..."_cp437;
@@ -363,6 +365,27 @@ Step AskBeforeOverwriting(const std::string& path) {
     return Step::GoOn;
 }
 
+// The file a load read, as it was opened.
+FileIdentity lastReadIdentity;
+
+void RecordOwnFile(const std::string& path) { ownFile = OwnFileRecord{.known = true, .identity = DosFileIdentity(path)}; }
+
+// True when the sheet's own file exists and is no longer what this program last
+// read or wrote: another program replaced or wrote it.
+bool OwnFileChanged(const std::string& path) {
+    const FileIdentity now = DosFileIdentity(path);
+    return ownFile.known && now.exists && now != ownFile.identity;
+}
+
+// Before a save under the sheet's own name: asks when another program changed the
+// file meanwhile, or when the sheet holds only part of it.
+Step AskBeforeReplacingOwnFile(const std::string& path) {
+    if (OwnFileChanged(path)) {
+        return AskQuestion(textChangedMeanwhile) == Result::Yes ? Step::GoOn : Step::Stop;
+    }
+    return sheet.partialLoad != 0 ? AskBeforeOverwriting(path) : Step::GoOn;
+}
+
 // Before a load or a new sheet: offers to save a modified sheet under its own name.
 Step OfferToSaveChanges() {
     if (sheet.modified == 0) {
@@ -373,7 +396,7 @@ Step OfferToSaveChanges() {
         return Step::Stop;
     }
     if (answer == Result::Yes) {
-        if (sheet.partialLoad != 0 && AskBeforeOverwriting(sheet.path) == Step::Stop) {
+        if (AskBeforeReplacingOwnFile(sheet.path) == Step::Stop) {
             return Step::Stop;
         }
         ShowMessage(textSavingChanged, MessageMode::Notice);
@@ -386,6 +409,7 @@ Step OfferToSaveChanges() {
             ShowMessage(textCannotOpen, MessageMode::Acknowledge);
             return Step::Stop;
         }
+        RecordOwnFile(sheet.path);
     }
     return Step::GoOn;
 }
@@ -527,7 +551,11 @@ int LoadSheetFile(SheetFileInput& input, bool opened) {
 
 }  // namespace
 
-void ResetSheetFile() { DeviceErrorFlag = 0; }
+void ResetSheetFile() {
+    DeviceErrorFlag = 0;
+    ownFile = OwnFileRecord{};
+    lastReadIdentity = FileIdentity{};
+}
 
 int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
     const auto content = [first, last](SaveBuffer& out) { EncodeSheetBlock(first, last, out); };
@@ -540,6 +568,7 @@ int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
 int ReadSheetFile(std::string_view path) {
     SheetFileInput input;
     const bool opened = OpenDosFileReader(path, largestSheetFileSize, input.file) && DeviceErrorFlag == 0;
+    lastReadIdentity = input.file.identity;
     return LoadSheetFile(input, opened);
 }
 
@@ -573,8 +602,13 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     // DOS names are one case; holding them in upper case keeps the current-name
     // test exact and gives a new file on the host the name the sheet shows.
     const std::string path = UpperCase(pathText);
-    // Over the sheet's own file a save asks nothing, unless the sheet holds only part of it.
-    if (!(operation == 's' && path == sheet.path && sheet.partialLoad == 0)) {
+    // Over the sheet's own file a save asks only when the sheet holds part of it or
+    // another program changed it meanwhile.
+    if (operation == 's' && path == sheet.path) {
+        if (AskBeforeReplacingOwnFile(path) == Step::Stop) {
+            return Result::NotDone;
+        }
+    } else {
         if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
             return Result::NotDone;
         }
@@ -583,6 +617,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
         }
         if (operation == 'n') {
             TakeFileName(path);
+            RecordOwnFile(path);
             ClearSheet();
             sheet.modified = 0;
             sheet.partialLoad = 0;
@@ -619,6 +654,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
         // Cut short: the sheet has the file's name but stays changed, and a save over
         // the file asks, so that the cells not read are never lost unasked.
         TakeFileName(path);
+        ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
         return Result::Done;
     }
     if (extract) {
@@ -626,12 +662,18 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
         // to save it; over its own file it is changed now whatever it was.
         if (path == sheet.path) {
             sheet.modified = 1;
+            RecordOwnFile(path);
         }
         return Result::Done;
     }
     sheet.modified = 0;
     sheet.partialLoad = 0;
     TakeFileName(path);
+    if (operation == 'l') {
+        ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
+    } else {
+        RecordOwnFile(path);
+    }
     return Result::Done;
 }
 

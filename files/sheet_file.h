@@ -36,7 +36,16 @@ inline constexpr std::size_t largestSheetFileSize = sheetFileHeaderSize + 15876 
 inline constexpr std::size_t maxFileNameLength = 126;
 inline constexpr std::size_t fileNameBufferSize = maxFileNameLength + 1;
 
-// Restores the start-up state of this module (the flag).
+// The sheet's own file as this program last loaded or saved it (or found it when
+// the sheet took its name). A save under the sheet's name asks first when the
+// file differs from it now: another program has written it meanwhile.
+struct OwnFileRecord {
+    bool known = false;
+    FileIdentity identity;
+};
+extern OwnFileRecord ownFile;
+
+// Restores the start-up state of this module (the flag, no own file).
 void ResetSheetFile();
 
 // Writes the block from the first to the last grid index (whole columns and

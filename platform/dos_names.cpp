@@ -4,15 +4,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "outside_file.h"
 
@@ -159,6 +162,52 @@ void SyncDirectory(const std::string& directory) {
     if (fd >= 0) {
         SyncToDisk(fd, SaveSync::Directory);
         close(fd);
+    }
+}
+
+FileIdentity IdentityOf(const struct stat& info) {
+    return FileIdentity{
+        .exists = true,
+        .device = static_cast<std::uint64_t>(info.st_dev),
+        .inode = static_cast<std::uint64_t>(info.st_ino),
+        .size = static_cast<std::int64_t>(info.st_size),
+        .modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec),
+        .modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+    };
+}
+
+// Gives the new file the old one's owner and group as far as the saver may: both
+// (root, or an owner keeping a group it belongs to), else the group alone. True
+// when both are kept.
+bool KeepOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    struct stat now {};
+    return fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+}
+
+// Copies the extended attributes (ACLs among them) of the old file to the new
+// one. One that may not be set (another name space) is left out, as the new file
+// is no worse than a new file then.
+void KeepAttributes(const std::string& old, int fd) {
+    const ssize_t listed = listxattr(old.c_str(), nullptr, 0);
+    if (listed <= 0) {
+        return;
+    }
+    std::vector<char> names(static_cast<std::size_t>(listed));
+    const ssize_t size = listxattr(old.c_str(), names.data(), names.size());
+    std::vector<char> value;
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        const ssize_t length = getxattr(old.c_str(), name, nullptr, 0);
+        if (length < 0) {
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(length));
+        if (getxattr(old.c_str(), name, value.data(), value.size()) == length) {
+            fsetxattr(fd, name, value.data(), value.size(), 0);
+        }
     }
 }
 
@@ -309,7 +358,142 @@ bool MoveInPlace(Temporary& temporary, const std::string& target, SaveMode how) 
     return true;
 }
 
+// Copies what is left to read of one file into another; false with errno set.
+bool CopyFileBytes(int from, int to) {
+    std::array<std::uint8_t, 16384> buffer{};
+    for (;;) {
+        const ssize_t n = read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0;
+        }
+        if (!WriteOutsideFile(to, std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)))) {
+            return false;
+        }
+    }
+}
+
+// Ends the file where its descriptor stands and flushes it; false with errno set.
+bool EndAndFlush(int fd) {
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    return end >= 0 && ftruncate(fd, end) == 0 && fsync(fd) == 0;
+}
+
+// A complete, flushed copy of the file beside it, under a name no stale-temporary
+// sweep removes; its name, or empty with errno set.
+std::string CopyBeside(const std::string& target) {
+    const int from = OpenFileForReading(target);
+    if (from < 0) {
+        return {};
+    }
+    std::string copy;
+    int to = -1;
+    for (int attempt = 0; to < 0 && attempt < 100; ++attempt) {
+        copy = TemporaryName(target, attempt) + ".bak";
+        to = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (to < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    bool copied = to >= 0 && CopyFileBytes(from, to) && fsync(to) == 0;
+    const int error = errno;
+    close(from);
+    if (to >= 0) {
+        copied = close(to) == 0 && copied;
+        if (!copied) {
+            unlink(copy.c_str());
+        }
+    }
+    errno = error;
+    if (!copied) {
+        return {};
+    }
+    SyncDirectory(DirectoryOf(target));
+    return copy;
+}
+
+// Writes the old content back from its copy; true when the file is whole again.
+bool RestoreFromCopy(const std::string& copy, int fd) {
+    const int from = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool restored = from >= 0 && lseek(fd, 0, SEEK_SET) == 0 && CopyFileBytes(from, fd) && EndAndFlush(fd);
+    if (from >= 0) {
+        close(from);
+    }
+    return restored;
+}
+
+// The save into the old file itself, where a replacement would lose its owner or
+// its other links: first a complete copy of it beside it, then the content over
+// the old bytes. When that fails the old content is written back from the copy;
+// the copy is removed once the file is whole, and stays only when it could not be
+// written back. False with errno set.
+bool SaveInPlace(const std::string& target, const SaveContent& content) {
+    const std::string copy = CopyBeside(target);
+    if (copy.empty()) {
+        return false;
+    }
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    bool saved = fd >= 0 && !InjectedFault(SaveStep::Write);
+    if (saved) {
+        SaveBuffer out{.fd = fd};
+        content(out);
+        saved = out.Flush();
+        if (!saved) {
+            errno = out.error;
+        }
+        saved = saved && !InjectedFault(SaveStep::Flush) && EndAndFlush(fd);
+    }
+    const int error = errno;
+    // A file that could not even be opened for writing was never touched.
+    const bool whole = saved || fd < 0 || RestoreFromCopy(copy, fd);
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (whole) {
+        unlink(copy.c_str());
+    }
+    errno = error;
+    return saved;
+}
+
 }  // namespace
+
+namespace {
+bool MapName(std::string_view dosName, std::string& hostPath, bool report);
+}  // namespace
+
+FileIdentity HostFileIdentity(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? IdentityOf(info) : FileIdentity{};
+}
+
+FileIdentity DosFileIdentity(std::string_view dosName) {
+    std::string path;
+    return MapName(dosName, path, false) ? HostFileIdentity(path) : FileIdentity{};
+}
+
+std::string SaveUnderFreeName(const std::string& directory, std::string_view stem, std::string_view extension,
+                              long first, int drive, const SaveContent& content) {
+    constexpr long numbers = 10000;
+    for (long n = 0; n < numbers; ++n) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04ld", (first + n) % numbers);
+        const std::string path = JoinPath(directory, std::string(stem) + digits + std::string(extension));
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0) {
+            continue;
+        }
+        if (SaveHostFile(path, drive, content, SaveMode::CreateNew)) {
+            return path;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
+}
 
 void ResetDosNames() {
     deviceErrorHandler = nullptr;
@@ -342,7 +526,13 @@ int DosDrive(std::string_view dosName) {
     return driveC;
 }
 
-bool MapDosName(std::string_view dosName, std::string& hostPath) {
+bool MapDosName(std::string_view dosName, std::string& hostPath) { return MapName(dosName, hostPath, true); }
+
+namespace {
+
+// The mapping; `report` tells whether an unmapped drive goes to the device-error
+// handler (a look that is no operation of the user's reports nothing).
+bool MapName(std::string_view dosName, std::string& hostPath, bool report) {
     hostPath.clear();
     const int drive = DosDrive(dosName);
     std::string_view rest = dosName;
@@ -355,7 +545,9 @@ bool MapDosName(std::string_view dosName, std::string& hostPath) {
     }
     std::string path;
     if (!DriveDirectory(drive, path)) {
-        ReportDeviceError(drive, DeviceErrorCode::NotReady);
+        if (report) {
+            ReportDeviceError(drive, DeviceErrorCode::NotReady);
+        }
         errno = ENXIO;
         return false;
     }
@@ -376,6 +568,8 @@ bool MapDosName(std::string_view dosName, std::string& hostPath) {
     hostPath = std::move(path);
     return true;
 }
+
+}  // namespace
 
 bool DosFileExists(std::string_view dosName) {
     std::string path;
@@ -407,20 +601,25 @@ bool DosFileWritable(std::string_view dosName) {
     return access(path.c_str(), W_OK) == 0;
 }
 
-bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                 FileIdentity* identity) {
     bytes.clear();
     std::string path;
     if (!MapDosName(dosName, path)) {
         return false;
     }
-    return ReadHostFile(path, DosDrive(dosName), maxBytes, bytes);
+    return ReadHostFile(path, DosDrive(dosName), maxBytes, bytes, identity);
 }
 
-bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes) {
+bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  FileIdentity* identity) {
     bytes.clear();
     FileReader reader;
     if (!OpenHostFileReader(path, drive, maxBytes, reader)) {
         return false;
+    }
+    if (identity != nullptr) {
+        *identity = reader.identity;
     }
     // Room for the file as it stands and one byte more, which shows whether it grew
     // meanwhile; the room grows then, never beyond maxBytes.
@@ -450,7 +649,9 @@ bool OpenDosFileReader(std::string_view dosName, std::size_t maxBytes, FileReade
 }
 
 bool OpenHostFileReader(const std::string& path, int drive, std::size_t maxBytes, FileReader& reader) {
-    reader = FileReader{.drive = drive, .left = maxBytes};
+    reader = FileReader{};
+    reader.drive = drive;
+    reader.left = maxBytes;
     const int fd = OpenFileForReading(path);
     if (fd < 0) {
         ReportErrno(drive, errno, false);
@@ -458,6 +659,7 @@ bool OpenHostFileReader(const std::string& path, int drive, std::size_t maxBytes
     }
     struct stat info {};
     fstat(fd, &info);
+    reader.identity = IdentityOf(info);
     reader.fd = fd;
     reader.size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
     return true;
@@ -534,7 +736,8 @@ bool SaveHostFile(const std::string& path, int drive, const SaveContent& content
         errno = EEXIST;
         return false;
     }
-    if (how == SaveMode::Replace && stat(target.c_str(), &info) == 0) {
+    const bool replacing = how == SaveMode::Replace && stat(target.c_str(), &info) == 0;
+    if (replacing) {
         // Only a regular file is replaced: a device, a FIFO or a directory renamed
         // over would be lost (or, for a device, break the system).
         if (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0) {
@@ -548,6 +751,25 @@ bool SaveHostFile(const std::string& path, int drive, const SaveContent& content
     if (temporary.fd < 0) {
         ReportErrno(drive, errno, true);
         return false;
+    }
+    // A file with other links, or one whose owner or group the new file could not
+    // take, is written in place: a rename would leave the other names the old
+    // content, or give the file to the saver.
+    if (replacing && (info.st_nlink > 1 || !KeepOwner(temporary.fd, info))) {
+        close(temporary.fd);
+        if (!temporary.name.empty()) {
+            unlink(temporary.name.c_str());
+        }
+        if (!SaveInPlace(target, content)) {
+            const int error = errno;
+            ReportErrno(drive, error, true);
+            errno = error;
+            return false;
+        }
+        return true;
+    }
+    if (replacing) {
+        KeepAttributes(target, temporary.fd);
     }
     // The file is complete once flushed; it stays open until it is in place, as an
     // unnamed one can only be linked through its descriptor.

@@ -80,9 +80,29 @@ bool DosNameTaken(std::string_view dosName);
 // True when that file exists and may be written.
 bool DosFileWritable(std::string_view dosName);
 
+// What tells one state of a file from another: a file replaced by another (a new
+// inode) or written over (size or modification time) differs from what was seen.
+struct FileIdentity {
+    bool exists = false;  // false: no file of that name (the other fields are 0)
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a name stands for (a link is followed); not existing
+// when nothing of that name can be found.
+FileIdentity HostFileIdentity(const std::string& path);
+FileIdentity DosFileIdentity(std::string_view dosName);
+
 // Reads at most maxBytes of a regular file. False when it cannot be opened or
-// read (device errors are reported first); `bytes` then holds nothing.
-bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+// read (device errors are reported first); `bytes` then holds nothing. `identity`,
+// when given, gets the file as it was opened.
+bool ReadDosFile(std::string_view dosName, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                 FileIdentity* identity = nullptr);
 
 // A regular file read piece by piece, at most a limit of bytes in all.
 struct FileReader {
@@ -91,6 +111,7 @@ struct FileReader {
     std::size_t left = 0;   // bytes the limit still allows
     std::size_t size = 0;   // the file's size when it was opened
     bool failed = false;    // a read failed (and was reported)
+    FileIdentity identity;  // the file as it was opened
 };
 
 // Opens a regular file for reading in pieces of at most maxBytes in all. False
@@ -111,7 +132,12 @@ enum class SaveMode {
 // to a temporary file in the same directory (unnamed where the file system allows,
 // so that a killed save leaves nothing; a named one that a killed save left is
 // removed by the next save of that file), is flushed, and is put in place only
-// when complete. False on any failure (device errors are reported first; errno tells
+// when complete. The new file keeps the old one's owner and group where the saver
+// may give them (the group alone where only that is allowed) and its extended
+// attributes (ACLs among them). Where the owner or group cannot be kept, or the
+// old file has more than one link, the content is written into the old file
+// itself, after a complete copy of it has been put beside it (".NAME.pid-n.bak"),
+// which is removed once the file is whole again. False on any failure (device errors are reported first; errno tells
 // why); the old file is then intact and the temporary file gone. An existing entry
 // that is not a regular file (a directory, a device, a FIFO) is never replaced, nor
 // a file that may not be written, as DOS refuses to create over it.
@@ -140,9 +166,16 @@ using SaveContent = std::function<void(SaveBuffer&)>;
 // SaveDosFile with the content written piece by piece.
 bool SaveDosFile(std::string_view dosName, const SaveContent& content, SaveMode how = SaveMode::Replace);
 
+// Saves under the first name stem + four digits + extension in the host directory
+// ("" the current one) that no entry has, counting on from `first`; the file is
+// created only where no entry has its name. The host path written, or empty.
+std::string SaveUnderFreeName(const std::string& directory, std::string_view stem, std::string_view extension,
+                              long first, int drive, const SaveContent& content);
+
 // The same two on a host path that was already found (a search-list result);
 // errors are reported for the given drive.
-bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes);
+bool ReadHostFile(const std::string& path, int drive, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
+                  FileIdentity* identity = nullptr);
 bool OpenHostFileReader(const std::string& path, int drive, std::size_t maxBytes, FileReader& reader);
 bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes,
                   SaveMode how = SaveMode::Replace);

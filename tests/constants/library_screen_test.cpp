@@ -227,3 +227,106 @@ TEST_F(LibraryScreenTest, CentredColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Sections(int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        text += "L" + std::to_string(k) + "\r\nTovi Rast\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> RescueFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("RETT", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(LibraryScreenTest, DataFileNotReadWholeIsRewrittenOnlyWhenTheUserSaysSo) {
+    const std::string file = Sections(16);
+    WriteDataFile(file);
+    EXPECT_EQ(Run({"mv"}, Script{}), scriptRanOut);
+    EXPECT_NE(Row(24).find("Datei-Laden beendet: mehr als 15 LIBs oder 200 Einträge! (OK?)"), std::string::npos);
+
+    const Script changed = Script{} << ' ' << Key::F2 << "X" << Key::Enter << Key::Esc;
+    EXPECT_EQ(Run({"mv"}, Script(changed)), scriptRanOut);
+    EXPECT_NE(Row(24).find("Datei nicht ganz gelesen, trotzdem überschreiben? [ESC:ABBRECH] (J/N)"),
+              std::string::npos);
+    // Esc stays on the library screen; N keeps the file and writes the store beside it.
+    EXPECT_EQ(Run({"mv"}, Script(changed) << Key::Esc << Key::Esc << 'n'), scriptRanOut);
+    EXPECT_NE(Row(24).find("Bibliotheken gespeichert in RETT"), std::string::npos);
+    EXPECT_EQ(Run({"mv"}, Script(changed) << Key::Esc << Key::Esc << 'n' << ' '), 0);
+    EXPECT_EQ(DataFile(), file);
+    const std::vector<std::string> rescued = RescueFiles(root);
+    ASSERT_EQ(rescued.size(), 2u);
+    EXPECT_EQ(DataFile(rescued[0]).substr(0, 3), "XL0");
+    // J writes over it.
+    EXPECT_EQ(Run({"mv"}, Script(changed) << 'j'), 0);
+    EXPECT_EQ(DataFile().substr(0, 3), "XL0");
+    EXPECT_EQ(DataFile().find("L15"), std::string::npos);
+}
+
+TEST_F(LibraryScreenTest, DataFileChangedByAnotherRunIsNeverWrittenOverUnasked) {
+    WriteDataFile(Sections(2));
+    Keys({});
+    ASSERT_EQ(StartConstants(std::vector<std::string_view>{"mv"}), keepRunning);
+    libraryStore.modified = true;
+    EXPECT_TRUE(SaveStoreAtEnd());  // unchanged: written without a question
+    WriteDataFile(Sections(3));     // the other run's end
+    const std::string theirs = DataFile();
+    Keys({});
+    EXPECT_THROW(SaveStoreAtEnd(), KeyScriptExhausted);
+    EXPECT_NE(Row(24).find("Datei wurde inzwischen geändert, trotzdem überschreiben? [ESC:ABBRECH] (J/N)"),
+              std::string::npos);
+    Keys({Key::Esc});
+    EXPECT_FALSE(SaveStoreAtEnd());
+    Keys({'n', ' '});
+    EXPECT_TRUE(SaveStoreAtEnd());
+    EXPECT_EQ(DataFile(), theirs);
+    ASSERT_EQ(RescueFiles(root).size(), 1u);
+    EXPECT_EQ(DataFile(RescueFiles(root)[0]), Sections(2));
+    Keys({'j'});
+    EXPECT_TRUE(SaveStoreAtEnd());
+    EXPECT_EQ(DataFile(), Sections(2));
+    EXPECT_EQ(KeysLeft(), 0);
+}
+
+TEST_F(LibraryScreenTest, FailedEndSaveGoesToARescueFileOrStays) {
+    std::filesystem::create_directory(root + "/BRASKEL.KVB");
+    const Script changed = Script{} << ' ' << Key::F2 << "X" << Key::Enter << Key::Esc;
+    EXPECT_EQ(Run({"mv"}, Script(changed) << ' '), scriptRanOut);
+    EXPECT_NE(Row(24).find("Bibliotheken gespeichert in RETT"), std::string::npos);
+    EXPECT_EQ(Run({"mv"}, Script(changed) << ' ' << ' '), 0);
+    ASSERT_EQ(RescueFiles(root).size(), 2u);
+    EXPECT_EQ(DataFile(RescueFiles(root)[0]).substr(0, 11), "XAllgemeine");
+    for (const std::string& name : RescueFiles(root)) {
+        std::filesystem::remove(root + "/" + name);
+    }
+    // Nothing can be written (a full disk): the program stays on the library screen.
+    std::filesystem::remove(root + "/BRASKEL.KVB");
+    WriteDataFile(Sections(1));
+    saveFault = {.step = SaveStep::Write, .error = ENOSPC};
+    EXPECT_EQ(Run({"mv"}, Script{} << Key::F2 << "X" << Key::Enter << Key::Esc << ' ' << Key::Down), scriptRanOut);
+    EXPECT_NE(Row(1).find("*** KONSTANTEN-BIBLEOTHEKEN ***"), std::string::npos);
+    EXPECT_EQ(DataFile(), Sections(1));
+    EXPECT_TRUE(RescueFiles(root).empty());
+}
+
+TEST_F(LibraryScreenTest, EndSignalEndsAtOnceOnlyWithoutChanges) {
+    EXPECT_FALSE(ConstantsEndHook(SIGHUP));
+    EXPECT_EQ(breakPending, 0);
+    libraryStore.modified = true;
+    EXPECT_TRUE(ConstantsEndHook(SIGTERM));
+    EXPECT_EQ(breakPending, 1);
+    EXPECT_TRUE(ConstantsEndHook(SIGHUP));  // a second one waits for the first
+    breakPending = 0;
+}

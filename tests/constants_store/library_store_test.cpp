@@ -314,3 +314,82 @@ TEST_F(LibraryStoreTest, TrimAndPad) {
 }
 
 }  // namespace
+
+// A file holding more than the store takes is read up to the limits and marked,
+// so that the end never rewrites it without what was left out unasked.
+TEST_F(LibraryStoreTest, FileBeyondTheLimitsIsMarkedPartial) {
+    const auto file = [](int sections, int entries) {
+        std::string text;
+        for (int k = 0; k < sections; ++k) {
+            text += "L" + std::to_string(k) + "\r\n";
+            for (int i = 0; i < entries; ++i) {
+                text += "e" + std::to_string(i) + "\r\n";
+            }
+            text += "Tovi Rast\r\n";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        int sections, entries;
+        int read;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"15 libraries", 15, 1, 15, false},
+        {"16 libraries", 16, 1, 15, true},
+        {"200 entries", 1, 200, 1, false},
+        {"210 entries", 1, 210, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetLibraryStore();
+        ASSERT_EQ(InitStore(), 0);
+        const std::string path = File("BRASKEL.KVB");
+        Write(path, file(c.sections, c.entries));
+        EXPECT_EQ(LoadLibraries(path), c.read);
+        EXPECT_EQ(libraryStore.partialLoad, c.partial);
+        EXPECT_EQ(libraryStore.libraries[0].entryCount, std::min(c.entries, int{maxSlots}));
+    }
+    ResetLibraryStore();
+    ASSERT_EQ(InitStore(), 0);
+    FailAllocationAt(3);
+    EXPECT_EQ(Parse(file(1, 10)), storeOutOfMemory);
+    EXPECT_TRUE(libraryStore.partialLoad);
+}
+
+TEST_F(LibraryStoreTest, ChangedDataFileIsToldFromTheOneRead) {
+    const std::string path = File("BRASKEL.KVB");
+    EXPECT_EQ(LoadLibraries(path), 0);
+    EXPECT_FALSE(DataFileChanged(path));
+    Write(path, "B\r\nTovi Rast\r\n");  // another run wrote it since
+    EXPECT_TRUE(DataFileChanged(path));
+
+    EXPECT_EQ(LoadLibraries(path), 1);
+    EXPECT_FALSE(DataFileChanged(path));
+    Write(path + ".new", "C\r\nx\r\nTovi Rast\r\n");
+    std::filesystem::rename(path + ".new", path);
+    EXPECT_TRUE(DataFileChanged(path));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(DataFileChanged(path));  // nothing there to lose
+}
+
+TEST_F(LibraryStoreTest, RescueFileGoesBesideTheDataFileUnderAFreeName) {
+    ASSERT_EQ(InstallDefaults(), 0);
+    const std::string expected = LibraryFileBytes();
+    const std::string dir = File("suite");
+    std::filesystem::create_directory(dir);
+    const std::string name = SaveLibrariesToRescue(dir + "/BRASKEL.KVB");
+    ASSERT_EQ(name.size(), 12u);
+    EXPECT_EQ(name.substr(0, 4), "RETT");
+    EXPECT_EQ(Read(dir + "/" + name), expected);
+    // The next one passes over the name taken; a DOS name goes to the current directory.
+    const std::string second = SaveLibrariesToRescue(dir + "/BRASKEL.KVB");
+    EXPECT_NE(second, name);
+    std::filesystem::current_path(root);
+    const std::string here = SaveLibrariesToRescue("BRASKEL.KVB");
+    EXPECT_EQ(Read(File(here)), expected);
+    // Where nothing can be written at all: empty.
+    saveFault = {.step = SaveStep::Write, .error = ENOSPC};
+    EXPECT_EQ(SaveLibrariesToRescue(dir + "/BRASKEL.KVB"), "");
+}

@@ -63,10 +63,15 @@ for target in $targets; do
     e2e_keys Escape
     e2e_wait_for "Fehler bei Daten-Datei-Öffnen! (OK?)" || e2e_fail "no message for the data file"
     e2e_keys Space
+    # The changed store goes to a rescue file beside it instead.
+    e2e_wait_for "Bibliotheken gespeichert in RETT" || e2e_fail "no rescue of the store"
+    e2e_keys Space
     e2e_wait_exit >/dev/null || e2e_fail "braskel did not end"
     [ "$(kind "$WORK/$target")" = "$before" ] || e2e_fail "braskel replaced the $target"
     [ "$(kind "$WORK/BRASKEL.KVB")" = l ] || e2e_fail "braskel replaced the link to the $target"
-    rm "$WORK/BRASKEL.KVB"
+    rescued=$(ls "$WORK" | grep -E '^RETT[0-9]{4}\.KVB$')
+    [ -n "$rescued" ] && grep -q "Tovi Rast" "$WORK/$rescued" || e2e_fail "rescue file: '$rescued'"
+    rm "$WORK/BRASKEL.KVB" "$WORK/$rescued"
 done
 
 # A link to a regular file: written through.

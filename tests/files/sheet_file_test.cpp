@@ -1015,3 +1015,57 @@ TEST_F(FileCommandTest, PromptLeavesRoomForTheExtension) {
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 0);
     EXPECT_EQ(Beeps(), 1);
 }
+
+// Two programs on one file: a save under the shown name never drops unasked what
+// another one wrote since this one loaded or saved the file.
+TEST_F(FileCommandTest, SavingOverAFileChangedMeanwhileAsks) {
+    const std::string question = "Datei wurde inzwischen geändert, trotzdem überschreiben? [ESC:ABBROCH] (J/N)";
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "written over");
+        ResetSheet();
+        WriteFile("X.TAB", OneCellFile("loaded"));
+        ASSERT_EQ(Load("X.TAB"), 1);
+        Store(1, 0, "mine");
+        if (replaced) {
+            WriteFile("NEW.TMP", OneCellFile("theirs"));
+            fs::rename(root / "NEW.TMP", root / "X.TAB");
+        } else {
+            // In place, as a shell's ">" does; one byte longer, as a time stamp may
+            // not have moved on within the same clock tick.
+            Bytes longer = OneCellFile("theirs");
+            longer.push_back(0);
+            WriteFile("X.TAB", longer);
+        }
+        const Bytes theirs = FileBytes("X.TAB");
+        Keys({});
+        EXPECT_EQ(MessageShownBy(Save, "X.TAB"), question);
+        for (const int answer : {int{'n'}, keyEsc}) {
+            Keys({answer});
+            EXPECT_EQ(Save("X.TAB"), 0);
+            EXPECT_EQ(FileBytes("X.TAB"), theirs);
+            EXPECT_EQ(sheet.modified, 1);
+        }
+        // Saving before another load asks the same.
+        WriteFile("OTHER.TAB", OneCellFile("other"));
+        Keys({'j', 'n'});
+        EXPECT_EQ(Load("OTHER.TAB"), 0);
+        EXPECT_EQ(FileBytes("X.TAB"), theirs);
+        Keys({'j'});
+        EXPECT_EQ(Save("X.TAB"), 1);
+        EXPECT_NE(FileBytes("X.TAB"), theirs);
+        Store(2, 0, "again");
+        EXPECT_EQ(Save("X.TAB"), 1);  // the file is ours again: nothing is asked
+        EXPECT_EQ(KeysLeft(), 0);
+    }
+    // A file removed meanwhile is simply written again; a new sheet's name that
+    // another program takes afterwards is asked for.
+    fs::remove(root / "X.TAB");
+    Store(3, 0, "gone");
+    EXPECT_EQ(Save("X.TAB"), 1);
+    ASSERT_EQ(FileCommand(0, 0, "KEINNAME.TAB", 'n'), 1);
+    WriteFile("KEINNAME.TAB", OneCellFile("theirs"));
+    Store(0, 0, "mine");
+    Keys({'n'});
+    EXPECT_EQ(Save("KEINNAME.TAB"), 0);
+    EXPECT_EQ(FileBytes("KEINNAME.TAB"), OneCellFile("theirs"));
+}

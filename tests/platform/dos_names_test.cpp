@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -416,4 +417,96 @@ TEST_F(DosNames, KilledSaveLeavesNoTemporary) {
     WriteText(root / ".KEEP.TAB.other", "not ours");
     ASSERT_TRUE(SaveDosFile("D:KEEP.TAB", Bytes("last")));
     EXPECT_EQ(Entries(root), (std::vector<std::string>{running, ".KEEP.TAB.other", "KEEP.TAB"}));
+}
+
+TEST_F(DosNames, FileWithTwoLinksIsWrittenInPlaceAndKeepsOneWholeVersionOnFailure) {
+    WriteText(root / "a.tab", "old content");
+    fs::create_hard_link(root / "a.tab", root / "b.tab");
+    const FileIdentity before = HostFileIdentity(root / "a.tab");
+    ASSERT_TRUE(SaveDosFile("D:A.TAB", Bytes("new")));
+    EXPECT_EQ(Contents(root / "b.tab"), "new");  // the other link sees the new content
+    EXPECT_EQ(HostFileIdentity(root / "a.tab").inode, before.inode);
+    EXPECT_EQ(Entries(root), (std::vector<std::string>{"a.tab", "b.tab"}));
+
+    // Writing over, then failing: the old content is written back from its copy.
+    for (const SaveStep step : {SaveStep::Write, SaveStep::Flush}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        saveFault = {.step = step, .error = ENOSPC};
+        EXPECT_FALSE(SaveDosFile("D:A.TAB", Bytes("a much longer content than before")));
+        EXPECT_EQ(Contents(root / "b.tab"), "new");
+        EXPECT_EQ(Entries(root), (std::vector<std::string>{"a.tab", "b.tab"}));
+    }
+    // No room for the copy: nothing is touched.
+    saveFault = {.step = SaveStep::None};
+    fs::permissions(root, fs::perms::owner_write, fs::perm_options::remove);
+    if (access(root.c_str(), W_OK) != 0) {  // root may write anyway
+        EXPECT_FALSE(SaveDosFile("D:A.TAB", Bytes("other")));
+        EXPECT_EQ(Contents(root / "b.tab"), "new");
+    }
+}
+
+TEST_F(DosNames, ReplacementKeepsOwnerGroupAndExtendedAttributes) {
+    WriteText(root / "attr.tab", "old");
+    const bool attributes = setxattr((root / "attr.tab").c_str(), "user.note", "kept", 4, 0) == 0;
+    const bool acl = std::system(("setfacl -m u:4321:r " + (root / "attr.tab").string() + " 2>/dev/null").c_str()) == 0;
+    ASSERT_TRUE(SaveDosFile("D:ATTR.TAB", Bytes("new")));
+    EXPECT_EQ(Contents(root / "attr.tab"), "new");
+    char value[8] = {};
+    if (attributes) {
+        EXPECT_EQ(getxattr((root / "attr.tab").c_str(), "user.note", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value, 4), "kept");
+    }
+    if (acl) {
+        EXPECT_GT(getxattr((root / "attr.tab").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    }
+    if (!attributes && !acl) {
+        GTEST_LOG_(INFO) << "no extended attributes on this file system: only the content was checked";
+    }
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "owner and group of another user: needs root";
+    }
+    // Root keeps another user's owner and group by giving them to the new file.
+    WriteText(root / "theirs.tab", "old");
+    ASSERT_EQ(chown((root / "theirs.tab").c_str(), 1000, 100), 0);
+    chmod((root / "theirs.tab").c_str(), 0660);
+    const FileIdentity before = HostFileIdentity(root / "theirs.tab");
+    ASSERT_TRUE(SaveDosFile("D:THEIRS.TAB", Bytes("new")));
+    struct stat info {};
+    ASSERT_EQ(stat((root / "theirs.tab").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1000u);
+    EXPECT_EQ(info.st_gid, 100u);
+    EXPECT_EQ(info.st_mode & 07777, 0660u);
+    EXPECT_NE(HostFileIdentity(root / "theirs.tab").inode, before.inode);  // replaced, not written over
+}
+
+TEST_F(DosNames, IdentityTellsAReplacedOrRewrittenFile) {
+    EXPECT_FALSE(DosFileIdentity("D:NONE.TAB").exists);
+    EXPECT_FALSE(DosFileIdentity("E:X.TAB").exists);
+    EXPECT_TRUE(reported.empty());  // a look reports no unmapped drive
+    WriteText(root / "id.tab", "one");
+    FileReader reader;
+    ASSERT_TRUE(OpenDosFileReader("D:ID.TAB", 100, reader));
+    CloseFileReader(reader);
+    const FileIdentity read = reader.identity;
+    EXPECT_TRUE(read.exists);
+    EXPECT_EQ(DosFileIdentity("D:ID.TAB"), read);
+    ASSERT_TRUE(SaveDosFile("D:ID.TAB", Bytes("two")));  // same size, new inode
+    EXPECT_NE(DosFileIdentity("D:ID.TAB"), read);
+    const FileIdentity saved = DosFileIdentity("D:ID.TAB");
+    {
+        std::ofstream out(root / "id.tab", std::ios::binary | std::ios::app);
+        out << "!";  // written over in place: same inode, other size
+    }
+    EXPECT_NE(DosFileIdentity("D:ID.TAB"), saved);
+}
+
+TEST_F(DosNames, SaveUnderFreeNamePassesOverTakenNames) {
+    WriteText(root / "RETT0041.KVB", "taken");
+    fs::create_directory(root / "RETT0042.KVB");
+    fs::create_symlink("nowhere", root / "RETT0043.KVB");
+    const auto content = [](SaveBuffer& out) { out.Put(Bytes("store")); };
+    EXPECT_EQ(SaveUnderFreeName(root, "RETT", ".KVB", 41, driveC, content), (root / "RETT0044.KVB").string());
+    EXPECT_EQ(Contents(root / "RETT0044.KVB"), "store");
+    EXPECT_EQ(Contents(root / "RETT0041.KVB"), "taken");
+    EXPECT_EQ(SaveUnderFreeName(root / "missing", "RETT", ".KVB", 41, driveC, content), "");
 }
