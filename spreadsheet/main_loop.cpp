@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "colours.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
+constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
@@ -280,6 +282,21 @@ bool IsMenuKey(int scan) {
            scan == static_cast<int>(ScanCode::AltF1);
 }
 
+// One step of the loop; a command that runs out of memory is dropped with the
+// message, and the sheet, as the command left it, is drawn again. Should even the
+// message find no memory, the program cannot go on: that reaches the entry.
+bool GuardedLoopStep() {
+    try {
+        return MainLoopStep();
+    } catch (const std::bad_alloc&) {
+        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+        Message(memoryExhaustedText, MessageMode::Acknowledge);
+        RequestRedraw();
+        DrawStatus(StatusField::All);
+        return true;
+    }
+}
+
 }  // namespace
 
 void ResetMainLoop() { mainLoop = MainLoopState{}; }
@@ -293,6 +310,7 @@ void SetUpLoop() {
 }
 
 bool MainLoopStep() {
+    PrepareFaultRescue();
     // After a set-up the window is drawn once with the main key list taken over.
     if (sheetView.state == ViewState::Home) {
         sheetView.interactive = 0;
@@ -330,7 +348,7 @@ void RunSheet() {
     for (;;) {  // the loop restart point: LoopRestart comes back here
         try {
             SetUpLoop();
-            while (MainLoopStep()) {
+            while (GuardedLoopStep()) {
             }
             return;
         } catch (const LoopRestart&) {
