@@ -282,21 +282,6 @@ bool IsMenuKey(int scan) {
            scan == static_cast<int>(ScanCode::AltF1);
 }
 
-// One step of the loop; a command that runs out of memory is dropped with the
-// message, and the sheet, as the command left it, is drawn again. Should even the
-// message find no memory, the program cannot go on: that reaches the entry.
-bool GuardedLoopStep() {
-    try {
-        return MainLoopStep();
-    } catch (const std::bad_alloc&) {
-        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
-        Message(memoryExhaustedText, MessageMode::Acknowledge);
-        RequestRedraw();
-        DrawStatus(StatusField::All);
-        return true;
-    }
-}
-
 }  // namespace
 
 void ResetMainLoop() { mainLoop = MainLoopState{}; }
@@ -309,7 +294,9 @@ void SetUpLoop() {
     mainLoop.formulaEdit = false;
 }
 
-bool MainLoopStep() {
+namespace {
+
+bool RunLoopStep() {
     PrepareFaultRescue();
     // After a set-up the window is drawn once with the main key list taken over.
     if (sheetView.state == ViewState::Home) {
@@ -338,6 +325,23 @@ bool MainLoopStep() {
     return true;
 }
 
+}  // namespace
+
+// A command that runs out of memory is dropped with the message, and the sheet, as
+// the command left it, is drawn again. Should even the message find no memory, the
+// program cannot go on: that reaches the entry.
+bool MainLoopStep() {
+    try {
+        return RunLoopStep();
+    } catch (const std::bad_alloc&) {
+        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+        Message(memoryExhaustedText, MessageMode::Acknowledge);
+        RequestRedraw();
+        DrawStatus(StatusField::All);
+        return true;
+    }
+}
+
 void RunSheet() {
     // The sheet and its window start in their start-up state.
     InitVideo(videoModeQuery);
@@ -348,7 +352,7 @@ void RunSheet() {
     for (;;) {  // the loop restart point: LoopRestart comes back here
         try {
             SetUpLoop();
-            while (GuardedLoopStep()) {
+            while (MainLoopStep()) {
             }
             return;
         } catch (const LoopRestart&) {
