@@ -52,7 +52,12 @@ void AbnormalEnd(int signalNumber, bool ownAbort) {
     if (restoreTerminal != nullptr) {
         restoreTerminal();
     }
-    if (ownAbort || !signalState.hook(signalNumber)) {
+    if (ownAbort) {
+        // As after a fault: what can be rescued without allocating, then the end.
+        signalState.faultHook(signalNumber);
+        _exit(2);
+    }
+    if (!signalState.hook(signalNumber)) {
         _exit(2);
     }
 }
@@ -63,8 +68,9 @@ bool SentByAnotherProcess(const siginfo_t* info) {
 }
 
 void OnAbnormalEnd(int signalNumber, siginfo_t* info, void*) {
-    // The program's own abort() comes from a state not to be trusted: it ends at
-    // once. A SIGABRT sent by another process is an end like the others.
+    // The program's own abort() (an exception nobody catches among others) comes
+    // from a state not to be trusted: it ends at once, after the fault's rescue. A
+    // SIGABRT sent by another process is an end like the others.
     const bool ownAbort = signalNumber == SIGABRT && (info == nullptr || info->si_code != SI_USER);
     AbnormalEnd(signalNumber, ownAbort);
 }

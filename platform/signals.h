@@ -22,17 +22,18 @@ extern volatile std::sig_atomic_t continuePending;
 // signal number. It runs in signal context, so it should only do what is safe
 // there (write a rescue file with plain system calls, set a flag). Returning
 // false ends the program with status 2; returning true lets it go on (the hook
-// then brings the terminal back with ResumeTerminalConsole). After the program's
-// own abort() it ends anyway, unasked; a SIGABRT sent by another process is
-// passed to the hook like any other end.
+// then brings the terminal back with ResumeTerminalConsole). The program's own
+// abort() does not reach it (see the fault hook); a SIGABRT sent by another
+// process is passed to it like any other end.
 using AbnormalEndHook = bool (*)(int signalNumber);
 
 // Installs the hook; nullptr restores the default, which ends with status 2.
 void SetAbnormalEndHook(AbnormalEndHook hook);
 
-// Called in signal context on a fault of the program itself, after the terminal
-// has been restored: it may write what it can rescue with plain system calls and
-// no allocation. The program then ends with the signal. Default: nothing.
+// Called in signal context on a fault of the program itself and on its own
+// abort(), after the terminal has been restored: it may write what it can rescue
+// with plain system calls and no allocation. The program then ends with the fault's
+// signal, after abort() with status 2. Default: nothing.
 using FaultHook = void (*)(int signalNumber);
 void SetFaultHook(FaultHook hook);
 

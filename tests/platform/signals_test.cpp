@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "console.h"
@@ -156,6 +157,14 @@ TEST(Signals, FaultsRescueAndEndWithTheirSignalWhenSentTheyEnd) {
         EXPECT_EQ(sent.status, 2);
         EXPECT_EQ(sent.reported, "");
     }
+}
+
+// The program's own abort() (an exception nobody catches) rescues the same way
+// and ends with status 2.
+TEST(Signals, OwnAbortRunsTheFaultHookAndEndsWithStatusTwo) {
+    const ChildRun run = InChildReporting([] { std::abort(); });
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.reported, "F");
 }
 
 // A real fault, a write to a page that may not be written, goes the same way.
