@@ -86,23 +86,29 @@ rescue="$WORK/$(e2e_rescue_name "$PID")"
 rm -f "$WORK"/*
 
 # ---- braskel
+# 15 libraries of 200 entries each, the most the data file holds.
+full_data_file() {
+    perl -e 'for my $l (1 .. 15) {
+                 print "Bibliothek $l\r\n";
+                 printf "Eintrag %02d-%03d %s\r\n", $l, $_, "x" x 50 for 1 .. 200;
+                 print "Tovi Rast\r\n" }'
+}
+
+# The size of braskel started in DIR once TEXT is shown; it then hangs up.
+braskel_kb() {
+    local pid
+    e2e_start "cd '$1' && '$BIN/braskel' mv 3 2 78 24 3 1 36 25 0"
+    e2e_wait_for "$2" || e2e_fail "braskel did not come up in $1"
+    pid=$(e2e_program_pid)
+    vm_kb "$pid"
+    e2e_tmux kill-server
+    e2e_wait_gone "$pid" "the hang-up"
+}
+
 mkdir "$WORK/LEER"
-e2e_start "cd '$WORK/LEER' && '$BIN/braskel' mv 3 2 78 24 3 1 36 25 0"
-e2e_wait_for "Fehler bei Daten-Datei-Öffnen!" || e2e_fail "braskel did not come up"
-PID=$(e2e_program_pid)
-empty_kb=$(vm_kb "$PID")
-e2e_tmux kill-server
-e2e_wait_gone "$PID" "the hang-up"
-perl -e 'for my $l (1 .. 15) {
-             print "Bibliothek $l\r\n";
-             printf "Eintrag %02d-%03d %s\r\n", $l, $_, "x" x 50 for 1 .. 200;
-             print "Tovi Rast\r\n" }' >BRASKEL.KVB
-e2e_start "cd '$WORK' && '$BIN/braskel' mv 3 2 78 24 3 1 36 25 0"
-e2e_wait_for "Bibliothek 15" || e2e_fail "braskel did not load the full data file"
-PID=$(e2e_program_pid)
-full_kb=$(vm_kb "$PID")
-e2e_tmux kill-server
-e2e_wait_gone "$PID" "the hang-up"
+empty_kb=$(braskel_kb "$WORK/LEER" "Fehler bei Daten-Datei-Öffnen!")
+full_data_file >BRASKEL.KVB
+full_kb=$(braskel_kb "$WORK" "Bibliothek 15")
 echo "braskel: ${empty_kb} kB, ${full_kb} kB with 15 full libraries"
 
 seen=""
@@ -128,8 +134,5 @@ for limit in $(seq $((empty_kb + 40)) "$step" $((full_kb + 200))); do
 done
 echo "braskel outcomes:$seen"
 grep -q short <<<"$seen" || e2e_fail "no start-up ran out of memory"
-cmp -s BRASKEL.KVB <(perl -e 'for my $l (1 .. 15) {
-             print "Bibliothek $l\r\n";
-             printf "Eintrag %02d-%03d %s\r\n", $l, $_, "x" x 50 for 1 .. 200;
-             print "Tovi Rast\r\n" }') || e2e_fail "the data file was changed"
+cmp -s BRASKEL.KVB <(full_data_file) || e2e_fail "the data file was changed"
 echo "memory limit: ok"

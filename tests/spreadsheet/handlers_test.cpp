@@ -136,6 +136,14 @@ class HandlersTest : public SheetScreenFixture {
         ASSERT_EQ(sheet.modified, 1);
     }
 
+    // Loads a rescue file into the emptied sheet; true when it is a whole sheet file.
+    static bool LoadedAgain(const fs::path& file) {
+        const std::string bytes = FileBytes(file);
+        ResetSheet();
+        return LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) ==
+               SheetFileResult::Done;
+    }
+
     static std::vector<fs::path> RescueFiles(const fs::path& in) {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(in)) {
@@ -382,10 +390,7 @@ TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
     EXPECT_TRUE(reads.empty());
 
     // It is a sheet file holding the whole sheet.
-    const std::string bytes = FileBytes(rescued[0]);
-    ResetSheet();
-    EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-              SheetFileResult::Done);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
     EXPECT_EQ(sheet.usedColumns, 2);
     EXPECT_EQ(sheet.usedRows, 3);
     ASSERT_NE(CellAt(GridIndex(1, 2)), nullptr);
@@ -458,10 +463,7 @@ TEST_F(HandlersTest, EndsWithoutAQuestionStillRescueTheSheet) {
                                             : std::vector<std::string>{});
         const std::vector<fs::path> rescued = RescueFiles(dir_);
         ASSERT_EQ(rescued.size(), 1u);
-        const std::string bytes = FileBytes(rescued[0]);
-        ResetSheet();
-        EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-                  SheetFileResult::Done);
+        EXPECT_TRUE(LoadedAgain(rescued[0]));
         ASSERT_NE(CellAt(0), nullptr);
         EXPECT_STREQ(CellAt(0)->display, "5");
     }
@@ -527,10 +529,7 @@ TEST_F(HandlersTest, RescueAfterAFaultNeedsNoAllocation) {
     std::vector<fs::path> rescued = RescueFiles(dir_ / "SUB");
     std::erase(rescued, dir_ / "SUB" / taken);
     ASSERT_EQ(rescued.size(), 1u);
-    const std::string bytes = FileBytes(rescued[0]);
-    ResetSheet();
-    EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-              SheetFileResult::Done);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
     ASSERT_NE(CellAt(GridIndex(1, 2)), nullptr);
     EXPECT_STREQ(CellAt(GridIndex(1, 2))->formula, "A0*2");
 }
@@ -570,10 +569,7 @@ TEST_F(HandlersTest, RealFaultRescuesTheSheetAndEndsWithItsSignal) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "RETT%04ld.TAB", static_cast<long>(child) % 10000);
     EXPECT_EQ(rescued[0].filename().string(), expected);
-    const std::string bytes = FileBytes(rescued[0]);
-    ResetSheet();
-    EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-              SheetFileResult::Done);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
     ASSERT_NE(CellAt(0), nullptr);
     EXPECT_STREQ(CellAt(0)->display, "5");
 }
