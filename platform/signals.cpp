@@ -2,6 +2,7 @@
 // installable hooks; all real work happens at the program's safe points.
 #include "signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,11 +42,30 @@ SignalState signalState;
 void (*restoreTerminal)() = nullptr;
 void (*suspendTerminal)() = nullptr;
 
-void OnBreak(int) { breakPending = 1; }
+// The pipe behind SignalWakeFd: read end, write end.
+int wakePipe[2] = {-1, -1};
 
-void OnResize(int) { resizePending = 1; }
+void Wake() {
+    const int savedErrno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(wakePipe[1], &byte, 1);  // a full pipe wakes already
+    errno = savedErrno;
+}
 
-void OnContinue(int) { continuePending = 1; }
+void OnBreak(int) {
+    breakPending = 1;
+    Wake();
+}
+
+void OnResize(int) {
+    resizePending = 1;
+    Wake();
+}
+
+void OnContinue(int) {
+    continuePending = 1;
+    Wake();
+}
 
 void AbnormalEnd(int signalNumber, bool ownAbort) {
     abnormalEndSignal = signalNumber;
@@ -118,6 +138,7 @@ void OnStop(int) {
     raise(SIGTSTP);
     InstallStop();
     continuePending = 1;
+    Wake();
     errno = savedErrno;
 }
 
@@ -175,6 +196,14 @@ void SetAbnormalEndHook(AbnormalEndHook hook) {
 
 void SetFaultHook(FaultHook hook) { signalState.faultHook = hook != nullptr ? hook : DefaultFault; }
 
+int SignalWakeFd() { return wakePipe[0]; }
+
+void DrainSignalWake() {
+    char bytes[64];
+    while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
 void RunAbnormalEnd(int signalNumber) {
     // As in the handler: the other ends wait until this one is done.
     sigset_t set;
@@ -189,6 +218,9 @@ void RunAbnormalEnd(int signalNumber) {
 bool InstallSignalHandlers(void (*restore)(), void (*suspend)()) {
     restoreTerminal = restore;
     suspendTerminal = suspend;
+    if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
     // SA_RESTART keeps file reads and writes from failing when a key signal comes
     // in between; poll() is never restarted, so a waiting key read still wakes up.
     bool ok = Install(SIGINT, OnBreak, SA_RESTART);

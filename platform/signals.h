@@ -27,6 +27,12 @@ extern volatile std::sig_atomic_t continuePending;
 // process is passed to it like any other end.
 using AbnormalEndHook = bool (*)(int signalNumber);
 
+// Readable after a signal that a waiting key read must hear (the break, a resize,
+// a continue), so that one coming just before the wait is not missed; the waiting
+// code drains it and then looks at the flags. -1 before the handlers are installed.
+int SignalWakeFd();
+void DrainSignalWake();
+
 // Installs the hook; nullptr restores the default, which ends with status 2.
 void SetAbnormalEndHook(AbnormalEndHook hook);
 

@@ -266,16 +266,24 @@ void ExpireDecoder() {
 }
 
 // Waits up to timeoutMs (-1: without limit) for input and decodes what came.
-// Returns false when interrupted by a signal.
+// Returns false when interrupted by a signal: a signal that comes just before the
+// wait ends it too, through the signals' wake pipe.
 bool ReadInput(int timeoutMs) {
-    pollfd wait{.fd = term.inFd, .events = POLLIN, .revents = 0};
-    const int ready = poll(&wait, 1, timeoutMs);
+    pollfd waits[2] = {{.fd = term.inFd, .events = POLLIN, .revents = 0},
+                       {.fd = SignalWakeFd(), .events = POLLIN, .revents = 0}};
+    const int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0) {
         return errno != EINTR;
     }
     if (ready == 0) {
         ExpireDecoder();
         return true;
+    }
+    if (waits[1].revents != 0) {
+        DrainSignalWake();
+        if (waits[0].revents == 0) {
+            return false;
+        }
     }
     constexpr int readSize = 64;
     std::uint8_t bytes[readSize];

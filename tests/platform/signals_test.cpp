@@ -2,6 +2,7 @@
 #include "signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,25 @@ TEST(Signals, InterruptAndResizeOnlySetFlags) {
                   raise(SIGINT);
                   raise(SIGWINCH);
                   _exit(breakPending == 1 && resizePending == 1 ? 3 : 4);
+              }),
+              3);
+}
+
+// The break, a resize and a continue also make the wake pipe readable, so that a
+// key wait that was just about to begin hears them; draining empties it again.
+TEST(Signals, FlagSignalsWakeAWaitThatIsAboutToBegin) {
+    EXPECT_EQ(InChild([] {
+                  ResetSignals();
+                  InstallSignalHandlers();
+                  pollfd wake{.fd = SignalWakeFd(), .events = POLLIN, .revents = 0};
+                  int woken = 0;
+                  for (const int signalNumber : {SIGINT, SIGWINCH, SIGCONT}) {
+                      raise(signalNumber);
+                      woken += poll(&wake, 1, 0) == 1 ? 1 : 0;
+                      DrainSignalWake();
+                      woken += poll(&wake, 1, 0) == 0 ? 1 : 0;
+                  }
+                  _exit(woken == 6 && continuePending == 1 ? 3 : 4);
               }),
               3);
 }
@@ -185,6 +205,8 @@ TEST(Signals, StopSuspendsTheTerminalAndContinueAsksForItAgain) {
     if (child == 0) {
         close(ends[0]);
         reportFd = ends[1];
+        // A group of its own under this one is never orphaned, so the stop is not dropped.
+        setpgid(0, 0);
         ResetSignals();
         InstallSignalHandlers(nullptr, ReportSuspend);
         raise(SIGTSTP);
