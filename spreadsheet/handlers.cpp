@@ -308,15 +308,13 @@ bool WriteFaultRescueFile() {
     if (sheet.modified == 0) {
         return false;
     }
+    // The writer polls for the break; nothing may answer it now, as the program ends.
+    toolkitProfile.breakHook = nullptr;
+    breakPending = 0;
     constexpr std::size_t currentDigits = rescueStem.size();
     return (handlers.faultRescueReady &&
             WriteRescueWithoutAllocation(handlers.faultRescuePath, handlers.faultRescueDigits)) ||
            WriteRescueWithoutAllocation(currentDirectoryRescue, currentDigits);
 }
 
-void RescueAfterFault(int) {
-    // The writer polls for the break; nothing may answer it now.
-    toolkitProfile.breakHook = nullptr;
-    breakPending = 0;
-    WriteFaultRescueFile();
-}
+void RescueAfterFault(int) { WriteFaultRescueFile(); }

@@ -85,8 +85,9 @@ void PrepareFaultRescue();
 // The rescue when the program cannot go on (a fault, memory exhausted): a modified
 // sheet is written as RETTnnnn.TAB beside the sheet, or in the current directory,
 // with plain system calls and no allocation; the name is only created where no
-// entry has it. Safe in signal context. True when written.
+// entry has it. The break is no longer heard. Safe in signal context. True when
+// written.
 bool WriteFaultRescueFile();
 
-// Installed as the fault hook: the rescue above, with the break poll silenced.
+// Installed as the fault hook: the rescue above.
 void RescueAfterFault(int signalNumber);
