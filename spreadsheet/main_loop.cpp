@@ -328,12 +328,15 @@ bool RunLoopStep() {
 }  // namespace
 
 // A command that runs out of memory is dropped with the message, and the sheet, as
-// the command left it, is drawn again. Should even the message find no memory, the
-// program cannot go on: that reaches the entry.
+// the command left it, is drawn again. An abnormal end that runs out cannot be
+// dropped, nor can the message itself: that reaches the entry, which rescues.
 bool MainLoopStep() {
     try {
         return RunLoopStep();
     } catch (const std::bad_alloc&) {
+        if (handlers.abnormalEndRunning != 0 || handlers.endWithoutAsking != 0) {
+            throw;
+        }
         ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
         Message(memoryExhaustedText, MessageMode::Acknowledge);
         RequestRedraw();

@@ -596,4 +596,28 @@ TEST_F(HandlersTest, RunningOutOfMemoryDropsTheCommandAndGoesOn) {
     EXPECT_EQ(Trimmed(CellAt(0)->display), "75");
 }
 
+// A hang-up whose rescue runs out of memory is not dropped like a command: it goes
+// on to the entry, whose rescue needs no memory. (The folder's name is long enough
+// that the rescue's names need memory of their own.)
+TEST_F(HandlersTest, AHangUpThatRunsOutOfMemoryIsNotDropped) {
+    Modify();
+    fs::create_directory(dir_ / "TABELLENORDNER");
+    sheet.path = "TABELLENORDNER\\MEIN.TAB";
+    PrepareFaultRescue();
+    RecordKeys({'x'});
+    console.readKey = [] {
+        const PcKey key = RecordingReadKey();
+        AbnormalEndHandler(SIGHUP);
+        newProbe.failNext = true;
+        return key;
+    };
+    EXPECT_THROW(MainLoopStep(), std::bad_alloc);
+    newProbe.failNext = false;
+    EXPECT_TRUE(RescueFiles(dir_ / "TABELLENORDNER").empty());
+    ASSERT_TRUE(WriteFaultRescueFile());
+    const std::vector<fs::path> rescued = RescueFiles(dir_ / "TABELLENORDNER");
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
+}
+
 }  // namespace
