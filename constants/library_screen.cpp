@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console.h"
@@ -479,7 +480,13 @@ int EndConstants() {
 }
 
 int RunConstantsProgram(std::span<const std::string_view> args) {
-    const int started = StartConstants(args);
+    int started = 0;
+    try {
+        started = StartConstants(args);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out before the libraries were ready, as when a buffer cannot be had.
+        return StartUpFailure();
+    }
     if (started != keepRunning) {
         return started;
     }

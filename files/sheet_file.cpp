@@ -190,12 +190,16 @@ int WriteCells(ByteWriter& out, const Block& block) {
     return formulas;
 }
 
+}  // namespace
+
 void EncodeSheetBlock(int first, int last, SaveBuffer& buffer) {
     const Block block = BlockOf(first, last);
     ByteWriter out{buffer};
     WriteHeader(out, block);
     out.Int16(static_cast<std::int16_t>(WriteCells(out, block)));
 }
+
+namespace {
 
 // ---- Reading -----------------------------------------------------------------
 

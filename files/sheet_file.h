@@ -55,6 +55,10 @@ void ResetSheetFile();
 // is then intact).
 int WriteSheetFile(std::string_view path, int first, int last, SaveMode how = SaveMode::Replace);
 
+// The bytes WriteSheetFile writes for the block, into a save buffer. It allocates
+// nothing, so that a rescue after a fault of the program can use it.
+void EncodeSheetBlock(int first, int last, SaveBuffer& buffer);
+
 // Loads a sheet file into the sheet at A0. 1 loaded, 0 not opened (or device
 // error), -1 not a sheet file (sheet untouched), -2 out of memory, -3 load error
 // (the cells read so far stay; the sheet was cleared before).

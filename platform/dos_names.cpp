@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outside_file.h"
@@ -329,9 +330,9 @@ bool NameTemporary(Temporary& temporary, const std::string& target, SaveMode how
         return placed;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = TemporaryName(target, attempt);
+        std::string name = TemporaryName(target, attempt);
         if (LinkUnnamed(temporary.fd, name)) {
-            temporary.name = name;
+            temporary.name = std::move(name);  // no allocation that could fail between the link and this
             return true;
         }
         if (errno != EEXIST) {

@@ -33,6 +33,8 @@ struct TerminalState {
     int inFd = -1;
     int outFd = -1;
     volatile std::sig_atomic_t rawActive = 0;
+    // Set when a stop gave the terminal back; the continue takes it again.
+    volatile std::sig_atomic_t heldBeforeStop = 0;
     bool atExitRegistered = false;
     termios saved{};
     TerminalAbilities abilities;
@@ -150,8 +152,30 @@ void PresentNotice() {
     ForgetTerminalState();
 }
 
-// Takes a resize into account; true while the window is too small for the grid.
+void EnterRawMode();
+
+// After a stop the shell has had the terminal: raw mode, the size and the whole
+// screen are taken back, as after a resize. A SIGSTOP gave nothing back, but the
+// shell may have changed the modes all the same.
+void TakeBackAfterContinue() {
+    if (continuePending == 0) {
+        return;
+    }
+    continuePending = 0;
+    if (term.rawActive == 0 && term.heldBeforeStop == 0) {
+        return;  // the terminal was not ours when the program stopped
+    }
+    term.heldBeforeStop = 0;
+    QuerySize();
+    ForgetTerminalState();
+    term.noticeShown = false;
+    EnterRawMode();
+}
+
+// Takes a resize or a continue into account; true while the window is too small
+// for the grid.
 bool WindowTooSmall() {
+    TakeBackAfterContinue();
     if (resizePending != 0) {
         resizePending = 0;
         QuerySize();
@@ -242,16 +266,24 @@ void ExpireDecoder() {
 }
 
 // Waits up to timeoutMs (-1: without limit) for input and decodes what came.
-// Returns false when interrupted by a signal.
+// Returns false when interrupted by a signal: a signal that comes just before the
+// wait ends it too, through the signals' wake pipe.
 bool ReadInput(int timeoutMs) {
-    pollfd wait{.fd = term.inFd, .events = POLLIN, .revents = 0};
-    const int ready = poll(&wait, 1, timeoutMs);
+    pollfd waits[2] = {{.fd = term.inFd, .events = POLLIN, .revents = 0},
+                       {.fd = SignalWakeFd(), .events = POLLIN, .revents = 0}};
+    const int ready = poll(waits, waits[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0) {
         return errno != EINTR;
     }
     if (ready == 0) {
         ExpireDecoder();
         return true;
+    }
+    if (waits[1].revents != 0) {
+        DrainSignalWake();
+        if (waits[0].revents == 0) {
+            return false;
+        }
     }
     constexpr int readSize = 64;
     std::uint8_t bytes[readSize];
@@ -284,15 +316,16 @@ void DropKeysWhileTooSmall() {
         WriteBell();
     }
     if (breakPending != 0 && abnormalEndSignal == 0) {
-        raise(SIGHUP);
+        RunAbnormalEnd(SIGHUP);
     }
 }
 
-// The terminal hung up: the abnormal end, once. Should its hook let the program
-// go on, key reads keep answering slowly so that no loop spins.
+// The terminal hung up (its input ended or failed): the abnormal end, once, run
+// directly so that a blocked SIGHUP cannot keep the program alive. Should its hook
+// let the program go on, key reads keep answering slowly so that no loop spins.
 PcKey InputClosed() {
     if (abnormalEndSignal == 0) {
-        raise(SIGHUP);
+        RunAbnormalEnd(SIGHUP);
     }
     Delay(20);
     return PcKey{0, 0};
@@ -369,6 +402,14 @@ constexpr ConsoleBackEnd terminalBackEnd = {
     .shutDown = TerminalShutDown,
 };
 
+// Before the program stops: the terminal goes back to the shell. Async-signal-safe.
+void SuspendTerminalConsole() {
+    if (term.rawActive != 0) {
+        term.heldBeforeStop = 1;
+        RestoreTerminalConsole();
+    }
+}
+
 void ShutDownAtExit() {
     if (term.rawActive != 0) {
         TerminalShutDown();
@@ -408,7 +449,7 @@ bool InstallTerminalConsoleOn(int inFd, int outFd) {
     term.abilities.displayMode = ChooseDisplayMode(term.abilities.colours);
     ResetKeyDecoder(term.decoder, EscDelayFromEnvironment(std::getenv("ESCDELAY")));
     QuerySize();
-    InstallSignalHandlers(RestoreTerminalConsole);
+    InstallSignalHandlers(RestoreTerminalConsole, SuspendTerminalConsole);
     EnterRawMode();
     if (!term.atExitRegistered) {
         std::atexit(ShutDownAtExit);

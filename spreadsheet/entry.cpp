@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "console.h"
@@ -127,6 +128,12 @@ int SheetEntry(int argc, char** argv) {
         RunSheet();
     } catch (const ExitPointReturn&) {
         // the exit path follows
+    } catch (const std::bad_alloc&) {
+        // Memory ran out where nothing could be dropped, not even for the message:
+        // the abnormal end, a changed sheet rescued by the writer that needs none.
+        RestoreTerminalConsole();
+        WriteFaultRescueFile();
+        return 2;
     }
     if (handlers.endWithoutAsking != 0) {
         // Told to end without a question (a hang-up among others): nothing to clear,

@@ -3,9 +3,11 @@
 // dialogs run at the safe points where the toolkit polls for a break.
 #include "handlers.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfenv>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,10 @@ constexpr std::string_view rescueExtension = ".TAB";
 constexpr int rescueNameTries = 10000;
 // Names taken by someone else between the look and the creation, before giving up.
 constexpr int rescueRaceTries = 8;
+
+// The rescue name in the current directory, when the sheet's own place fails.
+char currentDirectoryRescue[] = "RETT0000.TAB";
+constexpr std::size_t rescueDigitsLength = 4;
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
@@ -120,6 +126,36 @@ bool WriteRescueIn(std::string_view directory) {
     return false;
 }
 
+// Creates path with the first free number from the process id on, its digits at
+// `digits`, and writes the whole sheet into it; plain system calls only, and the
+// save buffer on the stack. A file left incomplete is removed again.
+bool WriteRescueWithoutAllocation(char* path, std::size_t digits) {
+    int fd = -1;
+    long number = static_cast<long>(getpid());
+    for (int n = 0; n < rescueNameTries && fd < 0; ++n, ++number) {
+        long value = number % rescueNameTries;
+        for (std::size_t i = rescueDigitsLength; i > 0; --i, value /= 10) {
+            path[digits + i - 1] = static_cast<char>('0' + value % 10);
+        }
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    SaveBuffer out{.fd = fd};
+    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    EncodeSheetBlock(0, last, out);
+    const bool written = out.Flush() && fsync(fd) == 0;
+    if (close(fd) != 0 || !written) {
+        unlink(path);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void ResetHandlers() { handlers = HandlerState{}; }
@@ -130,6 +166,7 @@ void InstallHandlers(int (*leaveSheet)()) {
     deviceErrorHandler = DeviceErrorHook;
     toolkitProfile.breakHook = BreakHandler;
     SetAbnormalEndHook(AbnormalEndHandler);
+    SetFaultHook(RescueAfterFault);
     // Floating-point errors are found by testing these flags after each step of
     // the arithmetic (evaluator.cpp); they start clear and never trap.
     std::feclearexcept(trappedFlags);
@@ -245,3 +282,39 @@ bool WriteRescueFile() {
     const std::string_view directory = SheetDirectory(sheet.path);
     return WriteRescueIn(directory) || (!directory.empty() && WriteRescueIn({}));
 }
+
+void PrepareFaultRescue() {
+    if (handlers.faultRescueReady && handlers.faultRescueSheet == sheet.path) {
+        return;
+    }
+    const std::string name = std::string(SheetDirectory(sheet.path)) + std::string(rescueStem) + "0000" +
+                             std::string(rescueExtension);
+    // Only a place is looked for: a drive that is not ready shows nothing now.
+    const DeviceErrorHandler shown = deviceErrorHandler;
+    deviceErrorHandler = nullptr;
+    std::string host;
+    const bool mapped = MapDosName(name, host);
+    deviceErrorHandler = shown;
+    if (!mapped || host.size() >= faultRescuePathCapacity) {
+        host = currentDirectoryRescue;
+    }
+    std::memcpy(handlers.faultRescuePath, host.c_str(), host.size() + 1);
+    handlers.faultRescueDigits = host.size() - rescueExtension.size() - rescueDigitsLength;
+    handlers.faultRescueSheet = sheet.path;
+    handlers.faultRescueReady = true;
+}
+
+bool WriteFaultRescueFile() {
+    if (sheet.modified == 0) {
+        return false;
+    }
+    // The writer polls for the break; nothing may answer it now, as the program ends.
+    toolkitProfile.breakHook = nullptr;
+    breakPending = 0;
+    constexpr std::size_t currentDigits = rescueStem.size();
+    return (handlers.faultRescueReady &&
+            WriteRescueWithoutAllocation(handlers.faultRescuePath, handlers.faultRescueDigits)) ||
+           WriteRescueWithoutAllocation(currentDirectoryRescue, currentDigits);
+}
+
+void RescueAfterFault(int) { WriteFaultRescueFile(); }

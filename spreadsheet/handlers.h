@@ -11,6 +11,8 @@
 
 // The device-error text is at most a drive prefix and the longest error text.
 inline constexpr std::size_t deviceMessageCapacity = 48;
+// The host path of a rescue after a fault, prepared beforehand.
+inline constexpr std::size_t faultRescuePathCapacity = 4096;
 
 struct HandlerState {
     char deviceMessage[deviceMessageCapacity] = {};  // the last device-error text, code page 437
@@ -22,6 +24,13 @@ struct HandlerState {
     volatile std::sig_atomic_t endWithoutAsking = 0;
     bool rescueRunning = false;  // the rescue before such an end is being written
     std::string rescuePath;  // DOS name of the rescue file written, empty: none
+    // Where a rescue after a fault goes, ready before it is needed because nothing
+    // may be allocated then: the host path of RETT0000.TAB beside the sheet, whose
+    // four digits are filled in, and the sheet path it was made for.
+    char faultRescuePath[faultRescuePathCapacity] = {};
+    std::size_t faultRescueDigits = 0;
+    std::string faultRescueSheet;
+    bool faultRescueReady = false;
 };
 extern HandlerState handlers;
 void ResetHandlers();
@@ -68,3 +77,17 @@ std::string RescueFileName(std::string_view directory, long pid);
 // Writes the whole sheet to a rescue file beside the sheet, or in the current
 // directory when that fails. True when written; handlers.rescuePath names it.
 bool WriteRescueFile();
+
+// Makes the place of a rescue after a fault ready for the present sheet path; the
+// main loop calls it before each command.
+void PrepareFaultRescue();
+
+// The rescue when the program cannot go on (a fault, memory exhausted): a modified
+// sheet is written as RETTnnnn.TAB beside the sheet, or in the current directory,
+// with plain system calls and no allocation; the name is only created where no
+// entry has it. The break is no longer heard. Safe in signal context. True when
+// written.
+bool WriteFaultRescueFile();
+
+// Installed as the fault hook: the rescue above.
+void RescueAfterFault(int signalNumber);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "colours.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
+constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
@@ -292,7 +294,10 @@ void SetUpLoop() {
     mainLoop.formulaEdit = false;
 }
 
-bool MainLoopStep() {
+namespace {
+
+bool RunLoopStep() {
+    PrepareFaultRescue();
     // After a set-up the window is drawn once with the main key list taken over.
     if (sheetView.state == ViewState::Home) {
         sheetView.interactive = 0;
@@ -318,6 +323,26 @@ bool MainLoopStep() {
     LoadEntryFromCell();
     EnterCell(key == KeyChar::Enter ? 0 : key);
     return true;
+}
+
+}  // namespace
+
+// A command that runs out of memory is dropped with the message, and the sheet, as
+// the command left it, is drawn again. An abnormal end that runs out cannot be
+// dropped, nor can the message itself: that reaches the entry, which rescues.
+bool MainLoopStep() {
+    try {
+        return RunLoopStep();
+    } catch (const std::bad_alloc&) {
+        if (handlers.abnormalEndRunning != 0 || handlers.endWithoutAsking != 0) {
+            throw;
+        }
+        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+        Message(memoryExhaustedText, MessageMode::Acknowledge);
+        RequestRedraw();
+        DrawStatus(StatusField::All);
+        return true;
+    }
 }
 
 void RunSheet() {

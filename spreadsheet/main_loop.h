@@ -26,7 +26,8 @@ void RunSheet();
 // returns to the loop restart point.
 int LeaveSheet();
 
-// One pass of the main loop: draws as needed, waits for a key and handles it.
+// One pass of the main loop: draws as needed, waits for a key and handles it; a
+// command that runs out of memory is dropped with "Unzurechender Speicher!".
 // Returns false when the loop ends (leaving was confirmed). Used by RunSheet and
 // by tests that drive the loop with a key script.
 bool MainLoopStep();

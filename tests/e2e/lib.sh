@@ -202,3 +202,37 @@ e2e_leave_saving() {
     e2e_text "$1"
     e2e_keys Enter
 }
+
+# Starts rindo in WORK (BIN/rindo, the break ignored by the shell around it, PREFIX
+# before the program: a wrapper or an environment; AFTER, when given, runs once it
+# has ended, its status kept) and stores 7*6 in A0; PID is its process id.
+e2e_start_modified() {
+    e2e_start "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c${2:+; s=\$?; $2; (exit \$s)}"
+    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
+    e2e_text "7*6"
+    e2e_keys Enter
+    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
+    PID=$(e2e_program_pid)
+    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+}
+
+# The first rescue file name of process PID.
+e2e_rescue_name() { printf "RETT%04d.TAB" $(($1 % 10000)); }
+
+# Fails unless FILE is a sheet file whose one cell is the value 42.
+e2e_expect_rescued_sheet() {
+    [ -f "$1" ] || e2e_fail "no rescue file $1; entries: $(ls -A "$WORK")"
+    [ "$(head -c 13 "$1" | tr '\0' '@')" = "MORVEL_RINDO@" ] || e2e_fail "$1 is no sheet file"
+    [ "$(tail -c +49 "$1" | head -c 3 | od -An -c | tr -s ' ')" = " 001 4 2" ] ||
+        e2e_fail "$1 does not hold the value: $(od -c "$1" | head -5)"
+}
+
+# Waits up to 5 seconds for process PID to end; fails naming WHAT came before.
+e2e_wait_gone() {
+    local tries=0
+    while kill -0 "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -ge 100 ] && e2e_fail "process $1 still runs after $2"
+        sleep 0.05
+    done
+}

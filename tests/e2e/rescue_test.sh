@@ -10,63 +10,33 @@ BIN=$(cd "${1:?bin directory}" && pwd)
 
 e2e_enter_work_dir
 
-# Starts rindo in the folder and stores 7*6 in A0; PID is its process id.
-start_modified() {
-    e2e_start "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c"
-    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
-    e2e_text "7*6"
-    e2e_keys Enter
-    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
-    PID=$(e2e_program_pid)
-    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
-}
-
 # Starts rindo under the wrapper command, changes the sheet and saves it over
 # ALT.TAB on leaving; STATUS is how rindo ended.
 save_over_alt() {
-    start_modified "$1"
+    e2e_start_modified "$1"
     e2e_leave_saving "alt"
     e2e_wait_for "Datei existiert, überschreiben?" || e2e_fail "no overwrite question"
     e2e_text "J"
     status=$(e2e_wait_exit) || e2e_fail "rindo did not end in or after its save"
 }
 
-rescue_name() { printf "RETT%04d.TAB" $(($1 % 10000)); }
-
-# Fails unless FILE is a sheet file whose one cell is the value 42.
-expect_rescued_sheet() {
-    [ -f "$1" ] || e2e_fail "no rescue file $1; entries: $(ls -A "$WORK")"
-    [ "$(head -c 13 "$1" | tr '\0' '@')" = "MORVEL_RINDO@" ] || e2e_fail "$1 is no sheet file"
-    [ "$(tail -c +49 "$1" | head -c 3 | od -An -c | tr -s ' ')" = " 001 4 2" ] ||
-        e2e_fail "$1 does not hold the value: $(od -c "$1" | head -5)"
-}
-
-wait_gone() {
-    local tries=0
-    while kill -0 "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -ge 100 ] && e2e_fail "rindo still runs after $2"
-        sleep 0.05
-    done
-}
-
 # A directory has the rescue file's name: the hang-up's rescue takes the next one.
-start_modified ""
-mkdir "$WORK/$(rescue_name "$PID")"
+e2e_start_modified ""
+mkdir "$WORK/$(e2e_rescue_name "$PID")"
 e2e_tmux kill-server
-wait_gone "$PID" "the hang-up"
-[ -d "$WORK/$(rescue_name "$PID")" ] || e2e_fail "the directory was touched"
-expect_rescued_sheet "$WORK/$(rescue_name $((PID + 1)))"
+e2e_wait_gone "$PID" "the hang-up"
+[ -d "$WORK/$(e2e_rescue_name "$PID")" ] || e2e_fail "the directory was touched"
+e2e_expect_rescued_sheet "$WORK/$(e2e_rescue_name $((PID + 1)))"
 rm -r "$WORK"/RETT*
 
 # Two SIGTERMs: the second one, while the notice stands, ends with the rescue.
-start_modified ""
+e2e_start_modified ""
 kill -TERM "$PID"
 e2e_wait_for "Unnormaler Programmabbruch! (OK?)" || e2e_fail "no notice after SIGTERM"
 kill -TERM "$PID"
 status=$(e2e_wait_exit) || e2e_fail "rindo did not end after the second SIGTERM"
 [ "$status" = 2 ] || e2e_fail "rindo ended with $status after two SIGTERMs"
-expect_rescued_sheet "$WORK/$(rescue_name "$PID")"
+e2e_expect_rescued_sheet "$WORK/$(e2e_rescue_name "$PID")"
 rm "$WORK"/RETT*
 
 # A save over an old file killed at its flush.

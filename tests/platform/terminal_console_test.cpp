@@ -369,3 +369,47 @@ TEST(AttributeSgr, ColourAndMonochromeRendering) {
 }
 
 }  // namespace
+
+// The shell had the terminal while the program was stopped: on continuing, raw mode
+// and the whole screen come back.
+TEST_F(TerminalConsole, ContinueTakesRawModeAndTheWholeScreenBack) {
+    Install();
+    PutText(0, 0, "Zelle", 0x07);
+    console.present();
+    Drain();
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);  // the shell's cooked mode
+    continuePending = 1;
+    console.present();
+    const std::string sent = Drain();
+    EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(sent.find("Zelle"), std::string::npos);
+    termios now{};
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(continuePending, 0);
+}
+
+bool hungUp = false;
+bool RecordHangUp(int signalNumber) {
+    hungUp = signalNumber == SIGHUP;
+    return true;
+}
+
+// A terminal that is gone ends the input: that is the hang-up, even where SIGHUP
+// is blocked and would never arrive.
+TEST_F(TerminalConsole, EndOfInputIsTheHangUpWithSigHupBlocked) {
+    sigset_t hup;
+    sigset_t before;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &hup, &before), 0);
+    hungUp = false;
+    SetAbnormalEndHook(RecordHangUp);
+    Install();
+    close(master);
+    master = -1;
+    EXPECT_EQ(console.readKey(), (PcKey{0, 0}));
+    EXPECT_TRUE(hungUp);
+    EXPECT_EQ(abnormalEndSignal, SIGHUP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}

@@ -4,6 +4,9 @@
 #include "handlers.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +37,32 @@
 #include "key_script.h"
 
 namespace fs = std::filesystem;
+
+// Every operator new of this test program is counted, and the next one can be made
+// to fail: a rescue is seen to allocate nothing, a command to run out of memory.
+struct NewProbe {
+    long count = 0;
+    bool failNext = false;
+};
+NewProbe newProbe;
+
+// The pair below is malloc and free on both sides, which g++ cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    if (newProbe.failNext) {
+        newProbe.failNext = false;
+        throw std::bad_alloc{};
+    }
+    ++newProbe.count;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc{};
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -104,6 +134,14 @@ class HandlersTest : public SheetScreenFixture {
         char display[numberTextCapacity] = "5";
         ASSERT_EQ(StoreCell(0, display, nullptr, CellKind::Value), 1);
         ASSERT_EQ(sheet.modified, 1);
+    }
+
+    // Loads a rescue file into the emptied sheet; true when it is a whole sheet file.
+    static bool LoadedAgain(const fs::path& file) {
+        const std::string bytes = FileBytes(file);
+        ResetSheet();
+        return LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) ==
+               SheetFileResult::Done;
     }
 
     static std::vector<fs::path> RescueFiles(const fs::path& in) {
@@ -352,10 +390,7 @@ TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
     EXPECT_TRUE(reads.empty());
 
     // It is a sheet file holding the whole sheet.
-    const std::string bytes = FileBytes(rescued[0]);
-    ResetSheet();
-    EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-              SheetFileResult::Done);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
     EXPECT_EQ(sheet.usedColumns, 2);
     EXPECT_EQ(sheet.usedRows, 3);
     ASSERT_NE(CellAt(GridIndex(1, 2)), nullptr);
@@ -428,10 +463,7 @@ TEST_F(HandlersTest, EndsWithoutAQuestionStillRescueTheSheet) {
                                             : std::vector<std::string>{});
         const std::vector<fs::path> rescued = RescueFiles(dir_);
         ASSERT_EQ(rescued.size(), 1u);
-        const std::string bytes = FileBytes(rescued[0]);
-        ResetSheet();
-        EXPECT_EQ(LoadSheetBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
-                  SheetFileResult::Done);
+        EXPECT_TRUE(LoadedAgain(rescued[0]));
         ASSERT_NE(CellAt(0), nullptr);
         EXPECT_STREQ(CellAt(0)->display, "5");
     }
@@ -472,6 +504,120 @@ TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) 
     ASSERT_NE(CellAt(0), nullptr);
     EXPECT_EQ(Trimmed(CellAt(0)->display), "6");
     EXPECT_EQ(KindAt(0), CellKind::Value);
+}
+
+// The rescue that a fault runs: the whole sheet beside it, past a taken name, with
+// nothing allocated; an unchanged sheet writes nothing.
+TEST_F(HandlersTest, RescueAfterAFaultNeedsNoAllocation) {
+    fs::create_directory(dir_ / "SUB");
+    sheet.path = "SUB\\MEIN.TAB";
+    PrepareFaultRescue();
+    EXPECT_FALSE(WriteFaultRescueFile());
+    EXPECT_TRUE(RescueFiles(dir_ / "SUB").empty());
+
+    Modify();
+    char display[numberTextCapacity] = "10";
+    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), 1);
+    char taken[16];
+    std::snprintf(taken, sizeof taken, "RETT%04ld.TAB", static_cast<long>(getpid()) % 10000);
+    std::ofstream(dir_ / "SUB" / taken) << "taken";
+    newProbe.count = 0;
+    ASSERT_TRUE(WriteFaultRescueFile());
+    EXPECT_EQ(newProbe.count, 0);
+
+    EXPECT_EQ(FileBytes(dir_ / "SUB" / taken), "taken");
+    std::vector<fs::path> rescued = RescueFiles(dir_ / "SUB");
+    std::erase(rescued, dir_ / "SUB" / taken);
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
+    ASSERT_NE(CellAt(GridIndex(1, 2)), nullptr);
+    EXPECT_STREQ(CellAt(GridIndex(1, 2))->formula, "A0*2");
+}
+
+// A sheet on a drive that is not ready is rescued in the current directory, and
+// looking for its place beforehand tells the user nothing.
+TEST_F(HandlersTest, RescueAfterAFaultFallsBackToTheCurrentDirectory) {
+    Modify();
+    sheet.path = "A:MEIN.TAB";
+    RecordKeys({});
+    PrepareFaultRescue();
+    EXPECT_EQ(DeviceErrorFlag, 0);
+    EXPECT_TRUE(reads.empty());
+    ASSERT_TRUE(WriteFaultRescueFile());
+    EXPECT_EQ(RescueFiles(dir_).size(), 1u);
+}
+
+// A real fault (a write to a protected page) with a changed sheet: the rescue file
+// is written and the program ends with the fault's signal.
+TEST_F(HandlersTest, RealFaultRescuesTheSheetAndEndsWithItsSignal) {
+    Modify();
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{.rlim_cur = 0, .rlim_max = 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        PrepareFaultRescue();
+        InstallSignalHandlers();
+        void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<volatile char*>(page) = 1;
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    const std::vector<fs::path> rescued = RescueFiles(dir_);
+    ASSERT_EQ(rescued.size(), 1u);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "RETT%04ld.TAB", static_cast<long>(child) % 10000);
+    EXPECT_EQ(rescued[0].filename().string(), expected);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
+    ASSERT_NE(CellAt(0), nullptr);
+    EXPECT_STREQ(CellAt(0)->display, "5");
+}
+
+// Memory running out in a command (here the recalculation of F9) drops it with the
+// message; the cells stay and the next entry is taken as usual.
+TEST_F(HandlersTest, RunningOutOfMemoryDropsTheCommandAndGoesOn) {
+    Modify();
+    char display[numberTextCapacity] = "10";
+    ASSERT_EQ(StoreCell(GridIndex(1, 0), display, "A0*2", CellKind::Formula), 1);
+    RecordKeys(Script({Ext(ScanCode::F9), {enter}, Typed("7"), {enter}}));
+    console.readKey = [] {
+        const PcKey key = RecordingReadKey();
+        newProbe.failNext = key.ascii == 0 && key.scan == static_cast<std::uint8_t>(ScanCode::F9);
+        return key;
+    };
+    RunUntilKeysEnd_ExpectEnd();
+    newProbe.failNext = false;
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Unzurechender Speicher! (OK?)"), messages.end());
+    ASSERT_NE(CellAt(GridIndex(1, 0)), nullptr);
+    EXPECT_STREQ(CellAt(GridIndex(1, 0))->formula, "A0*2");
+    ASSERT_NE(CellAt(0), nullptr);
+    EXPECT_EQ(Trimmed(CellAt(0)->display), "75");
+}
+
+// A hang-up whose rescue runs out of memory is not dropped like a command: it goes
+// on to the entry, whose rescue needs no memory. (The folder's name is long enough
+// that the rescue's names need memory of their own.)
+TEST_F(HandlersTest, AHangUpThatRunsOutOfMemoryIsNotDropped) {
+    Modify();
+    fs::create_directory(dir_ / "TABELLENORDNER");
+    sheet.path = "TABELLENORDNER\\MEIN.TAB";
+    PrepareFaultRescue();
+    RecordKeys({'x'});
+    console.readKey = [] {
+        const PcKey key = RecordingReadKey();
+        AbnormalEndHandler(SIGHUP);
+        newProbe.failNext = true;
+        return key;
+    };
+    EXPECT_THROW(MainLoopStep(), std::bad_alloc);
+    newProbe.failNext = false;
+    EXPECT_TRUE(RescueFiles(dir_ / "TABELLENORDNER").empty());
+    ASSERT_TRUE(WriteFaultRescueFile());
+    const std::vector<fs::path> rescued = RescueFiles(dir_ / "TABELLENORDNER");
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_TRUE(LoadedAgain(rescued[0]));
 }
 
 }  // namespace
