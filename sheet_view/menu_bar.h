@@ -22,21 +22,21 @@ struct SheetCommandKey {
 // To add a command: add its row here, then a row with the same key and its handler
 // to `commandHandlers` in spreadsheet/main_loop.cpp (the build checks that the two
 // tables have the same keys in the same order). The main key list, the bar, the
-// test whether a key is on the bar and the dispatch follow from the rows; the help
+// test whether a key is on the bar and the dispatch follow from the rows. The help
 // text (help/rindo_help.txt) describes the keys under "Die Funktionstasten".
 inline constexpr SheetCommandKey sheetCommandKeys[] = {
-    {ScanCode::Del, ""},      // deletes the cursor cell
-    {ScanCode::F1, "FILE"},   // the file menu
-    {ScanCode::F2, "FORM"},   // the format menu
-    {ScanCode::F3, "SUCH"},   // search, replace and jump
-    {ScanCode::F4, "ZEIL"},   // the row commands
-    {ScanCode::F5, "SPAL"},   // the column commands
-    {ScanCode::F6, "EDIT"},   // edits the cursor cell's formula
-    {ScanCode::F7, "ZUSA"},   // the settings menu
-    {ScanCode::F8, "ENDE"},   // leaves the sheet
-    {ScanCode::F9, ""},       // steps the angle mode
-    {ScanCode::F10, ""},      // steps the input mode
-    {ScanCode::AltF1, ""},    // the help
+    {ScanCode::Del, ""},     // deletes the cursor cell
+    {ScanCode::F1, "FILE"},  // the file menu
+    {ScanCode::F2, "FORM"},  // the format menu
+    {ScanCode::F3, "SUCH"},  // search, replace and jump
+    {ScanCode::F4, "ZEIL"},  // the row commands
+    {ScanCode::F5, "SPAL"},  // the column commands
+    {ScanCode::F6, "EDIT"},  // edits the cursor cell's formula
+    {ScanCode::F7, "ZUSA"},  // the settings menu
+    {ScanCode::F8, "ENDE"},  // leaves the sheet
+    {ScanCode::F9, ""},      // steps the angle mode
+    {ScanCode::F10, ""},     // steps the input mode
+    {ScanCode::AltF1, ""},   // the help
 };
 
 inline constexpr int menuBarLabelLength = 4;
@@ -52,8 +52,8 @@ constexpr int MenuBarLabelCount() {
 
 constexpr bool MenuBarRowsFit() {
     for (const SheetCommandKey& row : sheetCommandKeys) {
-        if (!row.label.empty() && (row.label.size() != menuBarLabelLength || row.key < ScanCode::F1 ||
-                                   row.key > ScanCode::F9)) {
+        if (!row.label.empty() &&
+            (row.label.size() != menuBarLabelLength || row.key < ScanCode::F1 || row.key > ScanCode::F9)) {
             return false;
         }
     }

@@ -256,10 +256,10 @@ AfterCommand OpenHelp() {
 }
 
 constexpr CommandHandler commandHandlers[] = {
-    {ScanCode::Del, DeleteCursorCell}, {ScanCode::F1, OpenFileMenu},    {ScanCode::F2, OpenFormatMenu},
-    {ScanCode::F3, OpenSearch},        {ScanCode::F4, OpenRowMenu},     {ScanCode::F5, OpenColumnMenu},
+    {ScanCode::Del, DeleteCursorCell}, {ScanCode::F1, OpenFileMenu},     {ScanCode::F2, OpenFormatMenu},
+    {ScanCode::F3, OpenSearch},        {ScanCode::F4, OpenRowMenu},      {ScanCode::F5, OpenColumnMenu},
     {ScanCode::F6, EditCursorCell},    {ScanCode::F7, OpenSettingsMenu}, {ScanCode::F8, Leave},
-    {ScanCode::F9, StepAngleMode},     {ScanCode::F10, StepInputMode},  {ScanCode::AltF1, OpenHelp},
+    {ScanCode::F9, StepAngleMode},     {ScanCode::F10, StepInputMode},   {ScanCode::AltF1, OpenHelp},
 };
 
 constexpr bool HandlersMatchKeys() {
@@ -279,8 +279,9 @@ static_assert(HandlersMatchKeys(), "commandHandlers must have the keys of sheetC
 // highlighted and the input and message rows cleared meanwhile. Returns false
 // when the command ended the loop.
 bool HandleCommandKey(int scan) {
-    const auto command = std::find_if(std::begin(commandHandlers), std::end(commandHandlers),
-                                      [scan](const CommandHandler& row) { return static_cast<int>(row.key) == scan; });
+    const auto command =
+        std::find_if(std::begin(commandHandlers), std::end(commandHandlers),
+                     [scan](const CommandHandler& row) { return static_cast<int>(row.key) == scan; });
     if (command == std::end(commandHandlers)) {
         return true;
     }

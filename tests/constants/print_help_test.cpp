@@ -161,7 +161,8 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
     ASSERT_GT(count, 0);
     const auto trimmed = [](const std::string& line) {
         const auto start = line.find_first_not_of(' ');
-        return start == std::string::npos ? std::string() : line.substr(start, line.find_last_not_of(' ') - start + 1);
+        return start == std::string::npos ? std::string()
+                                          : line.substr(start, line.find_last_not_of(' ') - start + 1);
     };
     std::vector<std::string> text;
     for (int line = 0; line < count; ++line) {

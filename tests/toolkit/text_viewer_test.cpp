@@ -522,9 +522,12 @@ TEST_F(HelpViewerTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
         GTEST_SKIP() << "run through ctest";
     }
     setenv("PELKAN", bin, 1);
-    const int count = ReadLineFile((std::string(bin) + "/RINDOINF.INF").c_str(), slots_, 0, helpLineSlots - 1);
+    const int count =
+        ReadLineFile((std::string(bin) + "/RINDOINF.INF").c_str(), slots_, 0, helpLineSlots - 1);
     ASSERT_GT(count, 0);
-    const auto text = [this](int line) { return Trimmed(Cp437ToUtf8(slots_[static_cast<std::size_t>(line)])); };
+    const auto text = [this](int line) {
+        return Trimmed(Cp437ToUtf8(slots_[static_cast<std::size_t>(line)]));
+    };
     int first = 0;
     while (first < count && text(first) != "Inhalt:") {
         ++first;
@@ -543,8 +546,8 @@ TEST_F(HelpViewerTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
         while (heading < count && text(heading) != text(entry)) {
             ++heading;
         }
-        EXPECT_EQ(Trimmed(RowPart(3, 6, 72)), text(entry)) << "contents line " << entry << ": its heading is on line "
-                                                           << heading;
+        EXPECT_EQ(Trimmed(RowPart(3, 6, 72)), text(entry))
+            << "contents line " << entry << ": its heading is on line " << heading;
     }
     EXPECT_GT(entries, 0);
     ResetLines();
