@@ -2,11 +2,12 @@
 // into the counted-line help file the programs read: a 16-bit line count, then per
 // line a 16-bit length, the code-page-437 text and a zero byte, little-endian.
 //
-//   make_help_file SOURCE OUTPUT MAX_LINES MAX_WIDTH [ENTRY:TOPIC ...]
+//   make_help_file SOURCE OUTPUT MAX_LINES MAX_WIDTH
 //
-// Each ENTRY:TOPIC pair (0-based line numbers) names a table-of-contents line and
-// the line its topic starts on; the two must read the same, so that an edit which
-// shifts the text fails the build instead of sending the user to the wrong place.
+// The table of contents is the run of lines after the one reading "Inhalt:", up to
+// the first blank line. Each entry's topic starts on the one later line that reads
+// the same (blanks around either aside); an entry whose heading is missing or
+// stands twice fails the build instead of sending the user to the wrong place.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,21 +65,35 @@ bool ReadSource(const char* path, std::size_t maxWidth, std::vector<std::string>
     return true;
 }
 
-bool CheckTopics(const std::vector<std::string>& lines, int argc, char** argv) {
-    for (int i = 5; i < argc; ++i) {
-        int entry = -1;
-        int topic = -1;
-        if (std::sscanf(argv[i], "%d:%d", &entry, &topic) != 2 || entry < 0 || topic < 0) {
-            return Fail(std::string("bad ENTRY:TOPIC pair ") + argv[i]);
+constexpr std::string_view contentsHeading = "Inhalt:";
+
+// Checks that the text has a table of contents and that each of its entries leads
+// to exactly one heading further down.
+bool CheckTopics(const std::vector<std::string>& lines) {
+    std::size_t first = 0;
+    while (first < lines.size() && Trim(lines[first]) != contentsHeading) {
+        ++first;
+    }
+    if (first == lines.size()) {
+        return Fail("no line reads \"" + std::string(contentsHeading) + "\"");
+    }
+    ++first;
+    std::size_t end = first;
+    while (end < lines.size() && !Trim(lines[end]).empty()) {
+        ++end;
+    }
+    if (end == first) {
+        return Fail("the contents have no entry");
+    }
+    for (std::size_t entry = first; entry < end; ++entry) {
+        const auto wanted = Trim(lines[entry]);
+        int found = 0;
+        for (std::size_t line = end; line < lines.size(); ++line) {
+            found += Trim(lines[line]) == wanted ? 1 : 0;
         }
-        if (static_cast<std::size_t>(entry) >= lines.size() ||
-            static_cast<std::size_t>(topic) >= lines.size()) {
-            return Fail(std::string("pair beyond the text: ") + argv[i]);
-        }
-        const auto wanted = Trim(lines[static_cast<std::size_t>(entry)]);
-        if (wanted.empty() || wanted != Trim(lines[static_cast<std::size_t>(topic)])) {
-            return Fail("line " + std::to_string(topic) + " does not start the topic of contents line " +
-                        std::to_string(entry) + " (" + Cp437ToUtf8(wanted) + ")");
+        if (found != 1) {
+            return Fail("contents line " + std::to_string(entry) + " (" + Cp437ToUtf8(wanted) + ") has " +
+                        std::to_string(found) + " headings, not one");
         }
     }
     return true;
@@ -106,8 +121,8 @@ bool WriteHelpFile(const char* path, const std::vector<std::string>& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::cerr << "usage: make_help_file SOURCE OUTPUT MAX_LINES MAX_WIDTH [ENTRY:TOPIC ...]\n";
+    if (argc != 5) {
+        std::cerr << "usage: make_help_file SOURCE OUTPUT MAX_LINES MAX_WIDTH\n";
         return 2;
     }
     const long maxLines = std::strtol(argv[3], nullptr, 10);
@@ -120,7 +135,7 @@ int main(int argc, char** argv) {
         Fail(std::to_string(lines.size()) + " lines; the program reads 1 to " + std::to_string(maxLines));
         return 1;
     }
-    if (!CheckTopics(lines, argc, argv) || !WriteHelpFile(argv[2], lines)) {
+    if (!CheckTopics(lines) || !WriteHelpFile(argv[2], lines)) {
         std::remove(argv[2]);
         return 1;
     }

@@ -5,7 +5,6 @@
 #include "display.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,14 +12,13 @@
 
 #include "colours.h"
 #include "cp437.h"
+#include "menu_bar.h"
 #include "screen.h"
 #include "sheet.h"
 
 namespace {
 
-constexpr auto menuBarFirstHalf = "  [FILE]══  [FORM]══  [SUCH]══  [ZEIL]══  "_cp437;
-constexpr auto menuBarSecondHalf = "[SPAL]══  [EDIT]══  [ZUSA]══  [ENDE]"_cp437;
-constexpr std::array<std::string_view, 8> keyLabels = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+constexpr auto labelSeparator = "══"_cp437;
 constexpr int menuBarColumn = 2;
 constexpr int labelStep = 10;
 
@@ -80,15 +78,28 @@ void PublishLayout(const SheetView& view) {
     layout.bottomBottom = bottomBottom;
 }
 
+// The name of a key on the menu bar: F1 ... F9.
+std::string KeyName(ScanCode key) {
+    return "F" + std::to_string(static_cast<int>(key) - static_cast<int>(ScanCode::F1) + 1);
+}
+
+int LabelColumn(int slot) { return menuBarColumn + labelStep * (slot - 1); }
+
+// Every label in brackets with the line between them, then the key names over the
+// blanks in front of each.
 void DrawMenuBar() {
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     ClearWindow();
-    std::string bar{menuBarFirstHalf.view()};
-    bar += menuBarSecondHalf.view();
+    std::string bar;
+    for (int slot = 1; slot <= MenuBarLabelCount(); ++slot) {
+        bar += slot == 1 ? "  [" : std::string(labelSeparator.view()) + "  [";
+        bar += MenuBarRow(slot).label;
+        bar += ']';
+    }
     PutString(menuBarColumn, bottomBottom, bar);
     SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
-    for (std::size_t i = 0; i < keyLabels.size(); ++i) {
-        PutString(menuBarColumn + labelStep * static_cast<int>(i), bottomBottom, keyLabels[i]);
+    for (int slot = 1; slot <= MenuBarLabelCount(); ++slot) {
+        PutString(LabelColumn(slot), bottomBottom, KeyName(MenuBarRow(slot).key));
     }
 }
 
@@ -155,7 +166,7 @@ void SetUpLayout() {
 }
 
 void DrawKeyLabel(int number, bool highlighted) {
-    if (number < 1 || number > static_cast<int>(keyLabels.size())) {
+    if (number < 1 || number > MenuBarLabelCount()) {
         return;
     }
     ScreenStateGuard guard;
@@ -164,7 +175,7 @@ void DrawKeyLabel(int number, bool highlighted) {
     } else {
         SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
     }
-    PutString(bottomLeft + labelStep * (number - 1), bottomBottom, keyLabels[static_cast<std::size_t>(number - 1)]);
+    PutString(LabelColumn(number), bottomBottom, KeyName(MenuBarRow(number).key));
 }
 
 void DrawStatus(int what) {

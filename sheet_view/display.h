@@ -79,8 +79,9 @@ void ResetSheetView();
 // the sheet's frame corners and puts the view into its home state.
 void SetUpLayout();
 
-// Writes the label of F1-F8 (number 1-8) in the menu bar: in the label colours,
-// or highlighted (the menu pair exchanged) while its command runs.
+// Writes the key name of the menu bar's slot `number` (1 ... MenuBarLabelCount(),
+// from the left; see menu_bar.h): in the label colours, or highlighted (the menu
+// pair exchanged) while its command runs.
 void DrawKeyLabel(int number, bool highlighted);
 
 // Codes of DrawStatus: the status fields on the frame's top line.

@@ -1,10 +1,13 @@
-// The main loop: set-up, dispatch of the menu bar's keys, cell entry and leaving.
+// The main loop: set-up, dispatch of the command keys, cell entry and leaving.
 // Screen positions are 1-based; the cursor cell is the sheet view's index.
 #include "main_loop.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <span>
 #include <string>
 
 #include "colours.h"
@@ -18,6 +21,7 @@
 #include "handlers.h"
 #include "keys.h"
 #include "line_editor.h"
+#include "menu_bar.h"
 #include "message_line.h"
 #include "navigation.h"
 #include "popup_menu.h"
@@ -43,12 +47,6 @@ constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
 
-// Every ordinary key, Del, F1-F10 and Alt+F1.
-constexpr int mainKeyList[] = {
-    keyListAllOrdinary, 0, int(ScanCode::Del), 0, int(ScanCode::F1), 0, int(ScanCode::F2), 0, int(ScanCode::F3),
-    0, int(ScanCode::F4), 0, int(ScanCode::F5), 0, int(ScanCode::F6), 0, int(ScanCode::F7), 0, int(ScanCode::F8),
-    0, int(ScanCode::F9), 0, int(ScanCode::F10), 0, int(ScanCode::AltF1), keyListEnd,
-};
 constexpr int emptyKeyList[] = {keyListEnd};
 
 int MessageRow() { return sheet.layout.bottomBottom - 1; }
@@ -181,84 +179,127 @@ void EditFormula() {
     }
 }
 
-// The menu-bar commands that open a menu or dialog (F6 and F8 are handled by the caller).
-void RunMenuCommand(int scan) {
-    switch (static_cast<ScanCode>(scan)) {
-        case ScanCode::F1:
-            FileMenu();
-            break;
-        case ScanCode::F2:
-            FormatMenu();
-            break;
-        case ScanCode::F4:
-            RowColumnMenu(RowColumnAxis::Rows);
-            break;
-        case ScanCode::F5:
-            RowColumnMenu(RowColumnAxis::Columns);
-            break;
-        case ScanCode::F3:
-            if (SearchDialog() == Result::Done) {
-                PrepareSearch();
-                RunSearch();
-            }
-            break;
-        case ScanCode::F7:
-            SettingsMenu();
-            break;
-        default:
-            break;
-    }
+// What the loop does once a command key's handler is done.
+enum class AfterCommand : std::uint8_t {
+    Stay,      // waits for the next key
+    EditCell,  // opens the input line on the entry the handler loaded
+    EndLoop,   // the sheet is left
+};
+
+// The handler of each row of sheetCommandKeys (menu_bar.h), same keys, same order.
+struct CommandHandler {
+    ScanCode key;
+    AfterCommand (*run)();
+};
+
+AfterCommand DeleteCursorCell() {
+    DeleteCell(sheetView.index);
+    return AfterCommand::Stay;
 }
 
-// The menu-bar keys and Alt+F1 (help). F1-F8 highlight their label and clear the
-// input and message rows while their command runs. Returns false when F8 ended the
-// loop.
-bool HandleMenuKey(int scan) {
-    if (scan == static_cast<int>(ScanCode::AltF1)) {
-        if (toolkitProfile.helpHook != nullptr) {
-            toolkitProfile.helpHook();
+AfterCommand OpenFileMenu() {
+    FileMenu();
+    return AfterCommand::Stay;
+}
+
+AfterCommand OpenFormatMenu() {
+    FormatMenu();
+    return AfterCommand::Stay;
+}
+
+AfterCommand OpenSearch() {
+    if (SearchDialog() == Result::Done) {
+        PrepareSearch();
+        RunSearch();
+    }
+    return AfterCommand::Stay;
+}
+
+AfterCommand OpenRowMenu() {
+    RowColumnMenu(RowColumnAxis::Rows);
+    return AfterCommand::Stay;
+}
+
+AfterCommand OpenColumnMenu() {
+    RowColumnMenu(RowColumnAxis::Columns);
+    return AfterCommand::Stay;
+}
+
+AfterCommand EditCursorCell() {
+    EditFormula();
+    return AfterCommand::EditCell;
+}
+
+AfterCommand OpenSettingsMenu() {
+    SettingsMenu();
+    return AfterCommand::Stay;
+}
+
+AfterCommand Leave() { return LeaveSheet() == 1 ? AfterCommand::EndLoop : AfterCommand::Stay; }
+
+AfterCommand StepAngleMode() {
+    CycleValue(sheet.angleMode, '+', 2, 0);
+    Recalculate();
+    DrawStatus(StatusField::AngleTag);
+    return AfterCommand::Stay;
+}
+
+AfterCommand StepInputMode() {
+    CycleValue(sheet.inputMode, '+', 2, 0);
+    DrawStatus(StatusField::InputTag);
+    return AfterCommand::Stay;
+}
+
+AfterCommand OpenHelp() {
+    if (toolkitProfile.helpHook != nullptr) {
+        toolkitProfile.helpHook();
+    }
+    return AfterCommand::Stay;
+}
+
+constexpr CommandHandler commandHandlers[] = {
+    {ScanCode::Del, DeleteCursorCell}, {ScanCode::F1, OpenFileMenu},     {ScanCode::F2, OpenFormatMenu},
+    {ScanCode::F3, OpenSearch},        {ScanCode::F4, OpenRowMenu},      {ScanCode::F5, OpenColumnMenu},
+    {ScanCode::F6, EditCursorCell},    {ScanCode::F7, OpenSettingsMenu}, {ScanCode::F8, Leave},
+    {ScanCode::F9, StepAngleMode},     {ScanCode::F10, StepInputMode},   {ScanCode::AltF1, OpenHelp},
+};
+
+constexpr bool HandlersMatchKeys() {
+    if (std::size(commandHandlers) != std::size(sheetCommandKeys)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(commandHandlers); ++i) {
+        if (commandHandlers[i].key != sheetCommandKeys[i].key) {
+            return false;
         }
+    }
+    return true;
+}
+static_assert(HandlersMatchKeys(), "commandHandlers must have the keys of sheetCommandKeys, in its order");
+
+// Runs the command of a listed extended key; a key on the menu bar has its label
+// highlighted and the input and message rows cleared meanwhile. Returns false
+// when the command ended the loop.
+bool HandleCommandKey(int scan) {
+    const auto command =
+        std::find_if(std::begin(commandHandlers), std::end(commandHandlers),
+                     [scan](const CommandHandler& row) { return static_cast<int>(row.key) == scan; });
+    if (command == std::end(commandHandlers)) {
         return true;
     }
-    const int number = scan - static_cast<int>(ScanCode::F1) + 1;
-    DrawKeyLabel(number, true);
-    ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
-    bool goOn = true;
-    bool editAfter = false;
-    if (scan == static_cast<int>(ScanCode::F8)) {
-        goOn = LeaveSheet() != 1;
-    } else if (scan == static_cast<int>(ScanCode::F6)) {
-        EditFormula();
-        editAfter = true;
-    } else {
-        RunMenuCommand(scan);
+    const int slot = MenuBarSlot(scan);
+    if (slot != 0) {
+        DrawKeyLabel(slot, true);
+        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
     }
-    DrawKeyLabel(number, false);
-    if (editAfter) {
+    const AfterCommand after = command->run();
+    if (slot != 0) {
+        DrawKeyLabel(slot, false);
+    }
+    if (after == AfterCommand::EditCell) {
         EnterCell(0);
     }
-    return goOn;
-}
-
-// The other listed extended keys: Del deletes the cursor cell, F9 steps the angle
-// mode (and recalculates), F10 the input mode.
-void HandleEditingKey(int scan) {
-    switch (static_cast<ScanCode>(scan)) {
-        case ScanCode::Del:
-            DeleteCell(sheetView.index);
-            break;
-        case ScanCode::F9:
-            CycleValue(sheet.angleMode, '+', 2, 0);
-            Recalculate();
-            DrawStatus(StatusField::AngleTag);
-            break;
-        case ScanCode::F10:
-            CycleValue(sheet.inputMode, '+', 2, 0);
-            DrawStatus(StatusField::InputTag);
-            break;
-        default:
-            break;
-    }
+    return after != AfterCommand::EndLoop;
 }
 
 // The help viewer's view of the sheet screen: its fixed window, the present frame,
@@ -276,11 +317,6 @@ HelpViewerContext SheetHelpContext() {
 }
 
 void ShowSheetHelp() { HelpViewer(editorHelpTopic); }
-
-bool IsMenuKey(int scan) {
-    return (scan >= static_cast<int>(ScanCode::F1) && scan <= static_cast<int>(ScanCode::F8)) ||
-           scan == static_cast<int>(ScanCode::AltF1);
-}
 
 }  // namespace
 
@@ -301,7 +337,7 @@ bool RunLoopStep() {
     // After a set-up the window is drawn once with the main key list taken over.
     if (sheetView.state == ViewState::Home) {
         sheetView.interactive = 0;
-        Navigate(sheetView, KeyList(mainKeyList));
+        Navigate(sheetView, KeyList(std::span<const int>(mainKeyList)));
         DrawStatus(StatusField::All);
         sheetView.interactive = 1;
     }
@@ -309,11 +345,7 @@ bool RunLoopStep() {
     // Waits in the window until a key of the main key list arrives.
     const int key = Navigate(sheetView, KeyList(emptyKeyList));
     if (sheetView.resultKind == ResultKind::ListedExtended) {
-        if (IsMenuKey(key)) {
-            return HandleMenuKey(key);
-        }
-        HandleEditingKey(key);
-        return true;
+        return HandleCommandKey(key);
     }
     if (key == ctrlL) {  // continues the last search or jump
         PrepareSearch();

@@ -1,7 +1,12 @@
 // Printing a range of lines with the status row, and the help viewer's refusals.
 #include "print_help.h"
 
+#include <algorithm>
+#include <array>
+
 #include "constants_fixture.h"
+#include "cp437.h"
+#include "text_viewer.h"
 
 namespace {
 
@@ -140,6 +145,47 @@ TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     EXPECT_EQ(RowPart(24, 5, 4), "[↑↓]");
     EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
     EXPECT_EQ(allocationControl.live, 15 + 22);  // every help line was released
+}
+
+// The viewer's topic lines and the built help text agree: Enter on each entry of the
+// contents (the lines below "Inhalt:", where the viewer opens) shows the heading that
+// reads the same on the first row.
+TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
+    const char* bin = std::getenv("SUITE_BIN_DIR");
+    if (bin == nullptr) {
+        GTEST_SKIP() << "run through ctest";
+    }
+    std::filesystem::copy_file(std::string(bin) + "/BRASKINF.INF", root + "/BRASKINF.INF");
+    std::array<char*, 500> slots{};
+    const int count = ReadLineFile((root + "/BRASKINF.INF").c_str(), slots, 0, int(slots.size()) - 1);
+    ASSERT_GT(count, 0);
+    const auto trimmed = [](const std::string& line) {
+        const auto start = line.find_first_not_of(' ');
+        return start == std::string::npos ? std::string()
+                                          : line.substr(start, line.find_last_not_of(' ') - start + 1);
+    };
+    std::vector<std::string> text;
+    for (int line = 0; line < count; ++line) {
+        text.push_back(trimmed(Cp437ToUtf8(slots[std::size_t(line)])));
+    }
+    ReleaseLines(slots);
+    const auto contents = std::find(text.begin(), text.end(), "Inhalt:");
+    ASSERT_NE(contents, text.end());
+    const int first = int(contents - text.begin()) + 1;
+    int entries = 0;
+    for (int entry = first; entry < count && !text[std::size_t(entry)].empty(); ++entry, ++entries) {
+        Script keys;
+        keys << ' ' << Key::Enter << Key::F1;
+        for (int down = first; down < entry; ++down) {
+            keys << Key::Down;
+        }
+        keys << Key::Enter;
+        EXPECT_EQ(Run({"mv"}, keys), scriptRanOut);
+        const auto heading = std::find(text.begin() + entry + 1, text.end(), text[std::size_t(entry)]);
+        EXPECT_EQ(trimmed(RowPart(2, 2, 70)), text[std::size_t(entry)])
+            << "contents line " << entry << ": its heading is on line " << (heading - text.begin());
+    }
+    EXPECT_GT(entries, 0);
 }
 
 TEST_F(ShowHelpTest, PrintsAllHelpLinesFromTheLibraryMenu) {

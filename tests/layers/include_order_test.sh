@@ -146,7 +146,7 @@ for dir in tests/*/; do
     dir=${dir%/}
     folder=${dir#tests/}
     case "$folder" in
-        support | e2e | layers | man) continue ;;
+        support | e2e | layers | man | help) continue ;;
     esac
     if [[ -z "${direct[$folder]+set}" ]]; then
         fail "$dir tests no library folder"

@@ -9,14 +9,15 @@
 #include "colours.h"
 #include "display.h"
 #include "key_script.h"
+#include "menu_bar.h"
 #include "navigation.h"
 #include "screen_fixture.h"
 #include "sheet.h"
 
 namespace {
 
-// The main loop's key list: every ordinary key, Del, F1-F10, Alt+F1.
-const std::vector<int>& mainKeys = sheetMainKeys;
+// The main loop's key list: every ordinary key and the command keys.
+const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());
 
 class DisplayTest : public ScreenFixture {
 protected:

@@ -14,6 +14,7 @@
 #include "display.h"
 #include "key_script.h"
 #include "line_editor.h"
+#include "menu_bar.h"
 #include "navigation.h"
 #include "screen_fixture.h"
 #include "sheet.h"
@@ -26,7 +27,7 @@ constexpr int up = int(ScanCode::Up), down = int(ScanCode::Down), left = int(Sca
 constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEnd),
               ctrlPgUp = int(ScanCode::CtrlPgUp), ctrlPgDn = int(ScanCode::CtrlPgDn);
 
-const std::vector<int>& mainKeys = sheetMainKeys;
+const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());  // the main loop's key list
 
 class NavigationTest : public ScreenFixture {
 protected:

@@ -30,12 +30,6 @@ inline std::vector<int> Script(std::initializer_list<std::vector<int>> parts) {
 // An extended key as the two codes it arrives as: 0, then its scan code.
 inline std::vector<int> Ext(ScanCode scan) { return {0, static_cast<int>(scan)}; }
 
-// The spreadsheet's main key list: every ordinary key, Del, Ctrl+L, F1-F10 and Alt+F1.
-inline const std::vector<int> sheetMainKeys =
-    Script({{keyListAllOrdinary}, Ext(ScanCode::Del), {12}, Ext(ScanCode::F1), Ext(ScanCode::F2),
-            Ext(ScanCode::F3), Ext(ScanCode::F4), Ext(ScanCode::F5), Ext(ScanCode::F6), Ext(ScanCode::F7),
-            Ext(ScanCode::F8), Ext(ScanCode::F9), Ext(ScanCode::F10), Ext(ScanCode::AltF1), {keyListEnd}});
-
 // The text without its leading and trailing blanks.
 inline std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(' ');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "allocation.h"
+#include "cp437.h"
 #include "printer.h"
 #include "search_path.h"
 #include "screen_fixture.h"
@@ -510,6 +511,46 @@ TEST_F(HelpViewerTest, TheBuiltHelpFileOpensOnItsContents) {
                  {KeyChar::Enter}}));
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
     EXPECT_EQ(RowPart(3, 6, 20), " 8. Der Zeileneditor");
+}
+
+// The viewer's topic lines and the built help text agree: Enter on each entry of the
+// contents (the lines below "Inhalt:", where the viewer opens) shows the heading that
+// reads the same at the top.
+TEST_F(HelpViewerTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
+    const char* bin = std::getenv("SUITE_BIN_DIR");
+    if (bin == nullptr) {
+        GTEST_SKIP() << "run through ctest";
+    }
+    setenv("PELKAN", bin, 1);
+    const int count =
+        ReadLineFile((std::string(bin) + "/RINDOINF.INF").c_str(), slots_, 0, helpLineSlots - 1);
+    ASSERT_GT(count, 0);
+    const auto text = [this](int line) {
+        return Trimmed(Cp437ToUtf8(slots_[static_cast<std::size_t>(line)]));
+    };
+    int first = 0;
+    while (first < count && text(first) != "Inhalt:") {
+        ++first;
+    }
+    ++first;
+    int entries = 0;
+    for (int entry = first; entry < count && !text(entry).empty(); ++entry, ++entries) {
+        std::vector<int> keys;
+        for (int down = first; down < entry; ++down) {
+            keys.insert(keys.end(), {0, kDown});
+        }
+        keys.push_back(KeyChar::Enter);
+        Keys(keys);
+        EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
+        int heading = entry + 1;
+        while (heading < count && text(heading) != text(entry)) {
+            ++heading;
+        }
+        EXPECT_EQ(Trimmed(RowPart(3, 6, 72)), text(entry))
+            << "contents line " << entry << ": its heading is on line " << heading;
+    }
+    EXPECT_GT(entries, 0);
+    ResetLines();
 }
 
 }  // namespace
