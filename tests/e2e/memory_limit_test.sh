@@ -75,9 +75,20 @@ if [ -e NEU.TAB ]; then
 fi
 
 e2e_print_whole
-done_or_dropped "[ -s DRUCK.PRN ] && e2e_capture | grep -qF 'WERT'" "the printout"
+# Done: something printed, and the printout no longer grows.
+print_settled() {
+    local size
+    size=$(stat -c %s DRUCK.PRN 2>/dev/null) || return 1
+    [ "$size" -gt 0 ] || return 1
+    sleep 0.5
+    [ "$(stat -c %s DRUCK.PRN)" = "$size" ]
+}
+done_or_dropped print_settled "the printout"
 [ -z "$(ls -A | grep -v -xE 'CHAIN.TAB|NEU.TAB|DRUCK.PRN')" ] || e2e_fail "left behind: $(ls -A)"
 
+# A change after the last save, which the hang-up must rescue.
+e2e_keys Right Delete
+e2e_wait_for "LEER" || e2e_fail "B0 was not deleted"
 e2e_tmux kill-server
 e2e_wait_gone "$PID" "the hang-up under the limit"
 rescue="$WORK/$(e2e_rescue_name "$PID")"
