@@ -216,6 +216,7 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     if (firstColumn < 0 || firstRow < 0) {
         return;  // the whole range of an empty sheet
     }
+    const PrintoutGuard guard;
     int first = firstColumn;
     int remaining = lastColumn - firstColumn + 1;
     bool goOn = true;
@@ -226,7 +227,7 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
         remaining -= columns;
         first += columns;
     }
-    const bool delivered = EndPrintout();
+    const bool delivered = FinishPrintout(left, row, right);
     DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
     if (!delivered) {
         const MessageArea area = SheetMessageArea();
