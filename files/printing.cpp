@@ -40,18 +40,75 @@ constexpr std::array<std::string_view, 6> kOptionLabels = {
 constexpr int kOptionStep = 11;
 constexpr int kScreenRight = 80;
 
-// Text padded to the field, left- or right-aligned.
-std::string Field(std::string_view text, int width, bool alignRight) {
-    const int pad = std::max(0, width - static_cast<int>(text.size()));
-    std::string out;
-    if (alignRight) {
-        out.append(static_cast<std::size_t>(pad), ' ');
-        out.append(text);
-    } else {
-        out.append(text);
-        out.append(static_cast<std::size_t>(pad), ' ');
+constexpr std::string_view kBlanks =
+    "                                                                                "
+    "                                                                                ";
+
+void PrintBlanks(int count) {
+    while (count > 0) {
+        const int part = std::min(count, static_cast<int>(kBlanks.size()));
+        PrinterWrite(kBlanks.substr(0, static_cast<std::size_t>(part)));
+        count -= part;
     }
-    return out;
+}
+
+// Prints the text in a field of the width, left- or right-aligned.
+void PrintField(std::string_view text, int width, bool alignRight) {
+    const int pad = std::max(0, width - static_cast<int>(text.size()));
+    if (alignRight) {
+        PrintBlanks(pad);
+    }
+    PrinterWrite(text);
+    if (!alignRight) {
+        PrintBlanks(pad);
+    }
+}
+
+// The status row of a printout: what it showed is kept, the row is cleared in the
+// printing colours, and at the end the row and the attribute come back.
+struct StatusRow {
+    int left = 0;
+    int row = 0;
+    std::uint8_t attribute = 0;
+    std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
+};
+
+void BeginStatusRow(StatusRow& status, int left, int row, int right) {
+    status.left = left;
+    status.row = row;
+    status.attribute = GetAttribute();
+    SaveRect(left, row, kScreenRight, row, status.saved);
+    SetColors(11, 0);
+    ClearRect(left, row, right, row);
+}
+
+void EndStatusRow(const StatusRow& status) {
+    RestoreRect(status.left, status.row, kScreenRight, status.row, status.saved);
+    SetAttribute(status.attribute);
+}
+
+// Prints the items of one line on a status row already set up: before every item
+// the status and the printer test, after it the keyboard. False when aborted
+// (the line then gets no end).
+bool PrintItems(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
+                int fieldWidth, int rowNumber) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
+        if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
+            return false;
+        }
+        if (i == 0) {
+            const int number = mode == PrintLineMode::Header ? 0 : rowNumber;
+            PrintField(std::to_string(number), rowNumberWidth, false);
+        }
+        PrintField(items[i], fieldWidth, printSettings.alignRight != 0);
+        PollBreak();
+        if (!PrintGoesOn(WaitKeyAscii)) {
+            return false;
+        }
+    }
+    PrinterWrite(kLineEnd);
+    return true;
 }
 
 struct MessageArea {
@@ -73,9 +130,12 @@ bool PagePause() {
     return key != KeyChar::Esc;
 }
 
-// Prints the rows of one strip; false when the printout was stopped.
-bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+// Prints the rows of one strip; false when the printout was stopped. The page
+// pause stands on the row as it was before the printout.
+bool PrintStripRows(StatusRow& status, int right, int firstColumn, int columns, int firstRow, int lastRow,
                     int fieldWidth) {
+    const int left = status.left;
+    const int row = status.row;
     std::array<std::string_view, maxStripColumns> texts{};
     int lineCount = 0;
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -86,12 +146,17 @@ bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, 
                                                       : std::string_view();
         }
         const std::span<const std::string_view> items(texts.data(), static_cast<std::size_t>(columns));
-        if (PrintLine(left, row, right, PrintLineMode::Cells, items, fieldWidth, r) == PrintLineResult::Aborted) {
+        if (!PrintItems(left, row, right, PrintLineMode::Cells, items, fieldWidth, r)) {
             return false;
         }
         ++lineCount;
-        if (printSettings.pause != 0 && lineCount == printSettings.pageLength && !PagePause()) {
-            return false;
+        if (printSettings.pause != 0 && lineCount == printSettings.pageLength) {
+            EndStatusRow(status);
+            const bool goOn = PagePause();
+            BeginStatusRow(status, left, row, right);
+            if (!goOn) {
+                return false;
+            }
         }
     }
     return true;
@@ -99,7 +164,7 @@ bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, 
 
 // Prints one strip: header, empty line, rows, closing empty lines. False when the
 // printout was stopped.
-bool PrintStrip(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+bool PrintStrip(StatusRow& status, int right, int firstColumn, int columns, int firstRow, int lastRow,
                 int fieldWidth) {
     std::array<std::string, maxStripColumns> names{};
     std::array<std::string_view, maxStripColumns> items{};
@@ -108,11 +173,11 @@ bool PrintStrip(int left, int row, int right, int firstColumn, int columns, int 
         items[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
     }
     const std::span<const std::string_view> header(items.data(), static_cast<std::size_t>(columns));
-    if (PrintLine(left, row, right, PrintLineMode::Header, header, fieldWidth, 0) == PrintLineResult::Aborted) {
+    if (!PrintItems(status.left, status.row, right, PrintLineMode::Header, header, fieldWidth, 0)) {
         return false;
     }
     PrinterWrite(kLineEnd);
-    const bool goOn = PrintStripRows(left, row, right, firstColumn, columns, firstRow, lastRow, fieldWidth);
+    const bool goOn = PrintStripRows(status, right, firstColumn, columns, firstRow, lastRow, fieldWidth);
     PrinterWrite(kStripEnd);  // an aborted row line still closes its strip
     return goOn;
 }
@@ -178,34 +243,11 @@ void ApplyLineWidthRule() {
 
 int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
               int fieldWidth, int rowNumber) {
-    const std::uint8_t attribute = GetAttribute();
-    std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
-    SaveRect(left, row, kScreenRight, row, saved);
-    SetColors(11, 0);
-    ClearRect(left, row, right, row);
-    bool aborted = false;
-    for (std::size_t i = 0; i < items.size() && !aborted; ++i) {
-        DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
-        if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
-            aborted = true;
-            break;
-        }
-        if (i == 0) {
-            const int number = mode == PrintLineMode::Header ? 0 : rowNumber;
-            PrinterWrite(Field(std::to_string(number), rowNumberWidth, false));
-        }
-        PrinterWrite(Field(items[i], fieldWidth, printSettings.alignRight != 0));
-        PollBreak();
-        if (!PrintGoesOn(WaitKeyAscii)) {
-            aborted = true;
-        }
-    }
-    if (!aborted) {
-        PrinterWrite(kLineEnd);
-    }
-    RestoreRect(left, row, kScreenRight, row, saved);
-    SetAttribute(attribute);
-    return aborted ? PrintLineResult::Aborted : PrintLineResult::Completed;
+    StatusRow status;
+    BeginStatusRow(status, left, row, right);
+    const bool completed = PrintItems(left, row, right, mode, items, fieldWidth, rowNumber);
+    EndStatusRow(status);
+    return completed ? PrintLineResult::Completed : PrintLineResult::Aborted;
 }
 
 void PrintSheet(int left, int row, int right, int startColumn, int startRow, int endColumn, int endRow) {
@@ -220,13 +262,16 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     int first = firstColumn;
     int remaining = lastColumn - firstColumn + 1;
     bool goOn = true;
+    StatusRow status;
+    BeginStatusRow(status, left, row, right);
     while (goOn && remaining > 0) {
         const StripLayout layout = ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
         const int columns = std::min(layout.columns, remaining);
-        goOn = PrintStrip(left, row, right, first, columns, firstRow, lastRow, layout.fieldWidth);
+        goOn = PrintStrip(status, right, first, columns, firstRow, lastRow, layout.fieldWidth);
         remaining -= columns;
         first += columns;
     }
+    EndStatusRow(status);
     const bool delivered = FinishPrintout(left, row, right);
     DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
     if (!delivered) {
