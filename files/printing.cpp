@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clock.h"
+#include "console.h"
 #include "cp437.h"
 #include "keys.h"
 #include "message_line.h"
@@ -69,6 +70,7 @@ void PrintField(std::string_view text, int width, bool alignRight) {
 struct StatusRow {
     int left = 0;
     int row = 0;
+    bool shown = false;  // the row shows the status; false after anything drew over it
     std::uint8_t attribute = 0;
     std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
 };
@@ -80,6 +82,7 @@ void BeginStatusRow(StatusRow& status, int left, int row, int right) {
     SaveRect(left, row, kScreenRight, row, status.saved);
     SetColors(11, 0);
     ClearRect(left, row, right, row);
+    status.shown = false;
 }
 
 void EndStatusRow(const StatusRow& status) {
@@ -88,13 +91,22 @@ void EndStatusRow(const StatusRow& status) {
 }
 
 // Prints the items of one line on a status row already set up: before every item
-// the status and the printer test, after it the keyboard. False when aborted
-// (the line then gets no end).
-bool PrintItems(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
+// the status (drawn again only when something drew over it: the printer test's
+// notice, a dialog of the break) and the printer test, after it the keyboard.
+// False when aborted (the line then gets no end).
+bool PrintItems(StatusRow& status, int right, PrintLineMode mode, std::span<const std::string_view> items,
                 int fieldWidth, int rowNumber) {
+    const int left = status.left;
+    const int row = status.row;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
-        if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
+        if (!status.shown) {
+            DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
+            status.shown = true;
+        }
+        bool noticeShown = false;
+        const int check = PrinterCheck(left, row, right, printSettings.port, &noticeShown);
+        status.shown = !noticeShown;
+        if (check == PrinterCheckResult::GaveUp) {
             return false;
         }
         if (i == 0) {
@@ -102,6 +114,7 @@ bool PrintItems(int left, int row, int right, PrintLineMode mode, std::span<cons
             PrintField(std::to_string(number), rowNumberWidth, false);
         }
         PrintField(items[i], fieldWidth, printSettings.alignRight != 0);
+        status.shown = status.shown && breakPending == 0;
         PollBreak();
         if (!PrintGoesOn(WaitKeyAscii)) {
             return false;
@@ -146,7 +159,7 @@ bool PrintStripRows(StatusRow& status, int right, int firstColumn, int columns, 
                                                       : std::string_view();
         }
         const std::span<const std::string_view> items(texts.data(), static_cast<std::size_t>(columns));
-        if (!PrintItems(left, row, right, PrintLineMode::Cells, items, fieldWidth, r)) {
+        if (!PrintItems(status, right, PrintLineMode::Cells, items, fieldWidth, r)) {
             return false;
         }
         ++lineCount;
@@ -173,7 +186,7 @@ bool PrintStrip(StatusRow& status, int right, int firstColumn, int columns, int 
         items[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
     }
     const std::span<const std::string_view> header(items.data(), static_cast<std::size_t>(columns));
-    if (!PrintItems(status.left, status.row, right, PrintLineMode::Header, header, fieldWidth, 0)) {
+    if (!PrintItems(status, right, PrintLineMode::Header, header, fieldWidth, 0)) {
         return false;
     }
     PrinterWrite(kLineEnd);
@@ -245,7 +258,7 @@ int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const 
               int fieldWidth, int rowNumber) {
     StatusRow status;
     BeginStatusRow(status, left, row, right);
-    const bool completed = PrintItems(left, row, right, mode, items, fieldWidth, rowNumber);
+    const bool completed = PrintItems(status, right, mode, items, fieldWidth, rowNumber);
     EndStatusRow(status);
     return completed ? PrintLineResult::Completed : PrintLineResult::Aborted;
 }

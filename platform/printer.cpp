@@ -210,8 +210,16 @@ bool OpenPipePrintout(const std::string& command) {
     return true;
 }
 
+std::string PortVariable(int port) {
+    const char name[] = {'L', 'P', 'T', static_cast<char>('1' + port), '\0'};
+    return Environment(name);
+}
+
 bool OpenPrintout() {
     printer.open = true;
+    for (int port = 0; port < printerPorts; ++port) {
+        printer.portDevices[port] = PortVariable(port);
+    }
     const PrinterDestination destination = FindPrinterDestination();
     bool opened = false;
     switch (destination.target) {
@@ -255,8 +263,8 @@ std::uint8_t RealPrinterStatus(int port) {
         return printerNotReadyStatus;
     }
     if (port >= 0 && port < printerPorts) {
-        const char name[] = {'L', 'P', 'T', static_cast<char>('1' + port), '\0'};
-        const std::string device = Environment(name);
+        // An open printout asks its ports as they were named at its start.
+        const std::string device = printer.open ? printer.portDevices[port] : PortVariable(port);
         if (!device.empty()) {
             return PathWritable(device) ? printerReadyStatus : printerNotReadyStatus;
         }

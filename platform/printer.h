@@ -57,6 +57,8 @@ struct PrinterState {
     bool childEnded = false;
     bool childSucceeded = false;
     std::string pending;
+    // LPT1-LPT3 as they were when the printout opened (empty: not named).
+    std::string portDevices[printerPorts];
     struct sigaction oldPipeAction {};
 };
 extern PrinterState printer;

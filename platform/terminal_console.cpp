@@ -28,7 +28,7 @@ constexpr auto endWhileTooSmallNotice = "Strg+C beendet das Programm."_cp437;
 
 constexpr int keyRingSize = 256;
 constexpr int restoreCapacity = 64;
-constexpr int looksPerMillisecond = 4;
+constexpr int looksPerTick = 4;
 
 struct TerminalState {
     int inFd = -1;
@@ -55,9 +55,9 @@ struct TerminalState {
     int presentedRow = -1;
     std::uint8_t presentedStart = 0;
     std::uint8_t presentedEnd = 0;
-    // Looks at the terminal by the key check in the current millisecond.
-    std::int64_t lookMillisecond = -1;
-    int looksThisMillisecond = 0;
+    // Looks at the terminal by the key check in the current tick of the coarse clock.
+    std::int64_t lookTick = -1;
+    int looksThisTick = 0;
     // Sent by RestoreTerminalConsole; built beforehand, as a signal handler may send it.
     char restore[restoreCapacity] = {};
     int restoreLength = 0;
@@ -365,15 +365,15 @@ PcKey TerminalReadKey() {
 }
 
 // A loop that asks for keys after every small step (printing each cell) looks at
-// the terminal a few times per millisecond, not once per step: a key typed is
-// still seen within a millisecond.
+// the terminal a few times per tick of the coarse clock, not once per step: a key
+// typed is still seen within a few milliseconds.
 bool TerminalLookDue() {
-    const std::int64_t now = MonotonicMs();
-    if (now != term.lookMillisecond) {
-        term.lookMillisecond = now;
-        term.looksThisMillisecond = 0;
+    const std::int64_t now = CoarseMonotonicMs();
+    if (now != term.lookTick) {
+        term.lookTick = now;
+        term.looksThisTick = 0;
     }
-    return ++term.looksThisMillisecond <= looksPerMillisecond;
+    return ++term.looksThisTick <= looksPerTick;
 }
 
 // Reads what is waiting without presenting; keys wait while the window is too small.

@@ -63,7 +63,10 @@ const PrintStatusTexts sheetPrintStatus = {
     .end = kStatusEnd,
 };
 
-int PrinterCheck(int left, int row, int right, int port) {
+int PrinterCheck(int left, int row, int right, int port, bool* noticeShown) {
+    if (noticeShown != nullptr) {
+        *noticeShown = false;
+    }
     if (FirstLookReady(ReadPrinterStatus(port))) {
         return PrinterCheckResult::Ready;
     }
@@ -73,6 +76,9 @@ int PrinterCheck(int left, int row, int right, int port) {
             return PrinterCheckResult::Ready;
         }
         ShowNotReady(left, row, right);
+        if (noticeShown != nullptr) {
+            *noticeShown = true;
+        }
         PollBreak();
         if (GivenUp()) {
             return PrinterCheckResult::GaveUp;

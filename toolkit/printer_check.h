@@ -14,7 +14,8 @@ inline constexpr int GaveUp = 1;  // a key was pressed while the printer was not
 
 // Waits for the printer of the port (0-2) to be ready, showing "Drucker nicht in
 // Ordnung!" on the row meanwhile. 0 ready, 1 the user gave up with a key.
-int PrinterCheck(int left, int row, int right, int port);
+// noticeShown, when given, tells whether the notice was drawn over the row.
+int PrinterCheck(int left, int row, int right, int port, bool* noticeShown = nullptr);
 
 // Ends the printout: the rest of the bytes go out, then a piped command is waited
 // for while breaks and end signals are served. Should the command still run after
