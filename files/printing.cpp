@@ -66,7 +66,7 @@ void PrintField(std::string_view text, int width, bool alignRight) {
 }
 
 // The status row of a printout: what it showed is kept, the row is cleared in the
-// printing colours, and at the end the row and the attribute come back.
+// printing colours for the status, and at the end the row and the attribute come back.
 struct StatusRow {
     int left = 0;
     int row = 0;
@@ -75,14 +75,12 @@ struct StatusRow {
     std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
 };
 
-void BeginStatusRow(StatusRow& status, int left, int row, int right) {
+void BeginStatusRow(StatusRow& status, int left, int row) {
     status.left = left;
     status.row = row;
     status.attribute = GetAttribute();
     SaveRect(left, row, kScreenRight, row, status.saved);
-    SetColors(11, 0);
-    ClearRect(left, row, right, row);
-    status.shown = false;
+    status.shown = false;  // the first item clears the row and draws the status
 }
 
 void EndStatusRow(const StatusRow& status) {
@@ -100,6 +98,8 @@ bool PrintItems(StatusRow& status, int right, PrintLineMode mode, std::span<cons
     const int row = status.row;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!status.shown) {
+            SetColors(11, 0);
+            ClearRect(left, row, right, row);
             DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
             status.shown = true;
         }
@@ -166,7 +166,7 @@ bool PrintStripRows(StatusRow& status, int right, int firstColumn, int columns, 
         if (printSettings.pause != 0 && lineCount == printSettings.pageLength) {
             EndStatusRow(status);
             const bool goOn = PagePause();
-            BeginStatusRow(status, left, row, right);
+            BeginStatusRow(status, left, row);
             if (!goOn) {
                 return false;
             }
@@ -257,7 +257,7 @@ void ApplyLineWidthRule() {
 int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
               int fieldWidth, int rowNumber) {
     StatusRow status;
-    BeginStatusRow(status, left, row, right);
+    BeginStatusRow(status, left, row);
     const bool completed = PrintItems(status, right, mode, items, fieldWidth, rowNumber);
     EndStatusRow(status);
     return completed ? PrintLineResult::Completed : PrintLineResult::Aborted;
@@ -276,7 +276,7 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     int remaining = lastColumn - firstColumn + 1;
     bool goOn = true;
     StatusRow status;
-    BeginStatusRow(status, left, row, right);
+    BeginStatusRow(status, left, row);
     while (goOn && remaining > 0) {
         const StripLayout layout = ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
         const int columns = std::min(layout.columns, remaining);
