@@ -136,6 +136,7 @@ MessageArea SheetMessageArea() {
 
 // The page pause; true when printing goes on.
 bool PagePause() {
+    FlushPrinter();  // the printout halts: what is printed so far goes out
     const MessageArea area = SheetMessageArea();
     MessageLine(area.left, area.row, area.right, kPagePause, MessageMode::Notice);
     const int key = WaitKeyAscii();
