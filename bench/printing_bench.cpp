@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int peerWrites = 20;
-constexpr int peerRuns = 5;
 constexpr int ourPrintouts = 15;
 constexpr int textWidth = 71;
 
@@ -81,18 +80,6 @@ std::string ScSheet(bool texts) {
         }
     }
     return text;
-}
-
-double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file) {
-    double fastest = -1;
-    for (int i = 0; i < peerRuns; ++i) {
-        const double seconds = RunProgram({peer, "-q", file}, folder).seconds;
-        if (seconds < 0) {
-            return -1;
-        }
-        fastest = fastest < 0 ? seconds : std::min(fastest, seconds);
-    }
-    return fastest;
 }
 
 // Seconds of one sc write of the sheet; negative when sc failed or wrote nothing.

@@ -145,6 +145,18 @@ e2e_sheet_file() {
              print $f pack("s<", 0);' "$@"
 }
 
+# Starts CMD (a rindo command line) and stores 7*6 in A0, so the sheet is changed;
+# PID is then the program's process id.
+e2e_start_changed_sheet() {
+    e2e_start "$1"
+    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
+    e2e_text "7*6"
+    e2e_keys Enter
+    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
+    PID=$(e2e_program_pid)
+    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+}
+
 # The file menu's " laden " with NAME typed at the prompt.
 e2e_load() {
     e2e_keys F1

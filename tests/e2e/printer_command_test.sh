@@ -32,23 +32,17 @@ expect_group_gone() {
     e2e_eventually "! group_alive $1" || e2e_fail "the printer command still runs after $2"
 }
 
-# Starts PROGRAM ARGS... with PRN set to the first argument.
-start_with_printer() {
+# The start of a command line that runs a program with PRN set to $1 (the break
+# key reaches only the program).
+with_printer() {
     printf '%s' "$1" >"$E2E_DIR/prn"
-    shift
-    e2e_start "trap '' INT; PRN=\$(cat '$E2E_DIR/prn') $*"
+    echo "trap '' INT; PRN=\$(cat '$E2E_DIR/prn')"
 }
 
-# Starts rindo with PRN set, A0 typed (the sheet is changed) and the whole sheet
-# printed; waits until the command runs, then sets PID and GROUP.
+# Starts rindo with PRN set and A0 stored (the sheet is changed), prints the whole
+# sheet and waits until the command runs; sets PID and GROUP.
 start_printing() {
-    start_with_printer "$1" "'$BIN/rindo' /c"
-    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
-    e2e_text "42"
-    e2e_keys Enter
-    e2e_wait_for "WERT" || e2e_fail "A0 was not stored"
-    PID=$(e2e_program_pid)
-    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+    e2e_start_changed_sheet "$(with_printer "$1") '$BIN/rindo' /c"
     e2e_print_whole
     GROUP=$(command_group "$PID")
 }
@@ -103,7 +97,7 @@ for row in $(seq 1 126); do
     printf '\r\n'
 done >"$E2E_DIR/wide.csv"
 "$BIN/tabconv" import "$E2E_DIR/wide.csv" "$WORK/BREIT.TAB" >/dev/null || e2e_fail "no wide sheet"
-start_with_printer "|sleep 60" "'$BIN/rindo' /c"
+e2e_start "$(with_printer "|sleep 60") '$BIN/rindo' /c"
 e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
 e2e_load "breit"
 e2e_wait_for "BREIT.TAB" || e2e_fail "the wide sheet was not loaded"
@@ -122,7 +116,7 @@ status=$(e2e_wait_exit) || e2e_fail "rindo did not end after the stalled printou
 
 # 6. The constants program ends on a hang-up while its list printout waits (it has
 #    nothing to rescue): the command goes with it.
-start_with_printer "$DEAF" "'$BIN/braskel' mv 3 2 78 24 3 1 36 25 0"
+e2e_start "$(with_printer "$DEAF") '$BIN/braskel' mv 3 2 78 24 3 1 36 25 0"
 e2e_wait_for "Fehler bei Daten-Datei" || e2e_fail "braskel did not come up"
 e2e_keys Enter
 e2e_wait_for "Allgemeine" || e2e_fail "no libraries"

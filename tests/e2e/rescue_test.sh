@@ -11,13 +11,7 @@ e2e_enter_work_dir
 
 # Starts rindo in the folder and stores 7*6 in A0; PID is its process id.
 start_modified() {
-    e2e_start "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c"
-    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
-    e2e_text "7*6"
-    e2e_keys Enter
-    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
-    PID=$(e2e_program_pid)
-    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+    e2e_start_changed_sheet "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c"
 }
 
 rescue_name() { printf "RETT%04d.TAB" $(($1 % 10000)); }
