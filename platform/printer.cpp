@@ -334,10 +334,6 @@ void ReportPaperEnd(int error) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 bool Send(std::string_view bytes) {
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                             bytes.size());
