@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -97,4 +98,18 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
     std::filesystem::current_path(before);
     posix_spawn_file_actions_destroy(&actions);
     return run;
+}
+
+// The fastest of `runs` runs of sc in batch mode (-q) over the file in `folder`;
+// negative when sc failed.
+inline double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file, int runs = 5) {
+    double fastest = -1;
+    for (int i = 0; i < runs; ++i) {
+        const double seconds = RunProgram({peer, "-q", file}, folder).seconds;
+        if (seconds < 0) {
+            return -1;
+        }
+        fastest = fastest < 0 ? seconds : std::min(fastest, seconds);
+    }
+    return fastest;
 }

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int peerRecalcs = 300;
-constexpr int peerRuns = 5;
 
 // The last column's last cell: 126 down column A, one more per column.
 std::string ChainEnd(int columns) {
@@ -55,19 +54,6 @@ double OurRecalcSeconds() {
     }
     std::nth_element(passes.begin(), passes.begin() + peerRecalcs / 2, passes.end());
     return passes[peerRecalcs / 2];
-}
-
-// Fastest of peerRuns runs of sc over the file; negative when sc failed.
-double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file) {
-    double fastest = -1;
-    for (int i = 0; i < peerRuns; ++i) {
-        const double seconds = RunProgram({peer, "-q", file}, folder).seconds;
-        if (seconds < 0) {
-            return -1;
-        }
-        fastest = fastest < 0 ? seconds : std::min(fastest, seconds);
-    }
-    return fastest;
 }
 
 double PeerRecalcSeconds(const std::string& peer) {

@@ -51,6 +51,7 @@ constexpr int helpKeys[] = {KeyChar::Enter, 'd', 'D', keyListEnd};
 
 int PrintEntries(int left, int row, int right, std::span<const std::string_view> lines, int first, int last) {
     const ScreenStateGuard guard;
+    const PrintoutGuard printout;
     const int c = (left + right - statusWidth) / 2;
     std::uint8_t saved[screenSaveBufferSize];
     const int edge = GetWindow().right - GetWindow().left + 1;
@@ -76,7 +77,7 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
     if (result == Result::Done) {
         PrinterWrite(printEnd);
     }
-    EndPrintout();
+    FinishPrintout(left, row, right);
     RestoreRect(left, row, edge, row, saved);
     return result;
 }

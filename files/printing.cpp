@@ -7,6 +7,7 @@
 #include <string>
 
 #include "clock.h"
+#include "console.h"
 #include "cp437.h"
 #include "keys.h"
 #include "message_line.h"
@@ -40,18 +41,87 @@ constexpr std::array<std::string_view, 6> kOptionLabels = {
 constexpr int kOptionStep = 11;
 constexpr int kScreenRight = 80;
 
-// Text padded to the field, left- or right-aligned.
-std::string Field(std::string_view text, int width, bool alignRight) {
-    const int pad = std::max(0, width - static_cast<int>(text.size()));
-    std::string out;
-    if (alignRight) {
-        out.append(static_cast<std::size_t>(pad), ' ');
-        out.append(text);
-    } else {
-        out.append(text);
-        out.append(static_cast<std::size_t>(pad), ' ');
+constexpr std::string_view kBlanks =
+    "                                                                                "
+    "                                                                                ";
+
+void PrintBlanks(int count) {
+    while (count > 0) {
+        const int part = std::min(count, static_cast<int>(kBlanks.size()));
+        PrinterWrite(kBlanks.substr(0, static_cast<std::size_t>(part)));
+        count -= part;
     }
-    return out;
+}
+
+// Prints the text in a field of the width, left- or right-aligned.
+void PrintField(std::string_view text, int width, bool alignRight) {
+    const int pad = std::max(0, width - static_cast<int>(text.size()));
+    if (alignRight) {
+        PrintBlanks(pad);
+    }
+    PrinterWrite(text);
+    if (!alignRight) {
+        PrintBlanks(pad);
+    }
+}
+
+// The status row of a printout: what it showed is kept, the row is cleared in the
+// printing colours for the status, and at the end the row and the attribute come back.
+struct StatusRow {
+    int left = 0;
+    int row = 0;
+    bool shown = false;  // the row shows the status; false after anything drew over it
+    std::uint8_t attribute = 0;
+    std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
+};
+
+void BeginStatusRow(StatusRow& status, int left, int row) {
+    status.left = left;
+    status.row = row;
+    status.attribute = GetAttribute();
+    SaveRect(left, row, kScreenRight, row, status.saved);
+    status.shown = false;  // the first item clears the row and draws the status
+}
+
+void EndStatusRow(const StatusRow& status) {
+    RestoreRect(status.left, status.row, kScreenRight, status.row, status.saved);
+    SetAttribute(status.attribute);
+}
+
+// Prints the items of one line on a status row already set up: before every item
+// the status (drawn again only when something drew over it: the printer test's
+// notice, a dialog of the break) and the printer test, after it the keyboard.
+// False when aborted (the line then gets no end).
+bool PrintItems(StatusRow& status, int right, PrintLineMode mode, std::span<const std::string_view> items,
+                int fieldWidth, int rowNumber) {
+    const int left = status.left;
+    const int row = status.row;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!status.shown) {
+            SetColors(11, 0);
+            ClearRect(left, row, right, row);
+            DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
+            status.shown = true;
+        }
+        bool noticeShown = false;
+        const int check = PrinterCheck(left, row, right, printSettings.port, &noticeShown);
+        status.shown = !noticeShown;
+        if (check == PrinterCheckResult::GaveUp) {
+            return false;
+        }
+        if (i == 0) {
+            const int number = mode == PrintLineMode::Header ? 0 : rowNumber;
+            PrintField(std::to_string(number), rowNumberWidth, false);
+        }
+        PrintField(items[i], fieldWidth, printSettings.alignRight != 0);
+        status.shown = status.shown && breakPending == 0;
+        PollBreak();
+        if (!PrintGoesOn(WaitKeyAscii)) {
+            return false;
+        }
+    }
+    PrinterWrite(kLineEnd);
+    return true;
 }
 
 struct MessageArea {
@@ -66,6 +136,7 @@ MessageArea SheetMessageArea() {
 
 // The page pause; true when printing goes on.
 bool PagePause() {
+    FlushPrinter();  // the printout halts: what is printed so far goes out
     const MessageArea area = SheetMessageArea();
     MessageLine(area.left, area.row, area.right, kPagePause, MessageMode::Notice);
     const int key = WaitKeyAscii();
@@ -73,9 +144,12 @@ bool PagePause() {
     return key != KeyChar::Esc;
 }
 
-// Prints the rows of one strip; false when the printout was stopped.
-bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+// Prints the rows of one strip; false when the printout was stopped. The page
+// pause stands on the row as it was before the printout.
+bool PrintStripRows(StatusRow& status, int right, int firstColumn, int columns, int firstRow, int lastRow,
                     int fieldWidth) {
+    const int left = status.left;
+    const int row = status.row;
     std::array<std::string_view, maxStripColumns> texts{};
     int lineCount = 0;
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -86,12 +160,17 @@ bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, 
                                                       : std::string_view();
         }
         const std::span<const std::string_view> items(texts.data(), static_cast<std::size_t>(columns));
-        if (PrintLine(left, row, right, PrintLineMode::Cells, items, fieldWidth, r) == PrintLineResult::Aborted) {
+        if (!PrintItems(status, right, PrintLineMode::Cells, items, fieldWidth, r)) {
             return false;
         }
         ++lineCount;
-        if (printSettings.pause != 0 && lineCount == printSettings.pageLength && !PagePause()) {
-            return false;
+        if (printSettings.pause != 0 && lineCount == printSettings.pageLength) {
+            EndStatusRow(status);
+            const bool goOn = PagePause();
+            BeginStatusRow(status, left, row);
+            if (!goOn) {
+                return false;
+            }
         }
     }
     return true;
@@ -99,7 +178,7 @@ bool PrintStripRows(int left, int row, int right, int firstColumn, int columns, 
 
 // Prints one strip: header, empty line, rows, closing empty lines. False when the
 // printout was stopped.
-bool PrintStrip(int left, int row, int right, int firstColumn, int columns, int firstRow, int lastRow,
+bool PrintStrip(StatusRow& status, int right, int firstColumn, int columns, int firstRow, int lastRow,
                 int fieldWidth) {
     std::array<std::string, maxStripColumns> names{};
     std::array<std::string_view, maxStripColumns> items{};
@@ -108,11 +187,11 @@ bool PrintStrip(int left, int row, int right, int firstColumn, int columns, int 
         items[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
     }
     const std::span<const std::string_view> header(items.data(), static_cast<std::size_t>(columns));
-    if (PrintLine(left, row, right, PrintLineMode::Header, header, fieldWidth, 0) == PrintLineResult::Aborted) {
+    if (!PrintItems(status, right, PrintLineMode::Header, header, fieldWidth, 0)) {
         return false;
     }
     PrinterWrite(kLineEnd);
-    const bool goOn = PrintStripRows(left, row, right, firstColumn, columns, firstRow, lastRow, fieldWidth);
+    const bool goOn = PrintStripRows(status, right, firstColumn, columns, firstRow, lastRow, fieldWidth);
     PrinterWrite(kStripEnd);  // an aborted row line still closes its strip
     return goOn;
 }
@@ -178,34 +257,11 @@ void ApplyLineWidthRule() {
 
 int PrintLine(int left, int row, int right, PrintLineMode mode, std::span<const std::string_view> items,
               int fieldWidth, int rowNumber) {
-    const std::uint8_t attribute = GetAttribute();
-    std::array<std::uint8_t, SaveBufferSize(kScreenRight, 1)> saved{};
-    SaveRect(left, row, kScreenRight, row, saved);
-    SetColors(11, 0);
-    ClearRect(left, row, right, row);
-    bool aborted = false;
-    for (std::size_t i = 0; i < items.size() && !aborted; ++i) {
-        DrawPrintStatus(left, row, sheetPrintStatus, 4, 11);
-        if (PrinterCheck(left, row, right, printSettings.port) == PrinterCheckResult::GaveUp) {
-            aborted = true;
-            break;
-        }
-        if (i == 0) {
-            const int number = mode == PrintLineMode::Header ? 0 : rowNumber;
-            PrinterWrite(Field(std::to_string(number), rowNumberWidth, false));
-        }
-        PrinterWrite(Field(items[i], fieldWidth, printSettings.alignRight != 0));
-        PollBreak();
-        if (!PrintGoesOn(WaitKeyAscii)) {
-            aborted = true;
-        }
-    }
-    if (!aborted) {
-        PrinterWrite(kLineEnd);
-    }
-    RestoreRect(left, row, kScreenRight, row, saved);
-    SetAttribute(attribute);
-    return aborted ? PrintLineResult::Aborted : PrintLineResult::Completed;
+    StatusRow status;
+    BeginStatusRow(status, left, row);
+    const bool completed = PrintItems(status, right, mode, items, fieldWidth, rowNumber);
+    EndStatusRow(status);
+    return completed ? PrintLineResult::Completed : PrintLineResult::Aborted;
 }
 
 void PrintSheet(int left, int row, int right, int startColumn, int startRow, int endColumn, int endRow) {
@@ -216,17 +272,21 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     if (firstColumn < 0 || firstRow < 0) {
         return;  // the whole range of an empty sheet
     }
+    const PrintoutGuard guard;
     int first = firstColumn;
     int remaining = lastColumn - firstColumn + 1;
     bool goOn = true;
+    StatusRow status;
+    BeginStatusRow(status, left, row);
     while (goOn && remaining > 0) {
         const StripLayout layout = ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
         const int columns = std::min(layout.columns, remaining);
-        goOn = PrintStrip(left, row, right, first, columns, firstRow, lastRow, layout.fieldWidth);
+        goOn = PrintStrip(status, right, first, columns, firstRow, lastRow, layout.fieldWidth);
         remaining -= columns;
         first += columns;
     }
-    const bool delivered = EndPrintout();
+    EndStatusRow(status);
+    const bool delivered = FinishPrintout(left, row, right);
     DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
     if (!delivered) {
         const MessageArea area = SheetMessageArea();

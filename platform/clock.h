@@ -6,5 +6,8 @@
 // Milliseconds on a clock that never jumps (not the time of day).
 std::int64_t MonotonicMs();
 
+// The same clock read cheaply, in steps of a few milliseconds (the kernel's tick).
+std::int64_t CoarseMonotonicMs();
+
 // Waits ms milliseconds (nothing for 0 or less); signals do not cut it short.
 void Delay(int ms);

@@ -67,7 +67,11 @@ void PutGridCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
     if (column < 0 || column >= screenColumns || row < 0 || row >= screenRows) {
         return;
     }
-    consoleGrid.cells[row][column] = ScreenCell{ch, attr};
+    ScreenCell& cell = consoleGrid.cells[row][column];
+    if (cell.ch != ch || cell.attr != attr) {
+        cell = ScreenCell{ch, attr};
+        consoleGrid.cellsChanged = true;
+    }
 }
 
 ScreenCell GetGridCell(int column, int row) {

@@ -24,6 +24,9 @@ struct ConsoleGrid {
     int cursorRow = 0;     // 0-based
     std::uint8_t cursorStart = 11;  // scan lines; start 32 hides the cursor
     std::uint8_t cursorEnd = 12;
+    // Set when a cell gets another character or attribute; the terminal back end
+    // clears it when it has presented the grid.
+    bool cellsChanged = true;
 };
 
 // The program-wide grid. Writes outside 80 x 25 are dropped by the accessors.

@@ -2,14 +2,18 @@
 #include "printer.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "clock.h"
 #include "dos_names.h"
 #include "outside_file.h"
 #include "signals.h"
@@ -82,38 +86,122 @@ bool PathWritable(const std::string& path) {
     return access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
+// Bytes gathered before one write to a regular file or a command.
+constexpr std::size_t pendingCapacity = std::size_t{1} << 16;
+// Steps in which the end of a piped command is looked for.
+constexpr int commandLookMilliseconds = 10;
+
 bool OpenFilePrintout(const std::string& path) {
     printer.fd = OpenFileForWriting(path, O_CREAT | O_APPEND);
-    return printer.fd >= 0;
+    if (printer.fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    printer.buffered = fstat(printer.fd, &info) == 0 && S_ISREG(info.st_mode);
+    return true;
 }
 
-// Starts the command with the printout on its standard input. Its own output goes
-// to /dev/null: a spooler's "request id" line must not land on the screen.
+// Exit status of the command as its guard hands it on.
+int GuardStatus(int status) {
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+}
+
+// Every signal back to its default in a forked child: the program's handlers
+// (a rescue at an end signal) are not the child's business.
+void DefaultAllSignals() {
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        if (signalNumber != SIGKILL && signalNumber != SIGSTOP) {
+            std::signal(signalNumber, SIG_DFL);
+        }
+    }
+}
+
+// The forked child, with every signal blocked: leader of a process group of its
+// own, it runs the command in a child and waits for it. Should the program end
+// first, in whatever way (even SIGKILL), the kernel tells the guard, which then
+// ends the whole group, so no command outlives the program that started it. The
+// command's input is the pipe, its output /dev/null: a spooler's "request id"
+// line must not land on the screen.
+[[noreturn]] void RunCommandGuard(const std::string& command, int input, pid_t program) {
+    setpgid(0, 0);
+    DefaultAllSignals();
+    const int null = open("/dev/null", O_RDWR);
+    if (input < 0 || null < 0 || dup2(input, STDIN_FILENO) < 0) {
+        _exit(1);
+    }
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    close_range(3, ~0U, 0);  // the pipe's write end and the program's files among them
+    sigset_t watched;
+    sigemptyset(&watched);
+    sigaddset(&watched, SIGCHLD);
+    sigaddset(&watched, SIGUSR1);
+    prctl(PR_SET_PDEATHSIG, SIGUSR1);
+    if (getppid() != program) {
+        _exit(1);  // the program ended before the guard was set
+    }
+    const pid_t shell = fork();
+    if (shell == 0) {
+        prctl(PR_SET_PDEATHSIG, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Only the command holds the pipe's read end, so a command that ends early
+    // makes the program's next write fail.
+    dup2(STDOUT_FILENO, STDIN_FILENO);
+    if (shell < 0) {
+        _exit(1);
+    }
+    sigprocmask(SIG_SETMASK, &watched, nullptr);  // the guard itself still ends by SIGTERM
+    for (;;) {
+        int signalNumber = 0;
+        if (sigwait(&watched, &signalNumber) != 0) {
+            continue;
+        }
+        if (signalNumber == SIGUSR1) {
+            kill(0, SIGKILL);
+        }
+        int status = 0;
+        if (waitpid(shell, &status, WNOHANG) == shell) {
+            _exit(GuardStatus(status));
+        }
+    }
+}
+
+// Starts the command's guard with the printout on the command's input. The
+// write end does not block: a command that stops reading fails the printout after
+// the writer's wait.
 bool OpenPipePrintout(const std::string& command) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
+    const pid_t program = getpid();
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t before;
+    sigprocmask(SIG_SETMASK, &all, &before);
     const pid_t child = fork();
+    if (child == 0) {
+        RunCommandGuard(command, ends[0], program);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(ends[0]);
     if (child < 0) {
-        close(ends[0]);
         close(ends[1]);
         return false;
     }
-    if (child == 0) {
-        DefaultSignalsForChild();
-        const int null = open("/dev/null", O_RDWR);
-        dup2(ends[0], STDIN_FILENO);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ends[0]);
+    setpgid(child, child);  // also here: the group must exist before it may be ended
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
     printer.fd = ends[1];
     printer.child = child;
+    printer.buffered = true;
     // A command that ends early must make the write fail, not end the program.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -122,8 +210,16 @@ bool OpenPipePrintout(const std::string& command) {
     return true;
 }
 
+std::string PortVariable(int port) {
+    const char name[] = {'L', 'P', 'T', static_cast<char>('1' + port), '\0'};
+    return Environment(name);
+}
+
 bool OpenPrintout() {
     printer.open = true;
+    for (int port = 0; port < printerPorts; ++port) {
+        printer.portDevices[port] = PortVariable(port);
+    }
     const PrinterDestination destination = FindPrinterDestination();
     bool opened = false;
     switch (destination.target) {
@@ -142,16 +238,24 @@ bool OpenPrintout() {
     return opened;
 }
 
-// Waits for the piped command; true when it ended with status 0.
-bool FinishChild() {
+// Takes the command's guard once it has ended; true when it has (or there is none).
+bool ReapChild(int options) {
+    if (printer.child <= 0) {
+        return true;
+    }
     int status = 0;
     pid_t waited = 0;
     do {
-        waited = waitpid(printer.child, &status, 0);
+        waited = waitpid(printer.child, &status, options);
     } while (waited < 0 && errno == EINTR);
+    if (waited == 0) {
+        return false;
+    }
     sigaction(SIGPIPE, &printer.oldPipeAction, nullptr);
     printer.child = -1;
-    return waited >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    printer.childEnded = true;
+    printer.childSucceeded = waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
 }
 
 std::uint8_t RealPrinterStatus(int port) {
@@ -159,8 +263,8 @@ std::uint8_t RealPrinterStatus(int port) {
         return printerNotReadyStatus;
     }
     if (port >= 0 && port < printerPorts) {
-        const char name[] = {'L', 'P', 'T', static_cast<char>('1' + port), '\0'};
-        const std::string device = Environment(name);
+        // An open printout asks its ports as they were named at its start.
+        const std::string device = printer.open ? printer.portDevices[port] : PortVariable(port);
         if (!device.empty()) {
             return PathWritable(device) ? printerReadyStatus : printerNotReadyStatus;
         }
@@ -211,7 +315,7 @@ bool PrinterDestinationUsable(const PrinterDestination& destination) {
 
 void ResetPrinter() {
     if (printer.open) {
-        EndPrintout();
+        AbandonPrintout();
     }
     printer = PrinterState{};
     printerStatusSource = RealPrinterStatus;
@@ -230,15 +334,7 @@ void ReportPaperEnd(int error) {
     }
 }
 
-}  // namespace
-
-bool PrinterWrite(std::string_view bytes) {
-    if (!printer.open && !OpenPrintout()) {
-        return false;
-    }
-    if (printer.fd < 0) {
-        return false;
-    }
+bool Send(std::string_view bytes) {
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                             bytes.size());
     if (!WriteOutsideFile(printer.fd, raw)) {
@@ -249,19 +345,81 @@ bool PrinterWrite(std::string_view bytes) {
     return true;
 }
 
-bool EndPrintout() {
-    if (!printer.open) {
-        return true;
+}  // namespace
+
+bool FlushPrinter() {
+    if (printer.pending.empty() || printer.fd < 0 || printer.failed) {
+        printer.pending.clear();
+        return !printer.failed;
     }
-    bool delivered = !printer.failed;
+    const bool sent = Send(printer.pending);
+    printer.pending.clear();
+    return sent;
+}
+
+bool PrinterWrite(std::string_view bytes) {
+    if (!printer.open && !OpenPrintout()) {
+        return false;
+    }
+    if (printer.fd < 0 || printer.failed) {
+        return false;
+    }
+    if (!printer.buffered) {
+        return Send(bytes);
+    }
+    if (printer.pending.size() + bytes.size() > pendingCapacity && !FlushPrinter()) {
+        return false;
+    }
+    if (bytes.size() >= pendingCapacity) {
+        return Send(bytes);
+    }
+    printer.pending.append(bytes);
+    return true;
+}
+
+bool ClosePrintoutStream() {
+    bool delivered = FlushPrinter();
     if (printer.fd >= 0 && close(printer.fd) != 0) {
         delivered = false;
     }
     printer.fd = -1;
-    if (printer.child > 0 && !FinishChild()) {
+    if (!delivered) {
+        printer.failed = true;
+    }
+    return delivered;
+}
+
+bool PrinterCommandEnded(int milliseconds) {
+    const std::int64_t until = MonotonicMs() + milliseconds;
+    while (!ReapChild(WNOHANG)) {
+        const std::int64_t left = until - MonotonicMs();
+        if (left <= 0) {
+            return false;
+        }
+        Delay(static_cast<int>(std::min<std::int64_t>(left, commandLookMilliseconds)));
+    }
+    return true;
+}
+
+bool EndPrintout() {
+    if (!printer.open) {
+        return true;
+    }
+    bool delivered = ClosePrintoutStream();
+    ReapChild(0);
+    if (printer.childEnded && !printer.childSucceeded) {
         delivered = false;
     }
-    printer.open = false;
-    printer.failed = false;
+    printer = PrinterState{};
     return delivered;
+}
+
+void AbandonPrintout() {
+    if (printer.child > 0) {
+        printer.pending.clear();  // a command given up gets nothing more
+        kill(-printer.child, SIGKILL);
+    }
+    if (printer.open) {
+        EndPrintout();
+    }
 }

@@ -45,16 +45,24 @@ PrinterDestination FindPrinterDestination();
 bool PrinterDestinationUsable(const PrinterDestination& destination);
 
 // The printout in progress. It opens with the first byte written and closes with
-// EndPrintout, so a spooler gets exactly one job per printout.
+// EndPrintout or FinishPrintout, so a spooler gets exactly one job per printout.
+// Bytes for a regular file or a command are gathered and sent in large writes; a
+// device or FIFO gets each piece at once, so its status follows every item.
 struct PrinterState {
     bool open = false;
-    bool failed = false;  // a write or the opening failed during this printout
-    int fd = -1;          // file, or the write end of the pipe
-    pid_t child = -1;     // the piped command
+    bool failed = false;    // a write or the opening failed during this printout
+    bool buffered = false;  // bytes wait in `pending` until it fills or the printout ends
+    int fd = -1;            // file, or the write end of the pipe
+    pid_t child = -1;       // the guard of the piped command, leader of its process group
+    bool childEnded = false;
+    bool childSucceeded = false;
+    std::string pending;
+    // LPT1-LPT3 as they were when the printout opened (empty: not named).
+    std::string portDevices[printerPorts];
     struct sigaction oldPipeAction {};
 };
 extern PrinterState printer;
-void ResetPrinter();  // ends an open printout first
+void ResetPrinter();  // gives up an open printout first
 
 // Status byte of port 0-2 (LPT1-LPT3). A port whose LPTn variable names a device or
 // file reports that path's writability; an unnamed port is ready when the PRN
@@ -66,9 +74,40 @@ std::uint8_t ReadPrinterStatus(int port);
 extern std::uint8_t (*printerStatusSource)(int port);
 
 // Sends bytes unchanged to the printout, opening it first if needed. False when the
-// bytes could not be delivered (the printout is then marked failed).
+// bytes could not be delivered (the printout is then marked failed). A pipe or a
+// FIFO that takes nothing for the writer's wait fails the printout.
 bool PrinterWrite(std::string_view bytes);
 
-// Closes the printout: waits for a piped command to finish. Returns true when every
-// byte reached the destination (also when nothing was printed), false otherwise.
+// Sends the gathered bytes now (before the printout halts). False when they could
+// not be delivered.
+bool FlushPrinter();
+
+// Sends what is gathered and closes the stream; a piped command goes on running
+// until it has read its input. False when not every byte reached the destination.
+bool ClosePrintoutStream();
+
+// True once the piped command of a closed printout has ended, or there is none;
+// waits up to `milliseconds` for it.
+bool PrinterCommandEnded(int milliseconds);
+
+// Closes the printout: waits, as long as it takes, for a piped command to finish.
+// Returns true when every byte reached the destination (also when nothing was
+// printed), false otherwise.
 bool EndPrintout();
+
+// Gives the printout up at once: a file keeps what was printed so far, a piped
+// command's whole process group is ended. The printer is free afterwards.
+void AbandonPrintout();
+
+// Gives up the printout still open when a print routine is left by an exception.
+// Should the program end instead, the command's guard ends its process group.
+struct PrintoutGuard {
+    PrintoutGuard() = default;
+    PrintoutGuard(const PrintoutGuard&) = delete;
+    PrintoutGuard& operator=(const PrintoutGuard&) = delete;
+    ~PrintoutGuard() {
+        if (printer.open) {
+            AbandonPrintout();
+        }
+    }
+};

@@ -28,6 +28,7 @@ constexpr auto endWhileTooSmallNotice = "Strg+C beendet das Programm."_cp437;
 
 constexpr int keyRingSize = 256;
 constexpr int restoreCapacity = 64;
+constexpr int looksPerTick = 4;
 
 struct TerminalState {
     int inFd = -1;
@@ -51,6 +52,14 @@ struct TerminalState {
     int ringCount = 0;
     int keysBeforeNotice = 0;  // keys typed before the notice came; later ones are dropped
     bool inputClosed = false;
+    // The cursor as last presented: with no cell changed either, nothing to send.
+    int presentedColumn = -1;
+    int presentedRow = -1;
+    std::uint8_t presentedStart = 0;
+    std::uint8_t presentedEnd = 0;
+    // Looks at the terminal by the key check in the current tick of the coarse clock.
+    std::int64_t lookTick = -1;
+    int looksThisTick = 0;
     // Sent by RestoreTerminalConsole; built beforehand, as a signal handler may send it.
     char restore[restoreCapacity] = {};
     int restoreLength = 0;
@@ -185,6 +194,14 @@ bool WindowTooSmall() {
     return TooSmall();
 }
 
+// True when the terminal shows the grid as it is: no cell and no cursor changed
+// since the last presentation.
+bool NothingToPresent() {
+    return term.shownValid && !consoleGrid.cellsChanged && consoleGrid.cursorColumn == term.presentedColumn &&
+           consoleGrid.cursorRow == term.presentedRow && consoleGrid.cursorStart == term.presentedStart &&
+           consoleGrid.cursorEnd == term.presentedEnd;
+}
+
 void PresentTerminal() {
     if (term.rawActive == 0) {
         return;
@@ -194,6 +211,9 @@ void PresentTerminal() {
         return;
     }
     term.noticeShown = false;
+    if (NothingToPresent()) {
+        return;
+    }
     if (!term.shownValid) {
         Append("\x1b[0m\x1b[H\x1b[2J");
         ForgetTerminalState();
@@ -203,6 +223,11 @@ void PresentTerminal() {
     }
     AppendGridChanges(term.model, term.abilities, consoleGrid, output);
     term.shownValid = true;
+    consoleGrid.cellsChanged = false;
+    term.presentedColumn = consoleGrid.cursorColumn;
+    term.presentedRow = consoleGrid.cursorRow;
+    term.presentedStart = consoleGrid.cursorStart;
+    term.presentedEnd = consoleGrid.cursorEnd;
     Flush();
 }
 
@@ -372,13 +397,26 @@ PcKey TerminalReadKey() {
     }
 }
 
+// A loop that asks for keys after every small step (printing each cell) looks at
+// the terminal a few times per tick of the coarse clock, not once per step: a key
+// typed is still seen within a few milliseconds.
+bool TerminalLookDue() {
+    const std::int64_t now = CoarseMonotonicMs();
+    if (now != term.lookTick) {
+        term.lookTick = now;
+        term.looksThisTick = 0;
+    }
+    return ++term.looksThisTick <= looksPerTick;
+}
+
 // Reads what is waiting without presenting; keys wait while the window is too small.
 bool TerminalKeyPressed() {
     const bool tooSmall = WindowTooSmall();
     if (tooSmall) {
         PresentNotice();
     }
-    if ((term.ringCount == 0 || tooSmall) && term.ringCount < keyRingSize && !term.inputClosed) {
+    if ((term.ringCount == 0 || tooSmall) && term.ringCount < keyRingSize && !term.inputClosed &&
+        (tooSmall || TerminalLookDue())) {
         ReadInput(0);
     }
     if (tooSmall) {

@@ -3,11 +3,14 @@
 // Also the status row and the keys while printing, the same in both programs.
 #include "printer_check.h"
 
+#include <array>
 #include <cstdint>
 
 #include "clock.h"
+#include "console.h"
 #include "cp437.h"
 #include "keys.h"
+#include "outside_file.h"
 #include "printer.h"
 #include "screen.h"
 
@@ -21,6 +24,8 @@ constexpr auto kStatusEsc = "ESC:"_cp437;
 constexpr auto kStatusEnd = ": Ende]"_cp437;
 
 constexpr int kRetryMilliseconds = 200;
+// Steps of the wait for a piped command at the end of a printout.
+constexpr int kCommandLookMilliseconds = 20;
 constexpr int kStatusHaltColumn = 12;
 constexpr int kStatusEndColumn = 31;
 
@@ -34,6 +39,20 @@ bool RetryReady(std::uint8_t status) {
     return FirstLookReady(status) && (status & PrinterStatusBit::TimeOut) == 0;
 }
 
+void ShowNotReady(int left, int row, int right) {
+    ClearRect(left, row, right, row);
+    PutString((left + right - static_cast<int>(kNotReady.size)) / 2, row, kNotReady);
+}
+
+// A key while the printer is not ready gives up; it is read and dropped.
+bool GivenUp() {
+    if (!KeyPressed()) {
+        return false;
+    }
+    WaitKeyAscii();
+    return true;
+}
+
 }  // namespace
 
 const PrintStatusTexts sheetPrintStatus = {
@@ -44,23 +63,55 @@ const PrintStatusTexts sheetPrintStatus = {
     .end = kStatusEnd,
 };
 
-int PrinterCheck(int left, int row, int right, int port) {
+int PrinterCheck(int left, int row, int right, int port, bool* noticeShown) {
+    if (noticeShown != nullptr) {
+        *noticeShown = false;
+    }
     if (FirstLookReady(ReadPrinterStatus(port))) {
         return PrinterCheckResult::Ready;
     }
+    FlushPrinter();  // the printout halts here: what is printed so far goes out
     for (;;) {
         if (RetryReady(ReadPrinterStatus(port))) {
             return PrinterCheckResult::Ready;
         }
-        ClearRect(left, row, right, row);
-        PutString((left + right - static_cast<int>(kNotReady.size)) / 2, row, kNotReady);
+        ShowNotReady(left, row, right);
+        if (noticeShown != nullptr) {
+            *noticeShown = true;
+        }
         PollBreak();
-        if (KeyPressed()) {
-            WaitKeyAscii();
+        if (GivenUp()) {
             return PrinterCheckResult::GaveUp;
         }
         Delay(kRetryMilliseconds);
     }
+}
+
+bool FinishPrintout(int left, int row, int right) {
+    if (!ClosePrintoutStream()) {
+        AbandonPrintout();
+        return false;
+    }
+    const std::int64_t start = MonotonicMs();
+    std::array<std::uint8_t, SaveBufferSize(screenColumns, 1)> saved{};
+    bool noticeShown = false;
+    while (!PrinterCommandEnded(kCommandLookMilliseconds)) {
+        PollBreak();
+        if (!noticeShown && MonotonicMs() - start >= outsideWriteWaitMilliseconds) {
+            SaveRect(left, row, right, row, saved);
+            ShowNotReady(left, row, right);
+            noticeShown = true;
+        }
+        if (noticeShown && GivenUp()) {
+            AbandonPrintout();
+            RestoreRect(left, row, right, row, saved);
+            return false;
+        }
+    }
+    if (noticeShown) {
+        RestoreRect(left, row, right, row, saved);
+    }
+    return EndPrintout();
 }
 
 void DrawPrintStatus(int left, int row, const PrintStatusTexts& texts, int highlightForeground,
@@ -79,6 +130,7 @@ bool PrintGoesOn(int (*readKey)()) {
     if (readKey() == KeyChar::Esc) {
         return false;
     }
+    FlushPrinter();  // halted: what is printed so far goes out
     readKey();
     return true;
 }

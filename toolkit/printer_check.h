@@ -14,7 +14,15 @@ inline constexpr int GaveUp = 1;  // a key was pressed while the printer was not
 
 // Waits for the printer of the port (0-2) to be ready, showing "Drucker nicht in
 // Ordnung!" on the row meanwhile. 0 ready, 1 the user gave up with a key.
-int PrinterCheck(int left, int row, int right, int port);
+// noticeShown, when given, tells whether the notice was drawn over the row.
+int PrinterCheck(int left, int row, int right, int port, bool* noticeShown = nullptr);
+
+// Ends the printout: the rest of the bytes go out, then a piped command is waited
+// for while breaks and end signals are served. Should the command still run after
+// the writer's wait, "Drucker nicht in Ordnung!" stands on the row and a key gives
+// the printout up, ending the command. A printout that failed is given up at once.
+// True when every byte reached the printer and the command ended well.
+bool FinishPrintout(int left, int row, int right);
 
 // The pieces of the status row while printing: the progress word at the left, the
 // key that halts at left + 12 and the key that ends at left + 31, each key name in

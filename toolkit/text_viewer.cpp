@@ -371,6 +371,7 @@ void ReleaseLines(std::span<char*> table) { ReleaseRange(table, 0, static_cast<i
 
 int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, int first, int last,
                    int port) {
+    const PrintoutGuard printout;
     const std::uint8_t attribute = static_cast<std::uint8_t>(GetAttribute());
     std::array<std::uint8_t, SaveBufferSize(screenColumns, 1)> saved{};
     const int edge = toolkit.windowWidth;
@@ -395,7 +396,7 @@ int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, i
     if (!stopped) {
         PrinterWrite(printoutEnd);
     }
-    EndPrintout();
+    FinishPrintout(left, row, right);
     RestoreRect(left, row, edge, row, saved);
     SetAttribute(attribute);
     return stopped ? Result::NotDone : Result::Done;

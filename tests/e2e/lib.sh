@@ -145,6 +145,18 @@ e2e_sheet_file() {
              print $f pack("s<", 0);' "$@"
 }
 
+# Starts CMD (a rindo command line) and stores 7*6 in A0, so the sheet is changed;
+# PID is then the program's process id.
+e2e_start_changed_sheet() {
+    e2e_start "$1"
+    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
+    e2e_text "7*6"
+    e2e_keys Enter
+    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
+    PID=$(e2e_program_pid)
+    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+}
+
 # The file menu's " laden " with NAME typed at the prompt.
 e2e_load() {
     e2e_keys F1
@@ -207,13 +219,7 @@ e2e_leave_saving() {
 # before the program: a wrapper or an environment; AFTER, when given, runs once it
 # has ended, its status kept) and stores 7*6 in A0; PID is its process id.
 e2e_start_modified() {
-    e2e_start "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c${2:+; s=\$?; $2; (exit \$s)}"
-    e2e_wait_for "KEINNAME.TAB" || e2e_fail "the sheet did not come up"
-    e2e_text "7*6"
-    e2e_keys Enter
-    e2e_wait_for "X[001]" || e2e_fail "the value was not stored"
-    PID=$(e2e_program_pid)
-    [ -n "$PID" ] || e2e_fail "no rindo process under the pane"
+    e2e_start_changed_sheet "trap '' INT; cd '$WORK' && $1 '$BIN/rindo' /c${2:+; s=\$?; $2; (exit \$s)}"
 }
 
 # The first rescue file name of process PID.

@@ -50,10 +50,8 @@ start_limited "PRN='$WORK/out.prn'"
 e2e_print_whole
 e2e_wait_for "Drucker-Papier-Ende! (OK?)" || e2e_fail "no out-of-paper message"
 e2e_keys Enter
-# The printer then counts as not ready until a key gives up; the printout that was
-# cut short is acknowledged.
-e2e_wait_for "Drucker nicht in Ordnung!" || e2e_fail "no not-ready message"
-e2e_keys x
+# The printout is gathered and written at its end, so the paper runs out there:
+# the printout that was cut short is acknowledged.
 e2e_wait_for "Drucker nicht in Ordnung! (OK?)" || e2e_fail "no acknowledgement of the printout"
 e2e_keys x
 e2e_eventually '! e2e_capture | grep -qF "Drucker"' || e2e_fail "the printer message stayed"

@@ -33,6 +33,7 @@ struct StatusScript {
     int appendAtRead = -1;  // 1-based read count, -1 never
     std::vector<int> keysToAppend;
     std::string rowAtFirstRead;
+    std::vector<std::string> rowAtRead;  // the status row at every read
     int attrReturn = -1;
     int attrText = -1;
 };
@@ -51,6 +52,7 @@ void ScriptKeysAtRead(int read, std::vector<int> keys) {
 std::uint8_t ScriptedStatus(int port) {
     statusScript.portsAsked.push_back(port);
     const std::size_t read = statusScript.portsAsked.size();
+    statusScript.rowAtRead.push_back(GridRowUtf8(23));
     if (read == 1) {
         statusScript.rowAtFirstRead = GridRowUtf8(23);
         statusScript.attrReturn = GetGridCell(16, 23).attr;
@@ -322,6 +324,25 @@ TEST_F(PrintingTest, NotReadyPrinterRetriesEvery200Milliseconds) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_EQ(statusScript.portsAsked.size(), 3u);
     EXPECT_EQ(Row(24).find("Drucker nicht in Ordnung!"), 28u);
+}
+
+// The notice of a printer that was not ready for a while gives way to the status
+// again for the items after it.
+TEST_F(PrintingTest, StatusComesBackAfterTheNotReadyNotice) {
+    Put(0, 0, "a0");
+    Put(0, 1, "a1");
+    // The header, then row 0: not ready at the first look and the first retry, ready
+    // at the next; then row 1.
+    ScriptStatuses({0x90, 0x08, 0x08, 0x90});
+    UseScriptedStatus();
+    Print(0, 0, 0, 1);
+    ASSERT_EQ(statusScript.rowAtRead.size(), 5u);
+    EXPECT_NE(statusScript.rowAtRead[3].find("Drucker nicht in Ordnung!"), std::string::npos);
+    EXPECT_EQ(statusScript.rowAtRead[4].find("Drucker nicht in Ordnung!"), std::string::npos);
+    EXPECT_NE(statusScript.rowAtRead[4].find("Drucken... [RETURN: Halt/Fort, ESC:: Ende]"), std::string::npos)
+        << statusScript.rowAtRead[4];
+    EXPECT_EQ(Output(), "0    A" + Blanks(12) + "\n\r\n\r0    a0" + Blanks(11) + "\n\r1    a1" + Blanks(11) +
+                            "\n\r\n\r\n\r");
 }
 
 TEST_F(PrintingTest, NotReadyPrinterAndAKeyPrintNothing) {

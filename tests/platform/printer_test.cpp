@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +129,54 @@ TEST_F(PrinterTest, PipedPrintoutIsOneRunOfTheCommand) {
     EXPECT_TRUE(PrinterWrite(kPrintout));
     EXPECT_TRUE(EndPrintout());
     EXPECT_EQ(ReadFile(dir_ / "cat.out"), kPrintout);
+}
+
+// Pieces around and beyond the size gathered before one write reach a file and a
+// command in order and unchanged.
+TEST_F(PrinterTest, GatheredPiecesArriveInOrder) {
+    std::string expected;
+    std::vector<std::string> pieces;
+    for (const std::size_t size : {std::size_t{1}, std::size_t{65535}, std::size_t{2}, std::size_t{200000},
+                                   std::size_t{3}, std::size_t{65536}}) {
+        pieces.emplace_back(size, static_cast<char>('a' + pieces.size()));
+        expected += pieces.back();
+    }
+    setenv("PATH", "/usr/bin:/bin", 1);
+    const fs::path file = dir_ / "out.prn";
+    const fs::path piped = dir_ / "piped.prn";
+    for (const std::string& prn : {file.string(), "|cat > " + piped.string()}) {
+        SCOPED_TRACE(prn);
+        setenv("PRN", prn.c_str(), 1);
+        for (const std::string& piece : pieces) {
+            ASSERT_TRUE(PrinterWrite(piece));
+        }
+        EXPECT_TRUE(EndPrintout());
+    }
+    EXPECT_EQ(ReadFile(file), expected);
+    EXPECT_EQ(ReadFile(piped), expected);
+}
+
+// A command that ignores its end of input and the usual end signals is waited for
+// only as long as asked; giving the printout up ends it with its whole group.
+TEST_F(PrinterTest, CommandThatNeverEndsIsWaitedForBoundedAndEndedWhenGivenUp) {
+    setenv("PATH", "/usr/bin:/bin", 1);
+    const fs::path mark = dir_ / "mark";
+    const std::string command = "|sh -c 'trap \"\" INT HUP TERM; sleep 1; echo late > " + mark.string() + "'";
+    setenv("PRN", command.c_str(), 1);
+    ASSERT_TRUE(PrinterWrite("text\n\r"));
+    ASSERT_TRUE(ClosePrintoutStream());
+    EXPECT_FALSE(PrinterCommandEnded(100));
+    AbandonPrintout();
+    EXPECT_FALSE(printer.open);
+    EXPECT_EQ(printer.child, -1);
+    // The shell that would write the mark went with the group.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fs::exists(mark));
+    // The printer is free for the next printout.
+    setenv("PRN", (dir_ / "next.prn").c_str(), 1);
+    EXPECT_TRUE(PrinterWrite("next"));
+    EXPECT_TRUE(EndPrintout());
+    EXPECT_EQ(ReadFile(dir_ / "next.prn"), "next");
 }
 
 TEST_F(PrinterTest, FailedCommandIsReportedAtTheEnd) {

@@ -290,6 +290,19 @@ TEST_F(TerminalConsole, KeysFromTheTerminal) {
     EXPECT_EQ(console.readKey(), CharKey(KeyChar::Esc));
 }
 
+// A loop asking after every small step looks at the terminal only a few times per
+// tick, yet a key typed later is still seen within a few milliseconds.
+TEST_F(TerminalConsole, AKeyTypedAfterABurstOfChecksIsSeen) {
+    Install();
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_FALSE(console.keyPressed());
+    }
+    Type("a");
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_TRUE(console.keyPressed());
+    EXPECT_EQ(console.readKey(), CharKey('a'));
+}
+
 // Asking whether a key waits sends nothing: keys typed ahead are handled before
 // the screen is presented again, and the read that finds none presents it.
 TEST_F(TerminalConsole, KeysWaitingComeBeforeThePresentation) {
