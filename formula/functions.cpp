@@ -30,6 +30,16 @@ constexpr int argumentDigitLimit = 10;
 constexpr int maxDecimals = 10;
 constexpr int maxDigitLimit = 10;
 
+// Magnitudes whose argument form ArgumentValue computes on the number: written in
+// the fixed form, with at most 15 digits in all, so that the ten-decimal rounding
+// is an integer below 2^53.
+constexpr double exactArgumentLow = 1E-10;
+constexpr double exactArgumentHigh = 9E5;
+constexpr std::uint64_t fifthPowerTen = 9765625;  // 5^10
+constexpr double decimalScale = 1E10;
+constexpr int mantissaBits = 53;
+__extension__ using WideInteger = unsigned __int128;
+
 double ArgumentToRadians(double x) {
     switch (sheet.angleMode) {
         case AngleMode::Radian: return x;
@@ -78,8 +88,9 @@ double RoundHalfAway(double x) {
     return fraction <= -0.5 ? whole - 1 : whole;
 }
 
-// Computes the function of a code letter; `error` receives a returned error number.
-double Compute(char code, double x, int& error) {
+}  // namespace
+
+double FunctionValue(char code, double x, int& error) {
     switch (code) {
         case 'A': return Trig([](double v) { return std::sin(v); }, x);
         case 'B': return Trig([](double v) { return std::cos(v); }, x);
@@ -129,6 +140,8 @@ double Compute(char code, double x, int& error) {
         default: error = FormulaError::Syntax; return 0;
     }
 }
+
+namespace {
 
 // Decimals of an output pattern "%.<d>lf" or "%.<d>E"; a pattern of another shape
 // falls back to the decimals kept beside it. Never more than 10.
@@ -269,10 +282,36 @@ int ApplyFunction(char code, NumberText& argument) {
     const std::string_view text = argument.View();
     std::from_chars(text.data(), text.data() + text.size(), x);
     int error = 0;
-    const double r = Compute(code, x, error);
+    const double r = FunctionValue(code, x, error);
     if (error != 0) {
         return error;
     }
     argument = FormatNumber(r, NumberMode::Argument);
     return 0;
+}
+
+double ArgumentValue(double x) {
+    const double magnitude = std::fabs(x);
+    if (magnitude >= exactArgumentLow && magnitude < exactArgumentHigh) {
+        // x = mantissa * 2^(exponent - 53), so x * 10^10 = mantissa * 5^10 * 2^-shift:
+        // the fixed form's ten decimals are that product rounded to an integer, half
+        // to even as the writer rounds an exact tie, and reading the text divides
+        // by 10^10 with one rounding, as the division of two exact doubles does.
+        int exponent = 0;
+        const double fraction = std::frexp(magnitude, &exponent);
+        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
+        const int shift = mantissaBits - argumentDecimals - exponent;
+        const WideInteger product = static_cast<WideInteger>(mantissa) * fifthPowerTen;
+        WideInteger whole = product >> shift;
+        const WideInteger rest = product & ((static_cast<WideInteger>(1) << shift) - 1);
+        const WideInteger half = static_cast<WideInteger>(1) << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        return std::copysign(static_cast<double>(static_cast<std::uint64_t>(whole)) / decimalScale, x);
+    }
+    const NumberText text = FormatNumber(x, NumberMode::Argument);
+    double value = 0;
+    std::from_chars(text.chars.data(), text.chars.data() + text.length, value);
+    return value;
 }

@@ -170,9 +170,12 @@ const char* SkipDigits(const char* text) {
     return text;
 }
 
-// Blanks, digits with an optional point and decimals, blanks.
+// Blanks, an optional minus, digits with an optional point and decimals, blanks.
 bool IsPlainNumber(const char* text) {
     const char* digits = SkipBlanks(text);
+    if (*digits == '-') {
+        ++digits;
+    }
     const char* end = SkipDigits(digits);
     if (end == digits) {
         return false;

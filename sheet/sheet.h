@@ -43,8 +43,8 @@ enum class Alignment : std::int16_t { Left = 0, Right = 1, Centred = 2 };
 enum class AlignScope : int { OneCell = 0, Column = 1, Row = 2 };
 
 // What a cell's display text reads as where a formula names the cell: not yet
-// looked at, a plain number (blanks around digits with an optional point and
-// decimals), or anything else, which only the text of the calculation can decide.
+// looked at, a plain number (blanks around an optional minus and digits with an
+// optional point and decimals), or anything else, which only the text of the calculation can decide.
 enum class DisplayReading : std::uint8_t { Unknown = 0, Plain = 1, Other = 2 };
 
 struct Cell {
