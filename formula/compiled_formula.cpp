@@ -43,9 +43,12 @@ constexpr char powerReferenceItem = 'p';
 constexpr char numberItem = 'n';
 constexpr char functionItem = 'f';
 constexpr std::size_t headerSize = 4;
-// Longest text a function's result in the argument form can have, and the most
-// characters one call can add to the calculation text while it is replaced.
-constexpr std::size_t callGrowth = 24;
+// Longest text a function's result in the argument form can have
+// ("-9999999999.9999999999"), and the most characters replacing one call by it can
+// add to the calculation text (its argument has at least one character, and the
+// code letter goes).
+constexpr std::size_t resultRoom = 22;
+constexpr std::size_t callGrowth = resultRoom - 2;
 constexpr std::string_view binaryOperators = "+-*/%\\^&|!";
 // A formula of at most 76 characters has at most 38 terms.
 constexpr std::size_t maxTerms = cellInputLength / 2 + 1;
@@ -289,8 +292,9 @@ bool RunCompiledFormula(const std::uint8_t* compiled, double& value) {
         return false;
     }
     value = stack[0];
-    // The text before the check, and the text while the calls are replaced.
+    // The text before the check, and the text while the calls are replaced: before
+    // each replacement its length and the result's must stay within the limit + 1.
     const std::size_t calls = compiled[3];
     return length <= workTextCapacity &&
-           (calls == 0 || length - compiled[2] + callGrowth * (calls + 1) <= workTextCapacity);
+           (calls == 0 || length - compiled[2] + callGrowth * calls + 2 <= workTextCapacity);
 }

@@ -65,6 +65,10 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
          "EXP(SIN(A0))+LOG(1+ABS(C0))*ROUND(A1)+FAC(C1)-CUR(A1)/ABS(C0)/9", true},
         {{"1", "2", "3", "4", "5", "6"}, "asn(a0/3)+acs(a1/4)+tan(b0)+snh(b1)+csh(c0)+tnh(c1)", true},
         {{"1", "2", "3", "4", "5", "6"}, "SIN((A0+A1)*(B0-(B1+C0)))^ABS(C1)", true},
+        // Each call's result text outgrows its one-digit argument: the calculation
+        // text passes its limit while the calls are replaced.
+        {{"1", "2", std::string(70, '7'), "4", "5", "6"}, "SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+B0+B0+B0+B0",
+         false},
         // Function errors and aborts: the text path decides.
         {{"-1", "0", "171", "90", "2", "1000"}, "LN(A0)", false},
         {{"-1", "0", "171", "90", "2", "1000"}, "LOG(A1)", false},
