@@ -228,6 +228,26 @@ bool ReferenceValue(char kind, int index, double& value, std::size_t& length) {
     return kind != powerReferenceItem || !std::signbit(value);
 }
 
+// a = a op b. The four basic operators are Combine's steps without its abort: a
+// result that is not finite (or a division by zero) is the text path's to decide.
+bool Step(char op, double& a, double b) {
+    double result = 0;
+    switch (op) {
+        case '+': result = a + b; break;
+        case '-': result = a - b; break;
+        case '*': result = a * b; break;
+        case '/':
+            if (b == 0) {
+                return false;
+            }
+            result = a / b;
+            break;
+        default: a = Combine(op, a, b); return true;
+    }
+    a = result;
+    return std::isfinite(result);
+}
+
 // A function call on the argument's number, both in the argument form; false on a
 // function error.
 bool CallValue(char code, double& value) {
@@ -285,7 +305,9 @@ bool RunCompiledFormula(const std::uint8_t* compiled, double& value) {
                 }
             } else {
                 --size;
-                stack[size - 1] = Combine(kind, stack[size - 1], stack[size]);
+                if (!Step(kind, stack[size - 1], stack[size])) {
+                    return false;
+                }
             }
         }
     } catch (const FormulaAbort&) {
