@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "navigation.h"
 #include "pty_console.h"
 #include "screen.h"
 #include "sheet_loop.h"
