@@ -286,6 +286,7 @@ bool RunCompiledFormula(const std::uint8_t* compiled, double& value) {
     }
     std::size_t length = compiled[1];
     double stack[maxTerms];
+    stack[0] = 0;  // a compiled form has terms; this only says so to the compiler
     std::size_t size = 0;
     try {
         for (const std::uint8_t* item = compiled + headerSize; *item != '\0';) {

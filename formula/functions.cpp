@@ -165,16 +165,22 @@ int PatternDecimals(const char* pattern, std::size_t size, std::string_view suff
 // 10^k for k = -308 … 308, each the double nearest to it.
 constexpr int smallestPower = -308;
 constexpr int largestPower = 308;
-const std::array<double, largestPower - smallestPower + 1> powersOfTen = [] {
-    std::array<double, largestPower - smallestPower + 1> powers{};
-    for (int k = smallestPower; k <= largestPower; ++k) {
-        powers[static_cast<std::size_t>(k - smallestPower)] = std::pow(10.0, k);
-    }
+using PowerTable = std::array<double, largestPower - smallestPower + 1>;
+
+// Made on first use: a program that writes no number does not compute it.
+const PowerTable& PowersOfTen() {
+    static const PowerTable powers = [] {
+        PowerTable table{};
+        for (int k = smallestPower; k <= largestPower; ++k) {
+            table[static_cast<std::size_t>(k - smallestPower)] = std::pow(10.0, k);
+        }
+        return table;
+    }();
     return powers;
-}();
+}
 
 double PowerOfTen(int k) {
-    return powersOfTen[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
+    return PowersOfTen()[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
 }
 
 // Decimal exponent e of a magnitude m = 0.d1d2... x 10^e with d1 != 0, so that

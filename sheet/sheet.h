@@ -127,7 +127,10 @@ struct CellRef {
 struct Sheet {
     std::int16_t columns = sheetColumns;
     std::int16_t rows = sheetRows;
-    Cell* slots[cellCount] = {};   // by grid index; nullptr is an empty slot
+    // By grid index; nullptr is an empty slot. Without an initialiser: the one
+    // sheet has static storage, so the slots start zero without the start-up
+    // writing (and so making resident) all 124 KiB of them.
+    Cell* slots[cellCount];
     std::int16_t usedColumns = 0;  // columns up to and including the last one holding a cell
     std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
     std::int16_t formulaCount = 0; // number of Formula cells
