@@ -1,6 +1,6 @@
 // Full recalculation of the chain sheet at three sizes (the time per formula shows
-// that it stays linear), beside sc on the whole sheet, and of a sheet of numbers
-// with one formula.
+// that it stays linear), beside sc on the whole sheet, of the function sheet beside
+// sc, and of a sheet of numbers with one formula.
 //
 // sc's time for one full recalculation: sc reads its file in batch mode (-q, quit
 // after loading) once with the chain sheet alone and once with the chain sheet
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "compiled_formula.h"
+#include "function_sheet.h"
 #include "peer_sheet.h"
 #include "recalc.h"
 #include "sheet.h"
@@ -56,9 +58,8 @@ double OurRecalcSeconds() {
     return passes[peerRecalcs / 2];
 }
 
-double PeerRecalcSeconds(const std::string& peer) {
+double PeerRecalcSeconds(const std::string& peer, const std::string& sheetText) {
     const std::string folder = BenchFolder("recalc_bench");
-    const std::string sheetText = ScChainSheet(sheetColumns);
     std::string recalcs;
     for (int i = 0; i < peerRecalcs; ++i) {
         recalcs += "recalc\n";
@@ -71,10 +72,9 @@ double PeerRecalcSeconds(const std::string& peer) {
     return loadOnly < 0 || withRecalcs < 0 ? -1 : (withRecalcs - loadOnly) / peerRecalcs;
 }
 
-// One iteration: the Time column is our median pass; the counters give both figures
-// in milliseconds and the ratio.
-void BM_ChainSheetBesideSc(benchmark::State& state) {
-    FillChainSheet(sheetColumns);
+// One iteration over the loaded sheet: the Time column is our median pass; the
+// counters give both figures in milliseconds and the ratio.
+void CompareWithPeer(benchmark::State& state, const std::string& peerSheet) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         const double ours = OurRecalcSeconds();
@@ -84,7 +84,7 @@ void BM_ChainSheetBesideSc(benchmark::State& state) {
             state.SetLabel("sc not installed: no comparison");
             continue;
         }
-        const double theirs = PeerRecalcSeconds(peer);
+        const double theirs = PeerRecalcSeconds(peer, peerSheet);
         if (theirs <= 0) {
             state.SetLabel("sc did not run: no comparison");
             continue;
@@ -94,7 +94,41 @@ void BM_ChainSheetBesideSc(benchmark::State& state) {
     }
     ResetSheet();
 }
+
+void BM_ChainSheetBesideSc(benchmark::State& state) {
+    FillChainSheet(sheetColumns);
+    CompareWithPeer(state, ScChainSheet(sheetColumns));
+}
 BENCHMARK(BM_ChainSheetBesideSc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// How many of the sheet's formulas the compiled path decides.
+int CompiledDecisions() {
+    int decided = 0;
+    for (Cell* cell : sheet.slots) {
+        double value = 0;
+        decided += cell != nullptr && RunCompiledFormula(CompiledFormulaOf(*cell), value) ? 1 : 0;
+    }
+    return decided;
+}
+
+void BM_RecalculateFunctionSheet(benchmark::State& state) {
+    FillFunctionSheet();
+    for (auto _ : state) {
+        Recalculate();
+    }
+    const double formulas = cellCount - 1;
+    state.counters["compiled"] = CompiledDecisions();
+    state.counters["per_formula"] = benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+    ResetSheet();
+}
+BENCHMARK(BM_RecalculateFunctionSheet)->Unit(benchmark::kMicrosecond);
+
+void BM_FunctionSheetBesideSc(benchmark::State& state) {
+    FillFunctionSheet();
+    CompareWithPeer(state, ScFunctionSheet());
+}
+BENCHMARK(BM_FunctionSheetBesideSc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void FillWithNumbers() {
     ResetSheet();

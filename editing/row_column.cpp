@@ -64,6 +64,19 @@ struct Slices {
 int RowSlot(int row, int column) { return GridIndex(column, row); }
 int ColumnSlot(int column, int row) { return GridIndex(column, row); }
 
+// The slots of one line across, by moving line: a fixed step apart in the grid, so
+// that a shift walks them without asking `slot` for each.
+struct SlotRun {
+    Cell** first;
+    int step;
+    Cell*& operator[](int line) const { return first[line * step]; }
+};
+
+SlotRun RunAcross(const Slices& s, int other) {
+    const int base = s.slot(0, other);
+    return {.first = sheet.slots + base, .step = s.slot(1, other) - base};
+}
+
 Slices RowSlices() {
     return {.used = &sheet.usedRows, .across = &sheet.usedColumns, .limit = sheet.rows, .slot = RowSlot};
 }
@@ -78,12 +91,13 @@ void RemoveSlice(const Slices& s, int line) {
         return;
     }
     for (int other = 0; other < *s.across; ++other) {
-        Cell* kept = sheet.slots[s.slot(line, other)];
+        const SlotRun run = RunAcross(s, other);
+        Cell* kept = run[line];
         for (int k = line; k < used - 1; ++k) {
-            sheet.slots[s.slot(k, other)] = sheet.slots[s.slot(k + 1, other)];
+            run[k] = run[k + 1];
         }
         // The removed cell goes to the last line, which is no longer used, and is freed there.
-        sheet.slots[s.slot(used - 1, other)] = kept;
+        run[used - 1] = kept;
         FreeCell(s.slot(used - 1, other));
     }
     if (used > 0) {
@@ -105,10 +119,11 @@ void OpenSlice(const Slices& s, int line) {
     }
     for (int other = 0; other < *s.across; ++other) {
         // Slot `used` of every line across is empty: no cell lies beyond the extent.
+        const SlotRun run = RunAcross(s, other);
         for (int k = used; k > line; --k) {
-            sheet.slots[s.slot(k, other)] = sheet.slots[s.slot(k - 1, other)];
+            run[k] = run[k - 1];
         }
-        sheet.slots[s.slot(line, other)] = nullptr;
+        run[line] = nullptr;
     }
     *s.used = static_cast<std::int16_t>(used + 1);
 }

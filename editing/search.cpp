@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "clock.h"
 #include "colours.h"
 #include "cp437.h"
 #include "display.h"
@@ -55,6 +57,9 @@ constexpr auto kValueOnward = "Fortl."_cp437;
 constexpr auto kValueYes = "Ja  "_cp437;
 constexpr auto kValueNo = "Nein"_cp437;
 constexpr auto kSearchingNotice = "Suchen..."_cp437;
+// Shortest time between two presentations of the searching notice: a replace run
+// without confirmation finds one text after the other far faster than anyone reads.
+constexpr std::int64_t kNoticeIntervalMs = 40;
 constexpr auto kReplaceQuestion = "Ersetzen? "_cp437;
 constexpr auto kTooLong = "Nicht gewechselt wegen unzureichender Wirtstring-Länge"_cp437;
 constexpr auto kNotFound = "Suchbegriff Nicht gefunden!"_cp437;
@@ -102,6 +107,20 @@ DialogPlace CurrentDialogPlace() {
             .top = layout.bottomBottom - 2,
             .bottom = layout.bottomBottom - 1,
             .right = layout.bottomRight};
+}
+
+constexpr std::int64_t kNoticeNeverShown = INT64_MIN / 2;
+std::int64_t noticeShownAt = kNoticeNeverShown;
+
+// Whether a scan shows the searching notice: when the last one was shown at least
+// kNoticeIntervalMs ago.
+bool NoticeDue() {
+    const std::int64_t now = MonotonicMs();
+    if (now - noticeShownAt < kNoticeIntervalMs) {
+        return false;
+    }
+    noticeShownAt = now;
+    return true;
 }
 
 int SearchMessage(std::string_view text, MessageMode mode) {
@@ -464,6 +483,9 @@ bool WaitAtMatch() {
 
 void ReplaceFound() {
     if (ReplaceMatch() == 0) {
+        if (!searchOptions.confirmReplace) {
+            ShowMatch();  // the run did not show it: the message is about this cell
+        }
         SearchMessage(kTooLong, MessageMode::Acknowledge);
         searchState.start = 0;
         ++searchState.index;  // the rest of that cell is skipped
@@ -542,7 +564,10 @@ void RunTextSearch() {
             EndReplaceRun(true);
             return;
         }
-        ShowMatch();
+        // A replace run without confirmation shows only where it ends.
+        if (searchState.replacing == 0 || searchOptions.confirmReplace) {
+            ShowMatch();
+        }
         if (searchState.replacing == 0) {
             if (WaitAtMatch()) {
                 PrepareSearch();
@@ -569,7 +594,10 @@ void RunTextSearch() {
 
 }  // namespace
 
-void ResetSearchState() { searchState = SearchState{}; }
+void ResetSearchState() {
+    searchState = SearchState{};
+    noticeShownAt = kNoticeNeverShown;
+}
 void ResetSearchOptions() { searchOptions = SearchOptions{}; }
 
 int SearchDialog() {
@@ -658,9 +686,14 @@ int FindNext() {
         return 0;
     }
     for (;;) {
-        SearchMessage(kSearchingNotice, MessageMode::Notice);
+        const bool notice = NoticeDue();
+        if (notice) {
+            SearchMessage(kSearchingNotice, MessageMode::Notice);
+        }
         const int found = ScanForText();
-        SearchMessage({}, MessageMode::RemoveNotice);
+        if (notice) {
+            SearchMessage({}, MessageMode::RemoveNotice);
+        }
         if (found == 0) {
             return 0;
         }

@@ -30,6 +30,16 @@ constexpr int argumentDigitLimit = 10;
 constexpr int maxDecimals = 10;
 constexpr int maxDigitLimit = 10;
 
+// Magnitudes whose argument form ArgumentValue computes on the number: written in
+// the fixed form, with at most 15 digits in all, so that the ten-decimal rounding
+// is an integer below 2^53.
+constexpr double exactArgumentLow = 1E-10;
+constexpr double exactArgumentHigh = 9E5;
+constexpr std::uint64_t fifthPowerTen = 9765625;  // 5^10
+constexpr double decimalScale = 1E10;
+constexpr int mantissaBits = 53;
+__extension__ using WideInteger = unsigned __int128;
+
 double ArgumentToRadians(double x) {
     switch (sheet.angleMode) {
         case AngleMode::Radian: return x;
@@ -78,8 +88,9 @@ double RoundHalfAway(double x) {
     return fraction <= -0.5 ? whole - 1 : whole;
 }
 
-// Computes the function of a code letter; `error` receives a returned error number.
-double Compute(char code, double x, int& error) {
+}  // namespace
+
+double FunctionValue(char code, double x, int& error) {
     switch (code) {
         case 'A': return Trig([](double v) { return std::sin(v); }, x);
         case 'B': return Trig([](double v) { return std::cos(v); }, x);
@@ -130,6 +141,8 @@ double Compute(char code, double x, int& error) {
     }
 }
 
+namespace {
+
 // Decimals of an output pattern "%.<d>lf" or "%.<d>E"; a pattern of another shape
 // falls back to the decimals kept beside it. Never more than 10.
 int PatternDecimals(const char* pattern, std::size_t size, std::string_view suffix, int fallback) {
@@ -152,16 +165,22 @@ int PatternDecimals(const char* pattern, std::size_t size, std::string_view suff
 // 10^k for k = -308 … 308, each the double nearest to it.
 constexpr int smallestPower = -308;
 constexpr int largestPower = 308;
-const std::array<double, largestPower - smallestPower + 1> powersOfTen = [] {
-    std::array<double, largestPower - smallestPower + 1> powers{};
-    for (int k = smallestPower; k <= largestPower; ++k) {
-        powers[static_cast<std::size_t>(k - smallestPower)] = std::pow(10.0, k);
-    }
+using PowerTable = std::array<double, largestPower - smallestPower + 1>;
+
+// Made on first use: a program that writes no number does not compute it.
+const PowerTable& PowersOfTen() {
+    static const PowerTable powers = [] {
+        PowerTable table{};
+        for (int k = smallestPower; k <= largestPower; ++k) {
+            table[static_cast<std::size_t>(k - smallestPower)] = std::pow(10.0, k);
+        }
+        return table;
+    }();
     return powers;
-}();
+}
 
 double PowerOfTen(int k) {
-    return powersOfTen[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
+    return PowersOfTen()[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
 }
 
 // Decimal exponent e of a magnitude m = 0.d1d2... x 10^e with d1 != 0, so that
@@ -269,10 +288,36 @@ int ApplyFunction(char code, NumberText& argument) {
     const std::string_view text = argument.View();
     std::from_chars(text.data(), text.data() + text.size(), x);
     int error = 0;
-    const double r = Compute(code, x, error);
+    const double r = FunctionValue(code, x, error);
     if (error != 0) {
         return error;
     }
     argument = FormatNumber(r, NumberMode::Argument);
     return 0;
+}
+
+double ArgumentValue(double x) {
+    const double magnitude = std::fabs(x);
+    if (magnitude >= exactArgumentLow && magnitude < exactArgumentHigh) {
+        // x = mantissa * 2^(exponent - 53), so x * 10^10 = mantissa * 5^10 * 2^-shift:
+        // the fixed form's ten decimals are that product rounded to an integer, half
+        // to even as the writer rounds an exact tie, and reading the text divides
+        // by 10^10 with one rounding, as the division of two exact doubles does.
+        int exponent = 0;
+        const double fraction = std::frexp(magnitude, &exponent);
+        const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
+        const int shift = mantissaBits - argumentDecimals - exponent;
+        const WideInteger product = static_cast<WideInteger>(mantissa) * fifthPowerTen;
+        WideInteger whole = product >> shift;
+        const WideInteger rest = product & ((static_cast<WideInteger>(1) << shift) - 1);
+        const WideInteger half = static_cast<WideInteger>(1) << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        return std::copysign(static_cast<double>(static_cast<std::uint64_t>(whole)) / decimalScale, x);
+    }
+    const NumberText text = FormatNumber(x, NumberMode::Argument);
+    double value = 0;
+    std::from_chars(text.chars.data(), text.chars.data() + text.length, value);
+    return value;
 }

@@ -44,6 +44,16 @@ constexpr bool IsCodeLetter(char c) {
 // 11 (not a code letter). Library errors raise FormulaAbort (2 or 32).
 int ApplyFunction(char code, NumberText& argument);
 
+// The same on numbers: the function of a code letter at x. Sets error (as
+// ApplyFunction returns it) and gives 0 on a returned error; library errors raise
+// FormulaAbort (2 or 32).
+double FunctionValue(char code, double x, int& error);
+
+// The number the argument form of x reads as: x written with FormatNumber in
+// NumberMode::Argument and read back, computed on the number where that is exact.
+// Raises FormulaAbort(2) where FormatNumber does.
+double ArgumentValue(double x);
+
 // Writes a number in fixed-point form, or in exponent form with three exponent
 // digits when its decimal exponent exceeds the mode's digit limit; trailing zeros of
 // the fixed form are removed. Magnitudes up to the smallest normal double write 0;

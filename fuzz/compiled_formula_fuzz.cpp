@@ -1,5 +1,6 @@
 // Fuzzes the two calculation paths of the recalculation against each other. The
-// first byte picks the integer digits of the number format, then come lines: the
+// first byte picks the integer digits of the number format (its value modulo 10)
+// and the angle mode (its tens modulo 3), then come lines: the
 // display texts of A0, A1, B0, B1, C0 and C1 (a line starting with "#" makes a text
 // cell, "~" leaves the slot empty), and the last line is the formula. Whenever the
 // compiled path decides, the text path must give the same number text.
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sheet.usedColumns = 126;
     sheet.usedRows = 126;
     sheet.numberFormat.intDigits = static_cast<std::int16_t>(data[0] % 10 + 1);
+    sheet.angleMode = static_cast<AngleMode>(data[0] / 10 % 3);
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     for (int line = 0; line < cellLines; ++line) {
         const std::size_t end = rest.find('\n');

@@ -293,7 +293,13 @@ bool Differs(const Painter& p, int row, int shownRow, int column) {
 }
 
 // Cells of grid row `row` that differ from what the terminal shows on `shownRow`.
+// A row shown byte for byte as it stands, with no stale cell (most rows before
+// most presentations), needs no look at its cells one by one.
 int RowDifference(const Painter& p, int row, int shownRow) {
+    if (std::memcmp(p.model.shown[shownRow], p.grid.cells[row], sizeof p.grid.cells[row]) == 0 &&
+        std::memchr(p.model.stale[shownRow], true, sizeof p.model.stale[shownRow]) == nullptr) {
+        return 0;
+    }
     int count = 0;
     for (int column = 0; column < screenColumns; ++column) {
         count += Differs(p, row, shownRow, column) ? 1 : 0;

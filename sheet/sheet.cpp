@@ -50,7 +50,6 @@ void CopyText(char* target, const char* source, std::size_t limit) {
 }
 
 // The display text's block: its room, then the number it reads as.
-constexpr std::size_t displayValueOffset = (displayCapacity + alignof(double) - 1) / alignof(double) * alignof(double);
 constexpr std::size_t displayBlockSize = displayValueOffset + sizeof(double);
 
 // A cell record with its texts' storage, or nullptr when any allocation failed
@@ -170,9 +169,12 @@ const char* SkipDigits(const char* text) {
     return text;
 }
 
-// Blanks, digits with an optional point and decimals, blanks.
+// Blanks, an optional minus, digits with an optional point and decimals, blanks.
 bool IsPlainNumber(const char* text) {
     const char* digits = SkipBlanks(text);
+    if (*digits == '-') {
+        ++digits;
+    }
     const char* end = SkipDigits(digits);
     if (end == digits) {
         return false;
@@ -369,29 +371,30 @@ void DisplayChanged(Cell& cell) {
     cell.reading = DisplayReading::Unknown;
 }
 
-bool PlainDisplayValue(Cell& cell, double& value) {
-    char* const slot = cell.display + displayValueOffset;
-    if (cell.reading == DisplayReading::Unknown) {
-        const bool plain = IsPlainNumber(cell.display);
-        cell.reading = plain ? DisplayReading::Plain : DisplayReading::Other;
-        if (plain) {
-            const double read = LeadingValue(cell.display);
-            std::memcpy(slot, &read, sizeof read);
-            cell.displayLength = static_cast<std::uint8_t>(std::strlen(cell.display));
-        }
-    }
-    if (cell.reading != DisplayReading::Plain) {
+bool ReadDisplayValue(Cell& cell, double& value) {
+    const bool plain = IsPlainNumber(cell.display);
+    cell.reading = plain ? DisplayReading::Plain : DisplayReading::Other;
+    if (!plain) {
         return false;
     }
-    std::memcpy(&value, slot, sizeof value);
+    value = LeadingValue(cell.display);
+    std::memcpy(cell.display + displayValueOffset, &value, sizeof value);
+    cell.displayLength = static_cast<std::uint8_t>(std::strlen(cell.display));
     return true;
 }
 
-const std::uint8_t* CompiledFormulaOf(const Cell& cell) {
-    if (cell.kind != CellKind::Formula || !cell.compiled) {
-        return nullptr;
+void DisplayWrittenFromValue(Cell& cell, double value, std::size_t length) {
+    std::memcpy(cell.display + displayValueOffset, &value, sizeof value);
+    cell.displayLength = static_cast<std::uint8_t>(length);
+    cell.reading = DisplayReading::Written;
+}
+
+void ForgetWrittenValues() {
+    for (Cell* cell : sheet.slots) {
+        if (cell != nullptr && cell->reading == DisplayReading::Written) {
+            cell->reading = DisplayReading::Plain;
+        }
     }
-    return reinterpret_cast<const std::uint8_t*>(cell.formula + cell.formulaLength + 1);
 }
 
 int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled) {

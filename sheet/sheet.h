@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,9 +44,12 @@ enum class Alignment : std::int16_t { Left = 0, Right = 1, Centred = 2 };
 enum class AlignScope : int { OneCell = 0, Column = 1, Row = 2 };
 
 // What a cell's display text reads as where a formula names the cell: not yet
-// looked at, a plain number (blanks around digits with an optional point and
-// decimals), or anything else, which only the text of the calculation can decide.
-enum class DisplayReading : std::uint8_t { Unknown = 0, Plain = 1, Other = 2 };
+// looked at, a plain number (blanks around an optional minus and digits with an
+// optional point and decimals), or anything else, which only the text of the
+// calculation can decide. Written is a plain number that the recalculation wrote
+// from exactly the number it reads as, under the display settings of the
+// recalculation that wrote it (ShowsWrittenValue).
+enum class DisplayReading : std::uint8_t { Unknown = 0, Plain = 1, Other = 2, Written = 3 };
 
 struct Cell {
     CellKind kind = CellKind::Text;
@@ -123,7 +127,10 @@ struct CellRef {
 struct Sheet {
     std::int16_t columns = sheetColumns;
     std::int16_t rows = sheetRows;
-    Cell* slots[cellCount] = {};   // by grid index; nullptr is an empty slot
+    // By grid index; nullptr is an empty slot. Without an initialiser: the one
+    // sheet has static storage, so the slots start zero without the start-up
+    // writing (and so making resident) all 124 KiB of them.
+    Cell* slots[cellCount];
     std::int16_t usedColumns = 0;  // columns up to and including the last one holding a cell
     std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
     std::int16_t formulaCount = 0; // number of Formula cells
@@ -196,14 +203,49 @@ int CreateCell(int index, CellKind kind, const char* display, const char* formul
 // To be called after a cell's display text was written in place.
 void DisplayChanged(Cell& cell);
 
+// Where a display text's block keeps the number the text reads as: behind its room.
+inline constexpr std::size_t displayValueOffset =
+    (displayCapacity + alignof(double) - 1) / alignof(double) * alignof(double);
+
+// Reads the display text the first time PlainDisplayValue asks (see there).
+bool ReadDisplayValue(Cell& cell, double& value);
+
 // Whether the display text reads as a plain number; then value is that number (as
 // LeadingValue reads it) and cell.displayLength the text's length. The answer is
 // kept with the text until DisplayChanged.
-bool PlainDisplayValue(Cell& cell, double& value);
+inline bool PlainDisplayValue(Cell& cell, double& value) {
+    if (cell.reading == DisplayReading::Plain || cell.reading == DisplayReading::Written) {
+        std::memcpy(&value, cell.display + displayValueOffset, sizeof value);
+        return true;
+    }
+    return cell.reading == DisplayReading::Unknown && ReadDisplayValue(cell, value);
+}
+
+// Records that the display text, of this length, was just written from value and
+// reads as exactly it (a plain number).
+void DisplayWrittenFromValue(Cell& cell, double value, std::size_t length);
+// Whether the cell's display text was written from exactly this value (bit for
+// bit) and no one changed the text since.
+inline bool ShowsWrittenValue(const Cell& cell, double value) {
+    if (cell.reading != DisplayReading::Written) {
+        return false;
+    }
+    double shown = 0;
+    std::memcpy(&shown, cell.display + displayValueOffset, sizeof shown);
+    return std::memcmp(&shown, &value, sizeof value) == 0;
+}
+// Turns every Written reading into Plain: after the display settings changed,
+// formatting a value may give another text.
+void ForgetWrittenValues();
 
 // The compiled form kept behind a formula cell's text (see compiled_formula.h), or
 // nullptr when none was attached yet and for other cells.
-const std::uint8_t* CompiledFormulaOf(const Cell& cell);
+inline const std::uint8_t* CompiledFormulaOf(const Cell& cell) {
+    if (cell.kind != CellKind::Formula || !cell.compiled) {
+        return nullptr;
+    }
+    return reinterpret_cast<const std::uint8_t*>(cell.formula + cell.formulaLength + 1);
+}
 // Keeps the compiled form behind the formula's text, for as long as the cell lives
 // (a changed formula is a new cell). 1 attached, 0 out of memory (nothing changed).
 int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled);

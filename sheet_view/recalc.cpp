@@ -5,6 +5,7 @@
 #include "recalc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -40,27 +41,70 @@ bool SameText(const char* display, const char* text, std::size_t length) {
     return true;
 }
 
-// Puts a result into the cell as its display text: fitted to the cell width (the
-// "*" fill where no text of the width reads as the number) and aligned. Only a text
-// wider than the cell needs the fitting, and the cell's text is written only when
-// it changes.
-void StoreResult(Cell& cell, const NumberText& number, RecalcBuffers& buffers) {
-    char* const text = buffers.fitted;
-    std::size_t length = std::min<std::size_t>(number.length, numberTextCapacity - 1);
-    std::memcpy(text, number.chars.data(), length);
-    text[length] = '\0';
-    if (length > sheet.cellWidth) {
-        if (FitNumberText(text, sheet.cellWidth, sizeof buffers.fitted) == 0) {
-            FillNoNumber(text, sheet.cellWidth);
-        }
-        length = std::strlen(text);
+// What the text of a computed number depends on besides the number.
+struct DisplaySettings {
+    NumberFormat format;
+    std::uint8_t width = 0;
+    Alignment alignment = Alignment::Left;
+};
+
+// The settings of the last recalculation: the texts it marked as written from
+// their values hold for these.
+DisplaySettings lastSettings;
+
+bool SameSettings(const DisplaySettings& a, const DisplaySettings& b) {
+    return std::memcmp(&a.format, &b.format, sizeof a.format) == 0 && a.width == b.width &&
+           a.alignment == b.alignment;
+}
+
+// Forgets the texts written from their values when the settings changed since
+// the last recalculation.
+void CheckDisplaySettings() {
+    const DisplaySettings now{.format = sheet.numberFormat, .width = sheet.cellWidth, .alignment = sheet.alignment};
+    if (!SameSettings(now, lastSettings)) {
+        ForgetWrittenValues();
+        lastSettings = now;
     }
-    if (length > 0) {
-        length = AlignText(text, length);
+}
+
+// Whether the number text reads as exactly value: a whole number below 10^15
+// written with all its digits (no exponent).
+bool ReadsAsValue(const NumberText& number, double value) {
+    return value == std::trunc(value) && std::fabs(value) < 1E15 &&
+           std::memchr(number.chars.data(), 'E', number.length) == nullptr;
+}
+
+// Puts a result into the cell as its display text: fitted to the cell width (the
+// "*" fill where no text of the width reads as the number) and aligned. A left-
+// aligned text that fits is the number text itself; only a text wider than the
+// cell needs the fitting, and the cell's text is written only when it changes.
+// computed points to the number the result was written from, when known.
+void StoreResult(Cell& cell, const NumberText& number, RecalcBuffers& buffers, const double* computed) {
+    const char* text = number.chars.data();
+    std::size_t length = number.length;
+    const bool fits = length <= sheet.cellWidth;
+    if (!fits || sheet.alignment != Alignment::Left) {
+        char* const fitted = buffers.fitted;
+        length = std::min<std::size_t>(length, numberTextCapacity - 1);
+        std::memcpy(fitted, text, length);
+        fitted[length] = '\0';
+        if (!fits) {
+            if (FitNumberText(fitted, sheet.cellWidth, sizeof buffers.fitted) == 0) {
+                FillNoNumber(fitted, sheet.cellWidth);
+            }
+            length = std::strlen(fitted);
+        }
+        if (length > 0) {
+            length = AlignText(fitted, length);
+        }
+        text = fitted;
     }
     if (!SameText(cell.display, text, length)) {
         std::memcpy(cell.display, text, length + 1);
         DisplayChanged(cell);
+    }
+    if (computed != nullptr && fits && ReadsAsValue(number, *computed)) {
+        DisplayWrittenFromValue(cell, *computed + 0.0, length);
     }
     sheet.modified = 1;
 }
@@ -95,14 +139,21 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
         return;
     }
     try {
-        NumberText result;
         double value = 0;
         if (RunCompiledFormula(CompiledForm(*cell), value)) {
-            result = FormatNumber(value, NumberMode::Sheet);
-        } else if (!TextPathResult(*cell, buffers, result)) {
+            // A text written from this very value stays as it is ("+ 0.0": a
+            // negative zero is written, and reads, as 0).
+            value += 0.0;
+            if (!ShowsWrittenValue(*cell, value)) {
+                StoreResult(*cell, FormatNumber(value, NumberMode::Sheet), buffers, &value);
+            }
+            sheet.modified = 1;
             return;
         }
-        StoreResult(*cell, result, buffers);
+        NumberText result;
+        if (TextPathResult(*cell, buffers, result)) {
+            StoreResult(*cell, result, buffers, nullptr);
+        }
     } catch (const FormulaAbort&) {
         return;
     }
@@ -111,12 +162,14 @@ void RecalculateCell(int index, RecalcBuffers& buffers) {
 }  // namespace
 
 void RecalculateCells() {
+    CheckDisplaySettings();
     RecalcBuffers buffers;
     // Room for a formula whose references all became long texts, reserved once.
     buffers.work.reserve(cellInputLength * cellInputLength / 2);
+    // A break is looked for once per column: at most 126 cells apart.
     for (int column = 0; column < sheet.usedColumns; ++column) {
+        PollBreak();
         for (int row = 0; row < sheet.usedRows; ++row) {
-            PollBreak();
             RecalculateCell(GridIndex(column, row), buffers);
         }
     }

@@ -559,6 +559,40 @@ TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
     }
 }
 
+int presentations = 0;
+void (*presentBefore)() = nullptr;
+void CountingPresent() {
+    ++presentations;
+    presentBefore();
+}
+
+// A run without confirmation presents the screen at a human rate, not once per
+// replacement; a text that cannot grow stops it with the cursor on its cell.
+TEST_F(SearchTest, ReplaceWithoutConfirmationPresentsRarelyAndShowsTheCellItStopsAt) {
+    for (int row = 0; row < sheetRows; ++row) {
+        Put(("B" + std::to_string(row)).c_str(), row == 100 ? "abcdefghix" : "x");
+    }
+    searchOptions.confirmReplace = false;
+    searchOptions.global = false;
+    ReplaceBy("x", "yy");
+    CursorTo("B0");
+    RecordKeys({enter, enter});
+    presentations = 0;
+    presentBefore = console.present;
+    console.present = CountingPresent;
+    PrepareSearch();
+    RunSearch();
+    EXPECT_EQ(KeysLeft(), 0);
+    EXPECT_LT(presentations, 10);
+    EXPECT_EQ(Display("B0"), "yy");
+    EXPECT_EQ(Display("B125"), "yy");
+    EXPECT_EQ(Display("B100"), "abcdefghix");
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0].cursorIndex, Index("B100"));
+    EXPECT_NE(reads[0].Row(24).find("Nicht gewechselt"), std::string::npos);
+    EXPECT_NE(reads[1].Row(24).find("125 Male gewechselt."), std::string::npos);
+}
+
 // After front blanks gave way, the run goes on behind the replaced text.
 TEST_F(SearchTest, ReplacingOnAfterFrontBlanksGaveWay) {
     sheet.cellWidth = 10;

@@ -7,6 +7,7 @@
 #include "formula_paths.h"
 #include "formula_test_support.h"
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,10 +51,35 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
         {{"1", "2", "3", "4", "5", "6"}, "(A0+A1)*(B0-(B1+C0))/C1", true},
         {{"1", "2", "3", "4", "5", "6"}, "A1E5+2", true},  // the whole word reads as A1
         {{"1" + std::string(70, '0'), "2", "3", "4", "5", "6"}, "A0*3", true},
-        // Signs, exponents and points the text would change: the text path decides.
+        // Negative numbers: the check turns "--" into "+" and "+-" into "-", and a
+        // sign binds tighter than every operator but "^".
+        {{"-2", "3", "  -0.5", "5", "-0", "7"}, "A1-A0+B1*A0-A0/B0+(A0)^2", true},
+        {{"-2", "3", "4", "5", "6", "7"}, "A0%A1+A1\\B1&A0|A0!A1", true},
         {{"-2", "3", "4", "5", "6", "7"}, "A0^2", false},     // -2^2 is -(2^2) there
         {{"-2", "3", "4", "5", "6", "7"}, "3^A1^A0", false},  // 3^-2^... groups otherwise
-        {{"-2", "3", "4", "5", "6", "7"}, "A1-A0", false},
+        {{"-2", "3", "4", "5", "6", "7"}, "A1^A0", false},
+        // Function calls, nested, with arguments in the argument form.
+        {{"30", "-2.5", "0.12345678905", "1.00000000005", "0.00048828125", "7"},
+         "SIN(A0)+COS(A1)*SQR(ABS(A1))-LN(1+ABS(B0))+ATN(B1)", true},
+        {{"30", "-2.5", "0.12345678905", "1.00000000005", "0.00048828125", "7"},
+         "EXP(SIN(A0))+LOG(1+ABS(C0))*ROUND(A1)+FAC(C1)-CUR(A1)/ABS(C0)/9", true},
+        {{"1", "2", "3", "4", "5", "6"}, "asn(a0/3)+acs(a1/4)+tan(b0)+snh(b1)+csh(c0)+tnh(c1)", true},
+        {{"1", "2", "3", "4", "5", "6"}, "SIN((A0+A1)*(B0-(B1+C0)))^ABS(C1)", true},
+        // Each call's result text outgrows its one-digit argument: the calculation
+        // text passes its limit while the calls are replaced.
+        {{"1", "2", std::string(70, '7'), "4", "5", "6"}, "SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+B0+B0+B0+B0",
+         false},
+        // Function errors and aborts: the text path decides.
+        {{"-1", "0", "171", "90", "2", "1000"}, "LN(A0)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "LOG(A1)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "SQR(A0)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "FAC(B0)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "TAN(B1)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "ASN(C0)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "EXP(C1)", false},
+        {{"-1", "0", "171", "90", "2", "1000"}, "SIN(1/A1)", false},
+        {{"99999999999999999999", "0", "171", "90", "2", "1000"}, "EXP(A0)", false},
+        // Exponents and points the text would change: the text path decides.
         {{"1.50000E+003", "3E6", "4", "5", "6", "7"}, "A0+A1", false},
         {{"3E6", "2", "4", "5", "6", "7"}, "A0+E6", false},  // E6 would be found inside 3E6
         {{".5", "5.", "4", "5", "6", "7"}, "A0+A1", false},
@@ -70,7 +96,9 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
         // Formulas without a compiled form.
         {{"1", "2", "3", "4", "5", "6"}, "-A0+A1", false},
         {{"1", "2", "3", "4", "5", "6"}, "A0*-A1", false},
-        {{"1", "2", "3", "4", "5", "6"}, "SIN(A0)+A1", false},
+        {{"1", "2", "3", "4", "5", "6"}, "SIN A0+A1", false},
+        {{"1", "2", "3", "4", "5", "6"}, "SINA0+A1", false},
+        {{"1", "2", "3", "4", "5", "6"}, "SIN(2)", false},
         {{"1", "2", "3", "4", "5", "6"}, "PI*A0", false},
         {{"1", "2", "3", "4", "5", "6"}, "1E2*A0", false},
         {{"1", "2", "3", "4", "5", "6"}, "A0.5+A1", false},
@@ -132,6 +160,13 @@ std::string RandomDisplay(std::mt19937& random) {
         case 2: number += "." + digits(3) + "E" + (pick(2) == 0 ? "+" : "-") + digits(3); break;
         case 3: number = digits(1) + "E" + digits(2); break;
         case 4: number = "-" + number; break;
+        case 9: number = digits(2) + "." + digits(9) + "5"; break;  // rounds in the argument form
+        case 10: {  // an exact tie of the tenth decimal: an odd multiple of 2^-11
+            char tie[32];
+            std::snprintf(tie, sizeof tie, "%s%.11f", pick(2) == 0 ? "-" : "", (1 + 2 * pick(2000)) / 2048.0);
+            number = tie;
+            break;
+        }
         case 5: number = "." + number; break;
         case 6: number += "."; break;
         case 7: number = pick(2) == 0 ? "#Summe" : "#" + number; break;
@@ -144,12 +179,16 @@ std::string RandomDisplay(std::mt19937& random) {
     return number;
 }
 
-// Random formulas over A0 ... C1: mostly of the compiled form, with signs, functions,
-// exponents, stray points and dropped parentheses mixed in.
+// Random formulas over A0 ... C1: mostly of the compiled form, nested function calls
+// among them, with signs, bare arguments, exponents, stray points and dropped
+// parentheses mixed in.
 std::string RandomFormula(std::mt19937& random) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     static const char* const references[] = {"A0", "A1", "B0", "B1", "C0", "C1", "c1", "b 0", "E6", "A200"};
     static const char* const numbers[] = {"1", "2", "0.5", "10", "3.25", "0", "1E2", "7.", ".5", "PI"};
+    static const char* const functions[] = {"SIN(", "COS(", "TAN(", "SQR(", "CUR(", "EXP(", "LN(", "LOG(", "ASN(",
+                                            "ACS(", "ATN(", "SNH(", "CSH(", "TNH(", "FAC(", "ROUND(", "ABS(",
+                                            "sin(", "SIN", "Abs ("};
     static const char operators[] = "+-*/%\\^&|!";
     std::string formula;
     int open = 0;
@@ -157,8 +196,8 @@ std::string RandomFormula(std::mt19937& random) {
         if (pick(8) == 0) {
             formula += pick(2) == 0 ? "-" : "+";
         }
-        if (pick(10) == 0) {
-            formula += pick(2) == 0 ? "SIN(" : "ABS(";
+        while (pick(3) == 0) {
+            formula += functions[pick(20)];
             ++open;
         }
         while (pick(4) == 0) {
@@ -184,7 +223,7 @@ std::string RandomFormula(std::mt19937& random) {
 TEST_F(CompiledFormulaTest, RandomFormulasOverRandomDisplayTextsGiveTheTextPathsResult) {
     std::mt19937 random(12);
     int decided = 0;
-    constexpr int runs = 20000;
+    constexpr int runs = 60000;
     for (int run = 0; run < runs; ++run) {
         std::vector<std::string> cells;
         for (int i = 0; i < 6; ++i) {
@@ -192,6 +231,7 @@ TEST_F(CompiledFormulaTest, RandomFormulasOverRandomDisplayTextsGiveTheTextPaths
         }
         PutCells(cells);
         sheet.numberFormat.intDigits = static_cast<std::int16_t>(1 + random() % 10);
+        sheet.angleMode = static_cast<AngleMode>(random() % 3);
         const std::string formula = RandomFormula(random);
         const PathComparison comparison = CompareFormulaPaths(formula);
         decided += comparison.decided ? 1 : 0;

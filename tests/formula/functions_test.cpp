@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,50 @@ TEST_F(FormatNumberTest, ArgumentModeCarriesTenDecimals) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Format(c.value, NumberMode::Argument), c.text);
     }
+}
+
+// The argument form read back from its text, as the text path reads it.
+double ArgumentTextValue(double x) {
+    const NumberText text = FormatNumber(x, NumberMode::Argument);
+    double value = 0;
+    std::from_chars(text.chars.data(), text.chars.data() + text.length, value);
+    return value;
+}
+
+// ArgumentValue computes on the number what writing and reading the text gives,
+// bit for bit: exact ties of the tenth decimal (odd multiples of 2^-11 and
+// 2^-12), the doubles beside them, the neighbours of x.xxxxxxxxxx5, the edges of
+// the computed range, and random numbers of every size and sign.
+TEST_F(FormatNumberTest, ArgumentValueReadsAsTheArgumentText) {
+    std::vector<double> values = {0.00048828125, 0.00146484375, 0.000244140625, 1E-10, 9E5, 899999.99999999988,
+                                  1.00000000005, 2.12345678905, 0.99999999995, 123456.78901234565, 5E-11,
+                                  3E-11, 1E-11, 0, 1E-320, 2.5, 1.0 / 3, 12345.678901234567, 999999.99999999995};
+    for (int k = 1; k < 4096; k += 2) {
+        values.push_back(k / 2048.0);
+        values.push_back(k / 4096.0 + 7);
+    }
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(random() % 80) - 45;
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11) / 9007199254740992.0, exponent));
+    }
+    for (const double base : std::vector<double>(values)) {
+        values.push_back(std::nextafter(base, 0.0));
+        values.push_back(std::nextafter(base, 1E6));
+    }
+    int differences = 0;
+    for (const double v : values) {
+        for (const double x : {v, -v}) {
+            const double text = ArgumentTextValue(x);
+            const double computed = ArgumentValue(x);
+            if (std::memcmp(&text, &computed, sizeof text) != 0 && ++differences < 10) {
+                ADD_FAILURE() << std::hexfloat << x << ": text " << text << ", computed " << computed;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_THROW(ArgumentValue(DBL_MAX), FormulaAbort);
+    EXPECT_THROW(ArgumentValue(std::nan("")), FormulaAbort);
 }
 
 TEST_F(FormatNumberTest, OverflowLimitRaises) {
