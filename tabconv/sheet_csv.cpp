@@ -102,7 +102,7 @@ std::string NumberField(std::string_view display, const CsvDialect& dialect) {
 
 bool IsNumberUnder(std::string_view text, const CsvDialect& dialect) {
     std::string number;
-    return ReadNumberLiteral(text, dialect, number) || IsNumericText(text) != 0;
+    return ReadNumberLiteral(text, dialect, number);
 }
 
 // Whether the value export marks a text: one another program would run.
@@ -113,7 +113,7 @@ bool RunsElsewhere(std::string_view text, const CsvDialect& dialect) {
 // Whether an import would take the text for anything but this text.
 bool NeedsTextMark(std::string_view text, const CsvDialect& dialect) {
     return text.empty() || text.front() == textMark || RunsElsewhere(text, dialect) ||
-           IsNumberUnder(text, dialect);
+           IsNumberUnder(text, dialect) || IsNumericText(text) != 0;
 }
 
 std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& dialect) {
@@ -284,9 +284,9 @@ bool PlanField(const CsvField& field, std::string_view whole, int limit, const C
 
 std::string BeyondText(const CsvBeyond& beyond) {
     if (beyond.records > sheetRows) {
-        return std::to_string(beyond.records) + " Reihen, mehr als " + std::to_string(sheetRows);
+        return "mehr als " + std::to_string(sheetRows) + " Reihen (" + std::to_string(beyond.records) + ")";
     }
-    return std::to_string(beyond.fields) + " Spalten, mehr als " + std::to_string(sheetColumns);
+    return "mehr als " + std::to_string(sheetColumns) + " Spalten (" + std::to_string(beyond.fields) + ")";
 }
 
 // Plans the cells of every record; empty fields are left out.
