@@ -220,7 +220,7 @@ struct Writer {
             case 'N': return "SINH(" + x + ")";
             case 'O': return "COSH(" + x + ")";
             case 'P': return "TANH(" + x + ")";
-            case 'Q': return "FACT(" + x + ")";
+            case 'Q': return "FACT(TRUNC(" + x + "))";
             case 'R': return "ROUND(" + x + ",0)";
             case 'S': return "ABS(" + x + ")";
             default: return x;
