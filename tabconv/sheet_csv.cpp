@@ -165,14 +165,27 @@ std::string_view CsvProblemText(CsvProblem problem) {
     return {};
 }
 
-// The field's text in code page 437, each line break and tab a blank. An empty
-// result names why the field has none: the character the code page lacks, no
+// The field's text in code page 437, each line break and tab a blank; `same` when
+// it is the field's text itself (printable ASCII). A non-empty result names why the
+// field has none: the character the code page lacks, no
 // UTF-8, a zero byte.
-std::string FieldText(std::string_view utf8, std::string& cp437) {
-    cp437.clear();
-    for (std::size_t pos = 0; pos < utf8.size();) {
+std::string FieldText(std::string_view utf8, std::string& cp437, bool& same) {
+    // Printable ASCII is the same in both: taken as one piece.
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const std::size_t prefix = static_cast<std::size_t>(std::find_if_not(utf8.begin(), utf8.end(), plain) - utf8.begin());
+    if (prefix == utf8.size()) {
+        same = true;
+        return {};
+    }
+    same = false;
+    cp437.assign(utf8.substr(0, prefix));
+    for (std::size_t pos = prefix; pos < utf8.size();) {
         const std::size_t start = pos;
-        if (utf8.compare(pos, 2, "\r\n") == 0) {
+        if (plain(utf8[pos])) {
+            cp437 += utf8[pos++];
+            continue;
+        }
+        if (utf8[pos] == '\r' && pos + 1 < utf8.size() && utf8[pos + 1] == '\n') {
             pos += 2;
             cp437 += ' ';
             continue;
@@ -239,9 +252,11 @@ std::string ForeignParts(std::string_view formula) {
 
 // Decides the kind of one non-empty field (its text with blanks around it) and
 // checks it. `limit` is the longest text allowed. A formula keeps its blanks as
-// typed; a text loses them to the alignment.
-bool PlanField(const CsvField& field, std::string_view whole, int limit, const CsvDialect& dialect,
+// typed; a text loses them to the alignment. A text that is the whole of `source`
+// takes its bytes over.
+bool PlanField(const CsvField& field, std::string& source, int limit, const CsvDialect& dialect,
                PlannedCell& cell, ImportRefusal& refusal) {
+    const std::string_view whole = source;
     const std::string_view text = TrimBlanks(whole);
     std::string_view content = text;
     if (text.front() == textMark) {
@@ -253,8 +268,8 @@ bool PlanField(const CsvField& field, std::string_view whole, int limit, const C
     if (content.size() > static_cast<std::size_t>(cellInputLength)) {
         return Refuse(refusal, field, "Feld länger als " + std::to_string(cellInputLength) + " Zeichen");
     }
-    cell.text = content;
     if (cell.kind == CellKind::Formula) {
+        cell.text = content;
         if (TrimBlanks(content).empty()) {
             return Refuse(refusal, field, "Formel ohne Text");
         }
@@ -279,6 +294,11 @@ bool PlanField(const CsvField& field, std::string_view whole, int limit, const C
     if (content.size() > static_cast<std::size_t>(limit)) {
         return Refuse(refusal, field, "Text länger als die Zellbreite " + std::to_string(limit));
     }
+    if (content.size() == source.size()) {
+        cell.text = std::move(source);
+    } else {
+        cell.text = content;
+    }
     return true;
 }
 
@@ -290,21 +310,26 @@ std::string BeyondText(const CsvBeyond& beyond) {
 }
 
 // Plans the cells of every record; empty fields are left out.
-bool PlanCells(const std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
+// The fields' texts become code page 437 in their place.
+bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
                std::vector<PlannedCell>& cells, ImportRefusal& refusal) {
-    std::string text;
+    std::string converted;
     for (std::size_t row = 0; row < records.size(); ++row) {
-        for (const CsvField& field : records[row]) {
-            if (const std::string fault = FieldText(field.text, text); !fault.empty()) {
+        for (CsvField& field : records[row]) {
+            bool same = false;
+            if (const std::string fault = FieldText(field.text, converted, same); !fault.empty()) {
                 return Refuse(refusal, field, fault);
             }
-            if (TrimBlanks(text).empty()) {
+            if (!same) {
+                field.text.swap(converted);
+            }
+            if (TrimBlanks(field.text).empty()) {
                 continue;
             }
             PlannedCell& cell = cells.emplace_back();
             cell.index = GridIndex(field.column - 1, static_cast<int>(row));
             cell.field = &field;
-            if (!PlanField(field, text, limit, dialect, cell, refusal)) {
+            if (!PlanField(field, field.text, limit, dialect, cell, refusal)) {
                 return false;
             }
         }
@@ -422,6 +447,9 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
 
 // Gives every formula its value; returns each one without a value with its reason.
 std::vector<std::pair<int, std::string>> SettleFormulas() {
+    if (sheet.formulaCount == 0) {
+        return {};
+    }
     std::vector<bool> circular;
     const std::vector<int> order = FormulaOrder(circular);
     std::vector<std::pair<int, std::string>> failed;
