@@ -420,11 +420,6 @@ struct Computer {
     }
 };
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string() : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The number as this program would show it in the cell; empty when it has no text.
 std::string Shown(double value) {
     try {
@@ -434,7 +429,7 @@ std::string Shown(double value) {
         if (text.length > sheet.cellWidth && FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
             return {};
         }
-        return Trimmed(fitted);
+        return TrimmedText(fitted);
     } catch (const FormulaAbort&) {
         return {};
     }
@@ -455,7 +450,7 @@ double LastDigitUnit(std::string_view shown) {
 
 // Where the standard computation and the cell part: empty when they agree.
 std::string Comparison(const Cell& cell, const Outcome& there) {
-    const std::string here = Trimmed(cell.display);
+    const std::string here = TrimmedText(cell.display);
     double value = 0;
     const bool hereNumber = !here.empty() &&
                             std::from_chars(here.data(), here.data() + here.size(), value).ec == std::errc();
@@ -473,6 +468,12 @@ std::string Comparison(const Cell& cell, const Outcome& there) {
 }
 
 }  // namespace
+
+std::string TrimmedText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
 
 TranslatedFormula TranslateFormula(int index) {
     TranslatedFormula translated;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Cell;
@@ -15,6 +16,9 @@ struct TranslatedFormula {
     std::string notice;       // where the other programs will show another value (UTF-8)
     std::vector<int> named;   // grid indices of the cells the formula names, in its order
 };
+
+// A display text without the blanks around it.
+std::string TrimmedText(std::string_view text);
 
 // Translates the formula of the formula cell at grid index `index` with the sheet's
 // angle mode, and compares what the translation computes over the shown values of

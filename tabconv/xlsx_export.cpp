@@ -22,15 +22,9 @@ namespace {
 constexpr auto worksheetName = "Tabelle1";
 constexpr std::size_t largestWorkbook = 64u << 20;
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 // The shown number of a cell; false when it shows none.
 bool ShownNumber(const Cell& cell, double& value) {
-    const std::string shown = Trimmed(cell.display);
+    const std::string shown = TrimmedText(cell.display);
     return !shown.empty() && std::from_chars(shown.data(), shown.data() + shown.size(), value).ec == std::errc();
 }
 
@@ -91,7 +85,7 @@ lxw_error WriteCell(lxw_worksheet* worksheet, int index, lxw_format* format, std
         case CellKind::Empty:
             break;
     }
-    const std::string text = Cp437ToUtf8(Trimmed(cell.display));
+    const std::string text = Cp437ToUtf8(TrimmedText(cell.display));
     return text.empty() ? LXW_NO_ERROR : worksheet_write_string(worksheet, row, column, text.c_str(), format);
 }
 
