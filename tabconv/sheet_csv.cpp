@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -137,10 +138,12 @@ std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& diale
 struct PlannedCell {
     int index = 0;
     CellKind kind = CellKind::Text;
-    std::string text;
-    std::string written;  // a value cell's literal as the field wrote it (UTF-8)
+    std::string_view text;            // within the field, or a value cell's number
     const CsvField* field = nullptr;  // where it stands in the CSV
 };
+
+// The numbers of the value cells as the sheet writes them, where their texts stay.
+using PlannedNumbers = std::deque<std::string>;
 
 bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
     refusal = {field.line, field.column, std::move(reason)};
@@ -252,11 +255,10 @@ std::string ForeignParts(std::string_view formula) {
 
 // Decides the kind of one non-empty field (its text with blanks around it) and
 // checks it. `limit` is the longest text allowed. A formula keeps its blanks as
-// typed; a text loses them to the alignment. A text that is the whole of `source`
-// takes its bytes over.
-bool PlanField(const CsvField& field, std::string& source, int limit, const CsvDialect& dialect,
-               PlannedCell& cell, ImportRefusal& refusal) {
-    const std::string_view whole = source;
+// typed; a text loses them to the alignment.
+bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, PlannedCell& cell,
+               PlannedNumbers& numbers, ImportRefusal& refusal) {
+    const std::string_view whole = field.text;
     const std::string_view text = TrimBlanks(whole);
     std::string_view content = text;
     if (text.front() == textMark) {
@@ -287,18 +289,13 @@ bool PlanField(const CsvField& field, std::string& source, int limit, const CsvD
             return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
         }
         cell.kind = CellKind::Value;
-        cell.text = number;
-        cell.written = Cp437ToUtf8(content);
+        cell.text = numbers.emplace_back(std::move(number));
         return true;
     }
     if (content.size() > static_cast<std::size_t>(limit)) {
         return Refuse(refusal, field, "Text länger als die Zellbreite " + std::to_string(limit));
     }
-    if (content.size() == source.size()) {
-        cell.text = std::move(source);
-    } else {
-        cell.text = content;
-    }
+    cell.text = content;
     return true;
 }
 
@@ -312,7 +309,12 @@ std::string BeyondText(const CsvBeyond& beyond) {
 // Plans the cells of every record; empty fields are left out.
 // The fields' texts become code page 437 in their place.
 bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
-               std::vector<PlannedCell>& cells, ImportRefusal& refusal) {
+               std::vector<PlannedCell>& cells, PlannedNumbers& numbers, ImportRefusal& refusal) {
+    std::size_t fields = 0;
+    for (const CsvRecord& record : records) {
+        fields += record.size();
+    }
+    cells.reserve(fields);
     std::string converted;
     for (std::size_t row = 0; row < records.size(); ++row) {
         for (CsvField& field : records[row]) {
@@ -329,7 +331,7 @@ bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dia
             PlannedCell& cell = cells.emplace_back();
             cell.index = GridIndex(field.column - 1, static_cast<int>(row));
             cell.field = &field;
-            if (!PlanField(field, field.text, limit, dialect, cell, refusal)) {
+            if (!PlanField(field, limit, dialect, cell, numbers, refusal)) {
                 return false;
             }
         }
@@ -478,7 +480,8 @@ std::vector<std::pair<int, std::string>> SettleFormulas() {
 void NoteFittedNumber(const PlannedCell& planned, std::vector<std::string>& notices) {
     const std::string stored = Cp437ToUtf8(TrimBlanks(CellAt(planned.index)->display));
     if (stored != planned.text) {
-        notices.push_back(Place(*planned.field) + ": Zahl " + planned.written + " als " + stored +
+        const std::string written = Cp437ToUtf8(TrimBlanks(planned.field->text));
+        notices.push_back(Place(*planned.field) + ": Zahl " + written + " als " + stored +
                           " gespeichert (Zellbreite " + std::to_string(sheet.cellWidth) + ")");
     }
 }
@@ -597,7 +600,9 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         return false;
     }
     std::vector<PlannedCell> cells;
-    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells, refusal)) {
+    PlannedNumbers numbers;
+    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells, numbers,
+                   refusal)) {
         return false;
     }
     sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
@@ -605,7 +610,7 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
     for (const PlannedCell& cell : cells) {
         const bool formula = cell.kind == CellKind::Formula;
         const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
-                                     formula ? cell.text : std::string(), cell.kind);
+                                     formula ? std::string(cell.text) : std::string(), cell.kind);
         if (stored == storeNumberTooWide) {
             return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
         }
