@@ -498,6 +498,15 @@ TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
         {{"import", "a.csv", "A.TAB", "--width", "2"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
         {{"import", "a.csv", "A.TAB", "--width"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
         {{"recalc", "A.TAB", "--fast"}, "tabconv: unbekannte Option --fast\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--separator", "|"}, "tabconv: --separator braucht , ; oder tab\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--thousands", "'"}, "tabconv: --thousands braucht . oder ,\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--thousands", "."},
+         "tabconv: --thousands braucht ein anderes Zeichen als das Dezimalzeichen\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--xlsx", "a.xlsx"}, "tabconv: falsche Argumente für import\n" + usage},
+        {{"export", "A.TAB", "--xlsx"}, "tabconv: --xlsx braucht einen Dateinamen\n" + usage},
+        {{"export", "A.TAB", "--xlsx", "a.xlsx", "--formulas"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"export", "A.TAB", "--keep-errors"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"recalc", "A.TAB", "--decimal-comma"}, "tabconv: falsche Argumente für recalc\n" + usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);
