@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the CSV reader and checks that what it read is written
-// back and read again unchanged, under each separator and the decimal comma; then imports the bytes into the sheet and checks
-// that every cell keeps within the grid, its width and the formula limits.
+// back and read again unchanged, under each separator and the decimal comma; then
+// imports the bytes into the sheet and checks that every cell keeps within the
+// grid, its width and the formula limits.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dialect.decimalComma = (data[0] & 4) != 0;
     dialect.thousands = (data[0] & 8) == 0 ? 0 : dialect.decimalComma ? '.' : ',';
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    const char separator = dialect.separator != 0 ? dialect.separator : GuessSeparator(text, dialect.decimalComma).separator;
+    const char separator =
+        dialect.separator != 0 ? dialect.separator : GuessSeparator(text, dialect.decimalComma).separator;
     std::vector<CsvRecord> records;
     CsvFault fault;
     CsvBeyond beyond;

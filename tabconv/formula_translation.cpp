@@ -305,11 +305,13 @@ struct Computer {
     }
 
     double Radians(double x) const {
-        return mode == AngleMode::Degree ? x * std::numbers::pi / 180 : mode == AngleMode::Grad ? x * std::numbers::pi / 200 : x;
+        using std::numbers::pi;
+        return mode == AngleMode::Degree ? x * pi / 180 : mode == AngleMode::Grad ? x * pi / 200 : x;
     }
 
     double FromRadians(double r) const {
-        return mode == AngleMode::Degree ? r * 180 / std::numbers::pi : mode == AngleMode::Grad ? r * 200 / std::numbers::pi : r;
+        using std::numbers::pi;
+        return mode == AngleMode::Degree ? r * 180 / pi : mode == AngleMode::Grad ? r * 200 / pi : r;
     }
 
     Outcome Function(char code, double x) const {
@@ -385,7 +387,8 @@ struct Computer {
     Outcome Compute(int n) const {
         const Node& node = nodes[static_cast<std::size_t>(n)];
         switch (node.kind) {
-            case NodeKind::Number: return {node.literal == truncatedPi ? RoundHalfAway(std::numbers::pi, 8) : node.value, {}};
+            case NodeKind::Number:
+                return {node.literal == truncatedPi ? RoundHalfAway(std::numbers::pi, 8) : node.value, {}};
             case NodeKind::Cell: return CellValue(node.cell);
             case NodeKind::Plus: return Compute(node.left);
             case NodeKind::Negate: {

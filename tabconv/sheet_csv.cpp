@@ -152,7 +152,8 @@ std::string_view CsvProblemText(CsvProblem problem) {
 std::string FieldText(std::string_view utf8, std::string& cp437, bool& same) {
     // Printable ASCII is the same in both: taken as one piece.
     const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
-    const std::size_t prefix = static_cast<std::size_t>(std::find_if_not(utf8.begin(), utf8.end(), plain) - utf8.begin());
+    const auto firstOther = std::find_if_not(utf8.begin(), utf8.end(), plain);
+    const auto prefix = static_cast<std::size_t>(firstOther - utf8.begin());
     if (prefix == utf8.size()) {
         same = true;
         return {};
@@ -196,20 +197,21 @@ std::string NameOf(int index) {
 // range, a function of another name. Empty when none of these.
 std::string ForeignParts(std::string_view formula) {
     const std::string text = Cp437ToUtf8(formula);
-    if (const std::size_t dollar = text.find('$'); dollar != std::string::npos) {
+    if (text.find('$') != std::string::npos) {
         return "absolute Bezüge ($) gibt es in der Formelsprache nicht";
     }
     if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
-        const std::size_t first = text.find_last_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-                                                        colon == 0 ? 0 : colon - 1);
-        const std::size_t last = text.find_first_not_of(
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", colon + 1);
+        constexpr std::string_view name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::size_t first = text.find_last_not_of(name, colon == 0 ? 0 : colon - 1);
+        const std::size_t last = text.find_first_not_of(name, colon + 1);
         const std::size_t from = first == std::string::npos || colon == 0 ? 0 : first + 1;
         return "Bereiche (" + text.substr(from, std::min(last, text.size()) - from) +
                ") gibt es in der Formelsprache nicht";
     }
     for (std::size_t i = 0; i < text.size();) {
-        const auto letter = [&](std::size_t at) { return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])); };
+        const auto letter = [&](std::size_t at) {
+            return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+        };
         if (!letter(i)) {
             ++i;
             continue;
@@ -219,7 +221,8 @@ std::string ForeignParts(std::string_view formula) {
             ++end;
         }
         std::string word = text.substr(i, end - i);
-        std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
         const bool known = std::any_of(functionNames.begin(), functionNames.end(),
                                        [&](const FunctionName& f) { return f.name == word; });
         if (end < text.size() && text[end] == '(' && !known && word != "PI") {
