@@ -122,9 +122,12 @@ bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRe
     beyond = CsvBeyond{};
     CsvReader reader{.text = text, .separator = reading.separator, .stops = PlainStops(reading.separator)};
     std::string scratch;
+    std::size_t lastWidth = 0;
     for (int record = 0; !reader.AtEnd() && record < reading.lastRecord; ++record) {
-        const bool keptRecord = record < reading.keptRecords;
-        CsvRecord* kept = keptRecord ? &records.emplace_back() : nullptr;
+        CsvRecord* kept = record < reading.keptRecords ? &records.emplace_back() : nullptr;
+        if (kept != nullptr) {
+            kept->reserve(lastWidth);  // records mostly have the fields of the one before
+        }
         for (int column = 1;; ++column) {
             const int line = reader.line;
             const bool keptField = kept != nullptr && column <= reading.keptFields;
@@ -152,6 +155,9 @@ bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRe
                 break;
             }
             ++reader.pos;
+        }
+        if (kept != nullptr) {
+            lastWidth = kept->size();
         }
         if (!reader.AtEnd()) {
             reader.TakeLineEnd();
