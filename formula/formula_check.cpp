@@ -572,6 +572,10 @@ int SubstituteReferences(std::string& text) {
     });
 }
 
+int ReplaceNamedCells(std::string& text, const std::function<bool(CellRef, std::string_view&)>& replace) {
+    return ReplaceReferences(text, replace);
+}
+
 int CheckFormulaText(std::string_view formula) {
     std::string text(formula);
     ReplaceReferences(text, [](CellRef, std::string_view& replacement) {
@@ -588,8 +592,11 @@ int CheckFormulaText(std::string_view formula) {
     return IsTextError(error) ? error : 0;
 }
 
-int EvaluateFormula(std::string_view text, NumberText& result) {
-    result = NumberText{};
+namespace {
+
+// Puts the text into the work text, normalises and checks it. Raises 33 for a text
+// longer than the work text holds.
+int PrepareWork(std::string_view text) {
     if (text.size() > workTextCapacity) {
         throw FormulaAbort{FormulaError::TextTooLong};
     }
@@ -603,7 +610,26 @@ int EvaluateFormula(std::string_view text, NumberText& result) {
     if (const int error = Normalise(); error != 0) {
         return error;
     }
-    if (const int error = CheckSyntax(); error != 0) {
+    return CheckSyntax();
+}
+
+}  // namespace
+
+int NormaliseCalculation(std::string_view text, std::string& normalised) {
+    try {
+        if (const int error = PrepareWork(text); error != 0) {
+            return error;
+        }
+    } catch (const FormulaAbort& abort) {
+        return abort.number;
+    }
+    normalised.assign(Work());
+    return 0;
+}
+
+int EvaluateFormula(std::string_view text, NumberText& result) {
+    result = NumberText{};
+    if (const int error = PrepareWork(text); error != 0 || work.length == 0) {
         return error;
     }
     for (int groups = FindGroups(); groups != 0; groups = FindGroups()) {

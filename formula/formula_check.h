@@ -8,6 +8,7 @@
 #include "sheet.h"
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +46,18 @@ void UpperCaseFormula(std::string& text);
 // or -1 when a reference names a Text cell or a cell whose display text is no
 // number. References to empty cells stay as typed.
 int SubstituteReferences(std::string& text);
+
+// Offers each token of the text that names a cell of the grid to `replace`, as
+// SubstituteReferences does (blanks removed, upper case first): it sets the
+// replacement (left empty, the token stays) and returns false to stop. Returns the
+// number of tokens replaced, or -1 when `replace` stopped.
+int ReplaceNamedCells(std::string& text, const std::function<bool(CellRef, std::string_view&)>& replace);
+
+// Normalises and checks a calculation as EvaluateFormula does before it resolves the
+// function calls: letters upper case, blanks gone, PI as (3.14159265), each function
+// name its code letter with its argument in parentheses, signs settled. Returns 0
+// with that text, or the error number of the check.
+int NormaliseCalculation(std::string_view text, std::string& normalised);
 
 // Checks a formula as text, whatever the cells it names hold now: each reference
 // stands for the number 1, and the text is normalised, checked and evaluated.

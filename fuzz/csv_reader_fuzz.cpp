@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the CSV reader and checks that what it read is written
-// back and read again unchanged; then imports the bytes into the sheet and checks
-// that every cell keeps within the grid, its width and the formula limits.
+// back and read again unchanged, under each separator and the decimal comma; then
+// imports the bytes into the sheet and checks that every cell keeps within the
+// grid, its width and the formula limits.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,18 +14,19 @@
 
 namespace {
 
-void CheckRewrite(const std::vector<CsvRecord>& records) {
+void CheckRewrite(const std::vector<CsvRecord>& records, char separator) {
     std::string written;
     for (const CsvRecord& record : records) {
         std::vector<std::string> fields;
         for (const CsvField& field : record) {
             fields.push_back(field.text);
         }
-        AppendCsvRecord(written, fields);
+        AppendCsvRecord(written, fields, separator);
     }
     std::vector<CsvRecord> again;
     CsvFault fault;
-    Require(ReadCsv(written, again, fault));
+    CsvBeyond beyond;
+    Require(ReadCsv(written, CsvReading{.separator = separator}, again, fault, beyond));
     Require(again.size() == records.size());
     for (std::size_t r = 0; r < records.size(); ++r) {
         Require(again[r].size() == records[r].size());
@@ -36,18 +38,32 @@ void CheckRewrite(const std::vector<CsvRecord>& records) {
 
 }  // namespace
 
+// The first byte picks the dialect: the separator (guessed, ",", ";" or tab), the
+// decimal comma and the thousands mark; the rest is the CSV text.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (size == 0) {
+        return 0;
+    }
+    constexpr char separators[] = {0, ',', ';', '\t'};
+    CsvDialect dialect;
+    dialect.separator = separators[data[0] & 3];
+    dialect.decimalComma = (data[0] & 4) != 0;
+    dialect.thousands = (data[0] & 8) == 0 ? 0 : dialect.decimalComma ? '.' : ',';
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const char separator =
+        dialect.separator != 0 ? dialect.separator : GuessSeparator(text, dialect.decimalComma).separator;
     std::vector<CsvRecord> records;
     CsvFault fault;
-    if (ReadCsv(text, records, fault)) {
-        Require(fault.problem == CsvProblem::None);
-        CheckRewrite(records);
+    CsvBeyond beyond;
+    if (ReadCsv(text, CsvReading{.separator = separator}, records, fault, beyond)) {
+        Require(fault.problem == CsvProblem::None && beyond.line == 0);
+        CheckRewrite(records, separator);
     } else {
         Require(fault.problem != CsvProblem::None && fault.line >= 1 && fault.column >= 1);
     }
     ImportRefusal refusal;
-    if (ImportCsv(text, 0, refusal)) {
+    std::vector<std::string> notices;
+    if (ImportCsv(text, ImportOptions{.dialect = dialect, .keepErrors = (data[0] & 16) != 0}, refusal, notices)) {
         CheckSheetCells();
     } else {
         Require(!refusal.reason.empty());

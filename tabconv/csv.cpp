@@ -1,11 +1,44 @@
 // Reading and writing comma-separated values. The reader walks the text once,
-// keeping the line count for the messages that name a place in the file.
+// taking each field's bytes as one piece, and keeps the line count for the messages
+// that name a place in the file.
 #include "csv.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
+constexpr std::string_view lineEndBytes = "\r\n";
+constexpr int linesJudged = 10;
+constexpr char candidates[] = {';', '\t', ','};
+
+// The bytes that end a plain field: the separator, CR, LF and the quote.
+std::array<bool, 256> PlainStops(char separator) {
+    std::array<bool, 256> stops{};
+    for (const char c : {separator, '\r', '\n', '"'}) {
+        stops[static_cast<unsigned char>(c)] = true;
+    }
+    return stops;
+}
+
+// Line ends within a piece of a quoted field: CR LF, LF and a lone CR count one each.
+// A piece ends before a quote, so a CR at its end is a lone CR.
+int LineEndsIn(std::string_view piece) {
+    int count = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        if (piece[i] == '\n') {
+            ++count;
+        } else if (piece[i] == '\r') {
+            count += i + 1 < piece.size() && piece[i + 1] == '\n' ? 0 : 1;
+        }
+    }
+    return count;
+}
+
 struct CsvReader {
     std::string_view text;
+    char separator = ',';
+    std::array<bool, 256> stops{};
     std::size_t pos = 0;
     int line = 1;
 
@@ -13,13 +46,8 @@ struct CsvReader {
     char Peek() const { return AtEnd() ? '\0' : text[pos]; }
     bool AtLineEnd() const { return Peek() == '\r' || Peek() == '\n'; }
 
-    // Consumes CR LF, LF or CR; appends the bytes to `kept` when given.
-    void TakeLineEnd(std::string* kept = nullptr) {
-        const std::size_t length = text.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
-        if (kept != nullptr) {
-            kept->append(text.substr(pos, length));
-        }
-        pos += length;
+    void TakeLineEnd() {
+        pos += text.compare(pos, 2, lineEndBytes) == 0 ? 2 : 1;
         ++line;
     }
 
@@ -27,62 +55,109 @@ struct CsvReader {
     CsvProblem ReadQuoted(std::string& field) {
         ++pos;
         for (;;) {
+            const std::size_t quote = text.find('"', pos);
+            const std::size_t end = quote == std::string_view::npos ? text.size() : quote;
+            const std::string_view piece = text.substr(pos, end - pos);
+            line += LineEndsIn(piece);
+            field.append(piece);
+            pos = end;
             if (AtEnd()) {
                 return CsvProblem::OpenQuote;
             }
-            if (AtLineEnd()) {
-                TakeLineEnd(&field);
-                continue;
-            }
-            const char c = text[pos++];
-            if (c != '"') {
-                field += c;
-            } else if (Peek() == '"') {
-                field += '"';
-                ++pos;
-            } else {
+            ++pos;
+            if (Peek() != '"') {
                 break;
             }
+            field += '"';
+            ++pos;
         }
-        return AtEnd() || AtLineEnd() || Peek() == ',' ? CsvProblem::None : CsvProblem::TextAfterQuote;
+        return AtEnd() || AtLineEnd() || Peek() == separator ? CsvProblem::None : CsvProblem::TextAfterQuote;
     }
 
-    // A field without quotes, up to the next comma or line end.
+    // A field without quotes, up to the next separator or line end.
     CsvProblem ReadPlain(std::string& field) {
-        while (!AtEnd() && !AtLineEnd() && Peek() != ',') {
-            if (Peek() == '"') {
-                return CsvProblem::QuoteInField;
-            }
-            field += text[pos++];
+        const std::size_t start = pos;
+        while (pos < text.size() && !stops[static_cast<unsigned char>(text[pos])]) {
+            ++pos;
         }
-        return CsvProblem::None;
+        field.assign(text.substr(start, pos - start));
+        return Peek() == '"' ? CsvProblem::QuoteInField : CsvProblem::None;
+    }
+
+    CsvProblem ReadField(std::string& field) {
+        field.clear();
+        return Peek() == '"' ? ReadQuoted(field) : ReadPlain(field);
     }
 };
 
-bool NeedsQuotes(std::string_view field) { return field.find_first_of(",\"\r\n") != std::string_view::npos; }
+bool HoldsMoreThanBlanks(std::string_view field) {
+    return field.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
+bool NeedsQuotes(std::string_view field, char separator) {
+    return field.find_first_of("\"\r\n") != std::string_view::npos || field.find(separator) != std::string_view::npos;
+}
+
+// The field counts of the first lines under a separator; empty when the lines are
+// no CSV under it.
+std::vector<int> FieldCounts(std::string_view text, char separator) {
+    std::vector<CsvRecord> records;
+    CsvFault fault;
+    CsvBeyond beyond;
+    std::vector<int> counts;
+    const CsvReading reading{.separator = separator, .keptRecords = 0, .keptFields = 0,
+                             .lastRecord = linesJudged, .fieldCounts = &counts};
+    if (!ReadCsv(text, reading, records, fault, beyond) && fault.problem != CsvProblem::OpenQuote) {
+        counts.clear();
+    }
+    return counts;
+}
 
 }  // namespace
 
-bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault) {
+bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records, CsvFault& fault,
+             CsvBeyond& beyond) {
     records.clear();
     fault = CsvFault{};
-    CsvReader reader{text};
-    while (!reader.AtEnd()) {
-        CsvRecord& record = records.emplace_back();
-        for (;;) {
-            CsvField& field = record.emplace_back();
-            field.line = reader.line;
-            field.column = static_cast<int>(record.size());
-            const CsvProblem problem =
-                reader.Peek() == '"' ? reader.ReadQuoted(field.text) : reader.ReadPlain(field.text);
+    beyond = CsvBeyond{};
+    CsvReader reader{.text = text, .separator = reading.separator, .stops = PlainStops(reading.separator)};
+    std::string scratch;
+    std::size_t lastWidth = 0;
+    for (int record = 0; !reader.AtEnd() && record < reading.lastRecord; ++record) {
+        CsvRecord* kept = record < reading.keptRecords ? &records.emplace_back() : nullptr;
+        if (kept != nullptr) {
+            kept->reserve(lastWidth);  // records mostly have the fields of the one before
+        }
+        for (int column = 1;; ++column) {
+            const int line = reader.line;
+            const bool keptField = kept != nullptr && column <= reading.keptFields;
+            std::string& bytes = keptField ? kept->emplace_back().text : scratch;
+            const CsvProblem problem = reader.ReadField(bytes);
             if (problem != CsvProblem::None) {
-                fault = {problem, problem == CsvProblem::OpenQuote ? field.line : reader.line, field.column};
+                fault = {problem, problem == CsvProblem::OpenQuote ? line : reader.line, column};
                 return false;
             }
-            if (reader.Peek() != ',') {
+            if (keptField) {
+                kept->back().line = line;
+                kept->back().column = column;
+            } else if (HoldsMoreThanBlanks(bytes)) {
+                if (beyond.line == 0) {
+                    beyond.line = line;
+                    beyond.column = column;
+                }
+                beyond.records = record + 1;
+                beyond.fields = std::max(beyond.fields, column);
+            }
+            if (reader.Peek() != reading.separator) {
+                if (reading.fieldCounts != nullptr) {
+                    reading.fieldCounts->push_back(column);
+                }
                 break;
             }
             ++reader.pos;
+        }
+        if (kept != nullptr) {
+            lastWidth = kept->size();
         }
         if (!reader.AtEnd()) {
             reader.TakeLineEnd();
@@ -91,13 +166,53 @@ bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& f
     return true;
 }
 
-void AppendCsvRecord(std::string& out, std::span<const std::string> fields) {
+bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault) {
+    CsvBeyond beyond;
+    return ReadCsv(text, CsvReading{}, records, fault, beyond);
+}
+
+CsvSeparatorGuess GuessSeparator(std::string_view text, bool decimalComma) {
+    std::vector<char> even;     // split every line into the same number (> 1) of fields
+    std::vector<char> splits;   // split at least one line
+    for (const char separator : candidates) {
+        const std::vector<int> counts = FieldCounts(text, separator);
+        bool same = !counts.empty() && counts.front() > 1;
+        bool split = false;
+        for (const int count : counts) {
+            same = same && count == counts.front();
+            split = split || count > 1;
+        }
+        if (same) {
+            even.push_back(separator);
+        }
+        if (split) {
+            splits.push_back(separator);
+        }
+    }
+    if (decimalComma && splits.size() > 1) {
+        std::erase(even, ',');
+        std::erase(splits, ',');
+    }
+    CsvSeparatorGuess guess;
+    if (even.size() == 1) {
+        guess.separator = even.front();
+    } else if (even.size() > 1) {
+        guess = {.separator = even[0], .unsure = true, .first = even[0], .second = even[1]};
+    } else if (splits.size() == 1) {
+        guess.separator = splits.front();
+    } else if (splits.size() > 1) {
+        guess = {.separator = splits[0], .unsure = true, .first = splits[0], .second = splits[1]};
+    }
+    return guess;
+}
+
+void AppendCsvRecord(std::string& out, std::span<const std::string> fields, char separator) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) {
-            out += ',';
+            out += separator;
         }
         const std::string& field = fields[i];
-        if (!NeedsQuotes(field)) {
+        if (!NeedsQuotes(field, separator)) {
             out += field;
             continue;
         }
@@ -110,5 +225,5 @@ void AppendCsvRecord(std::string& out, std::span<const std::string> fields) {
         }
         out += '"';
     }
-    out += "\r\n";
+    out += lineEndBytes;
 }

@@ -1,16 +1,20 @@
 // Sheets to CSV and CSV to sheets over the sheet model and the formula engine:
-// the export's fields, and the import's plan of cells, its checks and its entry of
-// formulas. The sheet's texts are code page 437, the CSV's UTF-8.
+// the export's fields, and the import's plan of cells, its checks and the values of
+// its formulas. The sheet's texts are code page 437, the CSV's UTF-8.
 #include "sheet_csv.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <new>
 #include <vector>
 
 #include "cp437.h"
 #include "csv.h"
 #include "evaluator.h"
 #include "formula_check.h"
-#include "recalc.h"
+#include "formula_values.h"
 #include "sheet.h"
 
 namespace {
@@ -19,6 +23,8 @@ constexpr int smallestChosenWidth = 10;
 constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char textMark = '\'';
 constexpr char formulaMark = '=';
+// Leading characters by which another program takes a text for a formula.
+constexpr std::string_view runMarks = "=+-@";
 
 // ---- Cells and texts --------------------------------------------------------
 
@@ -30,27 +36,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string ErrorMessage(int error) {
-    const std::string text = Cp437ToUtf8(ErrorText(error));
-    return text.empty() ? "Fehler " + std::to_string(error) : text;
-}
-
-// The value a typed number gets: its text evaluated with the sheet's number format.
-// Returns 0 with the display text, a returned error number (the text is then no
-// number) or a raised one as its negative.
-int EvaluateNumber(std::string_view text, std::string& display) {
-    NumberText result;
-    try {
-        if (const int error = EvaluateFormula(text, result); error != 0) {
-            return error;
-        }
-    } catch (const FormulaAbort& abort) {
-        return -abort.number;
-    }
-    display.assign(result.View());
-    return 0;
-}
-
 // Stores a cell as the typed entry path does: numbers fitted and every text cut to
 // the cell width, then aligned. Results as StoreCell's: 1 stored, 0 out of memory,
 // storeNumberTooWide when a number has no text of the cell width.
@@ -60,38 +45,90 @@ int StoreText(int index, std::string_view display, const std::string& formula, C
     return StoreCell(index, buffer, formula.c_str(), kind);
 }
 
-// ---- Export -----------------------------------------------------------------
-
-// Whether an import would take the text for anything but this text.
-bool NeedsTextMark(std::string_view text) {
-    return text.empty() || text.front() == textMark || text.front() == formulaMark || IsNumericText(text) != 0;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-std::string ExportField(const Cell& cell, bool formulas) {
+// Digits from pos; with a thousands mark, groups of three after a first group of one
+// to three digits are taken too (the marks left out of `digits`).
+std::size_t ReadDigits(std::string_view text, std::size_t pos, char thousands, std::string& digits) {
+    const std::size_t start = pos;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        digits += text[pos++];
+    }
+    if (thousands == 0 || pos == start || pos - start > 3) {
+        return pos;
+    }
+    while (pos + 3 < text.size() && text[pos] == thousands && IsDigit(text[pos + 1]) && IsDigit(text[pos + 2]) &&
+           IsDigit(text[pos + 3]) && (pos + 4 >= text.size() || !IsDigit(text[pos + 4]))) {
+        digits.append(text.substr(pos + 1, 3));
+        pos += 4;
+    }
+    return pos;
+}
+
+// ---- Export -----------------------------------------------------------------
+
+// The display text with the dialect's decimal mark.
+std::string NumberField(std::string_view display, const CsvDialect& dialect) {
+    std::string text = Cp437ToUtf8(display);
+    if (dialect.decimalComma) {
+        std::replace(text.begin(), text.end(), '.', ',');
+    }
+    return text;
+}
+
+bool IsNumberUnder(std::string_view text, const CsvDialect& dialect) {
+    std::string number;
+    return ReadNumberLiteral(text, dialect, number);
+}
+
+// Whether the value export marks a text: one another program would run.
+bool RunsElsewhere(std::string_view text, const CsvDialect& dialect) {
+    return !text.empty() && runMarks.find(text.front()) != std::string_view::npos && !IsNumberUnder(text, dialect);
+}
+
+// Whether an import would take the text for anything but this text.
+bool NeedsTextMark(std::string_view text, const CsvDialect& dialect) {
+    return text.empty() || text.front() == textMark || RunsElsewhere(text, dialect) ||
+           IsNumberUnder(text, dialect) || IsNumericText(text) != 0;
+}
+
+std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& dialect) {
     const std::string_view display = TrimBlanks(cell.display);
     if (formulas && cell.kind == CellKind::Formula) {
         return formulaMark + Cp437ToUtf8(cell.formula);
     }
-    if (formulas && cell.kind == CellKind::Text && NeedsTextMark(display)) {
+    if (cell.kind != CellKind::Text) {
+        return NumberField(display, dialect);
+    }
+    if (formulas ? NeedsTextMark(display, dialect) : RunsElsewhere(display, dialect)) {
         return textMark + Cp437ToUtf8(display);
     }
     return Cp437ToUtf8(display);
 }
 
-// ---- Import -----------------------------------------------------------------
+// ---- Import: the plan of cells ----------------------------------------------
 
 // A cell the import will store: its grid slot, kind and text (the display text of
 // a text or value cell, the formula of a formula cell, code page 437).
 struct PlannedCell {
     int index = 0;
     CellKind kind = CellKind::Text;
-    std::string text;
+    std::string_view text;            // within the field, or a value cell's number
     const CsvField* field = nullptr;  // where it stands in the CSV
 };
+
+// The numbers of the value cells as the sheet writes them, where their texts stay.
+using PlannedNumbers = std::deque<std::string>;
 
 bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
     refusal = {field.line, field.column, std::move(reason)};
     return false;
+}
+
+std::string Place(const CsvField& field) {
+    return "Zeile " + std::to_string(field.line) + ", Feld " + std::to_string(field.column);
 }
 
 std::string_view CsvProblemText(CsvProblem problem) {
@@ -108,27 +145,100 @@ std::string_view CsvProblemText(CsvProblem problem) {
     return {};
 }
 
-// The field's text in code page 437, each line break a blank. False when it holds
-// a character the code page lacks (or no UTF-8, or a zero byte).
-bool FieldText(std::string_view utf8, std::string& cp437) {
-    std::string oneLine;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        // A cell holds one line: line breaks and tabs become blanks.
-        const bool blank = utf8[i] == '\r' || utf8[i] == '\n' || utf8[i] == '\t';
-        oneLine += blank ? ' ' : utf8[i];
-        if (utf8.compare(i, 2, "\r\n") == 0) {
-            ++i;
+// The field's text in code page 437, each line break and tab a blank; `same` when
+// it is the field's text itself (printable ASCII). A non-empty result names why the
+// field has none: the character the code page lacks, no
+// UTF-8, a zero byte.
+std::string FieldText(std::string_view utf8, std::string& cp437, bool& same) {
+    // Printable ASCII is the same in both: taken as one piece.
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+    const auto firstOther = std::find_if_not(utf8.begin(), utf8.end(), plain);
+    const auto prefix = static_cast<std::size_t>(firstOther - utf8.begin());
+    if (prefix == utf8.size()) {
+        same = true;
+        return {};
+    }
+    same = false;
+    cp437.assign(utf8.substr(0, prefix));
+    for (std::size_t pos = prefix; pos < utf8.size();) {
+        const std::size_t start = pos;
+        if (plain(utf8[pos])) {
+            cp437 += utf8[pos++];
+            continue;
+        }
+        if (utf8[pos] == '\r' && pos + 1 < utf8.size() && utf8[pos + 1] == '\n') {
+            pos += 2;
+            cp437 += ' ';
+            continue;
+        }
+        const char32_t cp = DecodeUtf8(utf8, pos);
+        if (cp == '\r' || cp == '\n' || cp == '\t') {
+            cp437 += ' ';
+        } else if (cp == 0) {
+            return "Nullbyte im Feld";
+        } else if (cp == 0xFFFD && utf8.substr(start, pos - start) != "\xEF\xBF\xBD") {
+            return "kein UTF-8";
+        } else if (const int byte = UnicodeToCp437(cp); byte > 0) {
+            cp437 += static_cast<char>(byte);
+        } else {
+            return "Zeichen „" + std::string(utf8.substr(start, pos - start)) + "“, das Codepage 437 nicht hat";
         }
     }
-    int missing = 0;
-    cp437 = Utf8ToCp437(oneLine, &missing);
-    return missing == 0 && cp437.find('\0') == std::string::npos;
+    return {};
+}
+
+// The cell name of the formula language and of the CSV for messages: B3.
+std::string NameOf(int index) {
+    const CellRef ref = RefOfIndex(index);
+    return CellName(ref.column, ref.row);
+}
+
+// What a formula holds that the formula language lacks: absolute references, a
+// range, a function of another name. Empty when none of these.
+std::string ForeignParts(std::string_view formula) {
+    const std::string text = Cp437ToUtf8(formula);
+    if (text.find('$') != std::string::npos) {
+        return "absolute Bezüge ($) gibt es in der Formelsprache nicht";
+    }
+    if (const std::size_t colon = text.find(':'); colon != std::string::npos) {
+        constexpr std::string_view name = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::size_t first = text.find_last_not_of(name, colon == 0 ? 0 : colon - 1);
+        const std::size_t last = text.find_first_not_of(name, colon + 1);
+        const std::size_t from = first == std::string::npos || colon == 0 ? 0 : first + 1;
+        return "Bereiche (" + text.substr(from, std::min(last, text.size()) - from) +
+               ") gibt es in der Formelsprache nicht";
+    }
+    for (std::size_t i = 0; i < text.size();) {
+        const auto letter = [&](std::size_t at) {
+            return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+        };
+        if (!letter(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (letter(end)) {
+            ++end;
+        }
+        std::string word = text.substr(i, end - i);
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        const bool known = std::any_of(functionNames.begin(), functionNames.end(),
+                                       [&](const FunctionName& f) { return f.name == word; });
+        if (end < text.size() && text[end] == '(' && !known && word != "PI") {
+            return "die Funktion " + word + " gibt es in der Formelsprache nicht";
+        }
+        i = end;
+    }
+    return {};
 }
 
 // Decides the kind of one non-empty field (its text with blanks around it) and
 // checks it. `limit` is the longest text allowed. A formula keeps its blanks as
 // typed; a text loses them to the alignment.
-bool PlanField(const CsvField& field, std::string_view whole, int limit, PlannedCell& cell, ImportRefusal& refusal) {
+bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, PlannedCell& cell,
+               PlannedNumbers& numbers, ImportRefusal& refusal) {
+    const std::string_view whole = field.text;
     const std::string_view text = TrimBlanks(whole);
     std::string_view content = text;
     if (text.front() == textMark) {
@@ -140,57 +250,68 @@ bool PlanField(const CsvField& field, std::string_view whole, int limit, Planned
     if (content.size() > static_cast<std::size_t>(cellInputLength)) {
         return Refuse(refusal, field, "Feld länger als " + std::to_string(cellInputLength) + " Zeichen");
     }
-    cell.text = content;
     if (cell.kind == CellKind::Formula) {
+        cell.text = content;
         if (TrimBlanks(content).empty()) {
             return Refuse(refusal, field, "Formel ohne Text");
         }
         if (const int error = CheckFormulaText(content); error != 0) {
-            return Refuse(refusal, field, "Formel abgelehnt: " + ErrorMessage(error));
+            const std::string foreign = ForeignParts(content);
+            return Refuse(refusal, field,
+                          "Formel abgelehnt: " + (foreign.empty() ? ErrorMessage(error) : foreign));
         }
         return true;
     }
-    if (text.front() != textMark && IsNumericText(content) != 0) {
-        const int result = EvaluateNumber(content, cell.text);
-        if (result < 0) {
-            return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(-result));
+    std::string number;
+    if (text.front() != textMark && ReadNumberLiteral(content, dialect, number)) {
+        std::string display;
+        if (const int result = EvaluateNumber(number, display); result != 0) {
+            return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
         }
-        if (result == 0) {
-            cell.kind = CellKind::Value;
-            return true;
-        }
-        cell.text = content;
+        cell.kind = CellKind::Value;
+        cell.text = numbers.emplace_back(std::move(number));
+        return true;
     }
     if (content.size() > static_cast<std::size_t>(limit)) {
         return Refuse(refusal, field, "Text länger als die Zellbreite " + std::to_string(limit));
     }
+    cell.text = content;
     return true;
 }
 
-// Plans the cells of every record; empty fields are left out. A field that holds
-// something beyond the grid is refused.
-bool PlanCells(const std::vector<CsvRecord>& records, int limit, std::vector<PlannedCell>& cells,
-               ImportRefusal& refusal) {
+std::string BeyondText(const CsvBeyond& beyond) {
+    if (beyond.records > sheetRows) {
+        return "mehr als " + std::to_string(sheetRows) + " Reihen (" + std::to_string(beyond.records) + ")";
+    }
+    return "mehr als " + std::to_string(sheetColumns) + " Spalten (" + std::to_string(beyond.fields) + ")";
+}
+
+// Plans the cells of every record; empty fields are left out.
+// The fields' texts become code page 437 in their place.
+bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
+               std::vector<PlannedCell>& cells, PlannedNumbers& numbers, ImportRefusal& refusal) {
+    std::size_t fields = 0;
+    for (const CsvRecord& record : records) {
+        fields += record.size();
+    }
+    cells.reserve(fields);
+    std::string converted;
     for (std::size_t row = 0; row < records.size(); ++row) {
-        for (const CsvField& field : records[row]) {
-            std::string text;
-            if (!FieldText(field.text, text)) {
-                return Refuse(refusal, field, "Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)");
+        for (CsvField& field : records[row]) {
+            bool same = false;
+            if (const std::string fault = FieldText(field.text, converted, same); !fault.empty()) {
+                return Refuse(refusal, field, fault);
             }
-            if (TrimBlanks(text).empty()) {
+            if (!same) {
+                field.text.swap(converted);
+            }
+            if (TrimBlanks(field.text).empty()) {
                 continue;
             }
-            const int column = field.column - 1;
-            if (row >= static_cast<std::size_t>(sheetRows)) {
-                return Refuse(refusal, field, "mehr als " + std::to_string(sheetRows) + " Reihen");
-            }
-            if (column >= sheetColumns) {
-                return Refuse(refusal, field, "mehr als " + std::to_string(sheetColumns) + " Spalten");
-            }
             PlannedCell& cell = cells.emplace_back();
-            cell.index = GridIndex(column, static_cast<int>(row));
+            cell.index = GridIndex(field.column - 1, static_cast<int>(row));
             cell.field = &field;
-            if (!PlanField(field, text, limit, cell, refusal)) {
+            if (!PlanField(field, limit, dialect, cell, numbers, refusal)) {
                 return false;
             }
         }
@@ -208,27 +329,97 @@ int ChosenWidth(const std::vector<PlannedCell>& cells) {
     return static_cast<int>(std::min<std::size_t>(longest, maxCellWidth));
 }
 
-// The entry of each formula cell in grid order: its evaluation with the cells as
-// they stand becomes its display text; one that fails stays blank (and one whose
-// number has no text of the width is left to the recalculation's fill).
-void EnterFormulas() {
-    for (int index = 0; index < cellCount; ++index) {
-        const Cell* cell = CellAt(index);
-        if (cell == nullptr || cell->kind != CellKind::Formula) {
-            continue;
-        }
-        const std::string formula = cell->formula;
-        std::string work = formula;
-        std::string display;
-        if (SubstituteReferences(work) >= 0 && EvaluateNumber(work, display) == 0) {
-            StoreText(index, display, formula, CellKind::Formula);
-        }
+// The import's notice for a value cell whose literal was stored otherwise.
+void NoteFittedNumber(const PlannedCell& planned, std::vector<std::string>& notices) {
+    const std::string stored = Cp437ToUtf8(TrimBlanks(CellAt(planned.index)->display));
+    if (stored != planned.text) {
+        const std::string written = Cp437ToUtf8(TrimBlanks(planned.field->text));
+        notices.push_back(Place(*planned.field) + ": Zahl " + written + " als " + stored +
+                          " gespeichert (Zellbreite " + std::to_string(sheet.cellWidth) + ")");
     }
+}
+
+bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector<CsvRecord>& records,
+                 ImportRefusal& refusal) {
+    CsvDialect dialect = options.dialect;
+    if (dialect.separator == 0) {
+        const CsvSeparatorGuess guess = GuessSeparator(csv, dialect.decimalComma);
+        if (guess.unsure) {
+            const auto name = [](char c) { return c == '\t' ? std::string("Tab") : "'" + std::string(1, c) + "'"; };
+            refusal = {0, 0, "Trennzeichen unklar: " + name(guess.first) + " oder " + name(guess.second) +
+                                 "? --separator wählen"};
+            return false;
+        }
+        dialect.separator = guess.separator;
+    }
+    CsvFault fault;
+    CsvBeyond beyond;
+    const CsvReading reading{.separator = dialect.separator, .keptRecords = sheetRows, .keptFields = sheetColumns};
+    if (!ReadCsv(csv, reading, records, fault, beyond)) {
+        refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
+        return false;
+    }
+    if (beyond.line != 0) {
+        refusal = {beyond.line, beyond.column, BeyondText(beyond)};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-std::string ExportCsv(bool formulas) {
+bool ReadNumberLiteral(std::string_view field, const CsvDialect& dialect, std::string& number) {
+    const std::string_view text = TrimBlanks(field);
+    const char decimal = dialect.decimalComma ? ',' : '.';
+    number.clear();
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        if (text[pos] == '-') {
+            number += '-';
+        }
+        ++pos;
+    }
+    std::string digits;
+    pos = ReadDigits(text, pos, dialect.thousands, digits);
+    const bool whole = !digits.empty();
+    number += digits;
+    if (pos < text.size() && text[pos] == decimal) {
+        digits.clear();
+        ++pos;
+        while (pos < text.size() && IsDigit(text[pos])) {
+            digits += text[pos++];
+        }
+        if (!whole && digits.empty()) {
+            return false;
+        }
+        if (!digits.empty()) {
+            number += (whole ? "." : "0.") + digits;
+        }
+    } else if (!whole) {
+        return false;
+    }
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        std::size_t end = pos + 1;
+        if (end < text.size() && (text[end] == '+' || text[end] == '-')) {
+            ++end;
+        }
+        const std::size_t start = end;
+        while (end < text.size() && IsDigit(text[end])) {
+            ++end;
+        }
+        if (end == start) {
+            return false;
+        }
+        number += 'E';
+        number.append(text.substr(pos + 1, end - pos - 1));
+        pos = end;
+    }
+    return pos == text.size();
+}
+
+std::string ExportCsv(bool formulas, const CsvDialect& dialect) {
+    // With a decimal comma the fields are separated by ";" unless another one is named.
+    const char separator = dialect.separator != 0 ? dialect.separator : dialect.decimalComma ? ';' : ',';
     int columns = 0;
     int rows = 0;
     for (int index = 0; index < cellCount; ++index) {
@@ -243,41 +434,62 @@ std::string ExportCsv(bool formulas) {
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const Cell* cell = CellAt(GridIndex(column, row));
-            fields[static_cast<std::size_t>(column)] = cell == nullptr ? std::string() : ExportField(*cell, formulas);
+            fields[static_cast<std::size_t>(column)] =
+                cell == nullptr ? std::string() : ExportField(*cell, formulas, dialect);
         }
-        AppendCsvRecord(out, fields);
+        AppendCsvRecord(out, fields, separator);
     }
     return out;
 }
 
-bool ImportCsv(std::string_view csv, int width, ImportRefusal& refusal) {
+bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal& refusal,
+               std::vector<std::string>& notices) {
     ResetSheet();
     if (csv.starts_with(utf8ByteOrderMark)) {
         csv.remove_prefix(utf8ByteOrderMark.size());
     }
     std::vector<CsvRecord> records;
-    CsvFault fault;
-    if (!ReadCsv(csv, records, fault)) {
-        refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
+    if (!ReadRecords(csv, options, records, refusal)) {
         return false;
     }
     std::vector<PlannedCell> cells;
-    if (!PlanCells(records, width != 0 ? width : maxCellWidth, cells, refusal)) {
+    PlannedNumbers numbers;
+    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells, numbers,
+                   refusal)) {
         return false;
     }
-    sheet.cellWidth = static_cast<std::uint8_t>(width != 0 ? width : ChosenWidth(cells));
+    sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
+    std::vector<const PlannedCell*> byIndex(cellCount, nullptr);
     for (const PlannedCell& cell : cells) {
         const bool formula = cell.kind == CellKind::Formula;
         const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
-                                     formula ? cell.text : std::string(), cell.kind);
+                                     formula ? std::string(cell.text) : std::string(), cell.kind);
         if (stored == storeNumberTooWide) {
             return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
         }
         if (stored == 0) {
             return Refuse(refusal, *cell.field, "Unzureichender Speicher");
         }
+        if (cell.kind == CellKind::Value) {
+            NoteFittedNumber(cell, notices);
+        }
+        byIndex[static_cast<std::size_t>(cell.index)] = &cell;
     }
-    EnterFormulas();
-    RecalculateCells();
+    std::vector<FormulaWithoutValue> failed = SettleFormulas();
+    // In the order of the file: row by row.
+    std::sort(failed.begin(), failed.end(), [](const FormulaWithoutValue& a, const FormulaWithoutValue& b) {
+        const CellRef x = RefOfIndex(a.index);
+        const CellRef y = RefOfIndex(b.index);
+        return x.row != y.row ? x.row < y.row : x.column < y.column;
+    });
+    for (const auto& [index, why] : failed) {
+        const PlannedCell& cell = *byIndex[static_cast<std::size_t>(index)];
+        const std::string formula = "=" + Cp437ToUtf8(cell.text);
+        if (!options.keepErrors) {
+            return Refuse(refusal, *cell.field, "Formel " + formula + " ohne Wert: " + why);
+        }
+        notices.push_back(Place(*cell.field) + " (" + NameOf(index) + "): Formel " + formula + " ohne Wert: " + why +
+                          "; leer gespeichert");
+    }
     return true;
 }

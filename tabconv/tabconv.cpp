@@ -3,10 +3,12 @@
 // naming the file and, for an import, the line and field of the CSV file.
 #include "tabconv.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "dos_names.h"
@@ -15,6 +17,7 @@
 #include "sheet.h"
 #include "sheet_csv.h"
 #include "sheet_file.h"
+#include "xlsx_export.h"
 
 namespace {
 
@@ -23,8 +26,10 @@ constexpr std::string_view helpText =
     "aus- und einlesen und neu berechnen.\n"
     "\n"
     "Aufruf:\n"
-    "  tabconv export TABELLE.TAB [--formulas]\n"
-    "  tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]\n"
+    "  tabconv export TABELLE.TAB [--formulas] [--separator Z] [--decimal-comma]\n"
+    "  tabconv export TABELLE.TAB --xlsx DATEI.xlsx\n"
+    "  tabconv import DATEI.csv TABELLE.TAB [--width N] [--force] [--separator Z]\n"
+    "                [--decimal-comma] [--thousands .] [--keep-errors]\n"
     "  tabconv recalc TABELLE.TAB\n"
     "  tabconv --help | -h\n"
     "  tabconv --version\n"
@@ -32,18 +37,32 @@ constexpr std::string_view helpText =
     "  export   schreibt den benutzten Block (A0 bis zur letzten belegten Spalte\n"
     "           und Reihe) als CSV auf die Standardausgabe: RFC 4180, Zeilenende\n"
     "           CR LF, UTF-8 ohne BOM, ohne die Leerzeichen der Ausrichtung.\n"
-    "           --formulas: Formelzellen als \"=\" und ihre Formel; ein Text, der\n"
-    "           sonst als Zahl oder Formel gelesen würde, bekommt ein \"'\" davor.\n"
-    "  import   liest CSV (UTF-8) in eine neue Tabellendatei: Zahlen werden\n"
-    "           Wertzellen, Felder mit \"=\" vorn Formelzellen, alles andere\n"
-    "           Textzellen; ein \"'\" vorn macht den Rest zum Text. Zellbreite N\n"
-    "           (3-71), sonst die kleinste, die jeden Text fasst (10-71). Danach\n"
-    "           wird einmal neu berechnet. Höchstens 126 Reihen und Spalten, 76\n"
-    "           Zeichen je Feld. Bei einem Fehler nennt die Meldung Zeile und\n"
-    "           Spalte, und nichts wird geschrieben. Eine vorhandene Datei wird nur\n"
-    "           mit --force ersetzt.\n"
+    "           Ein Text, der mit =, +, - oder @ beginnt und keine Zahl ist, bekommt\n"
+    "           ein \"'\" davor, damit ihn kein anderes Programm als Formel rechnet.\n"
+    "           --formulas: Formelzellen als \"=\" und ihre Formel in der\n"
+    "           Formelsprache von RINDO (nur für den Weg zurück mit import); ein\n"
+    "           Text, der sonst als Zahl oder Formel gelesen würde, bekommt ein\n"
+    "           \"'\" davor.\n"
+    "           --xlsx DATEI.xlsx: schreibt eine xlsx-Arbeitsmappe: Texte, Zahlen\n"
+    "           und Formeln in der üblichen Formelsprache, jede mit dem hier\n"
+    "           berechneten Wert; Hinweise auf der Fehlerausgabe.\n"
+    "  import   liest CSV (UTF-8) in eine neue Tabellendatei: ein Feld, das eine\n"
+    "           einzige Zahl ist, wird eine Wertzelle, Felder mit \"=\" vorn\n"
+    "           Formelzellen, alles andere Textzellen, ganz; ein \"'\" vorn macht\n"
+    "           den Rest zum Text. Zellbreite N (3-71), sonst die kleinste, die\n"
+    "           jeden Text fasst (10-71). Jede Formel bekommt ihren Wert; eine ohne\n"
+    "           Wert wird abgelehnt, mit --keep-errors leer gespeichert und genannt.\n"
+    "           Höchstens 126 Reihen und Spalten, 76 Zeichen je Feld. Bei einem\n"
+    "           Fehler nennt die Meldung Zeile und Spalte, und nichts wird\n"
+    "           geschrieben. Eine vorhandene Datei wird nur mit --force ersetzt.\n"
+    "           Der Name wird wie in RINDO geschrieben (groß, .TAB angehängt).\n"
     "  recalc   lädt die Tabelle, berechnet jede Formel einmal neu (wie F9, im\n"
     "           Winkelmodus der Datei) und speichert sie.\n"
+    "\n"
+    "  --separator Z       , ; oder tab; beim Einlesen sonst aus den ersten\n"
+    "                      Zeilen erkannt (unklar: abgelehnt)\n"
+    "  --decimal-comma     Zahlen mit Dezimalkomma (1250,5)\n"
+    "  --thousands .       beim Einlesen: Tausenderpunkte (1.250,50)\n"
     "\n"
     "Nach -- ist jedes Argument ein Dateiname, auch eines mit \"-\" vorn.\n"
     "Dateinamen sind Pfade dieses Systems. Gespeichert wird wie in RINDO über eine\n"
@@ -110,8 +129,23 @@ struct Arguments {
     std::vector<std::string> files;
     bool formulas = false;
     bool force = false;
+    bool keepErrors = false;
     int width = 0;  // 0: not given
+    CsvDialect dialect;
+    std::string xlsx;  // the workbook of export --xlsx
 };
+
+// The separators by their names on the command line.
+struct SeparatorName {
+    std::string_view name;
+    char separator;
+};
+constexpr SeparatorName separatorNames[] = {{",", ','}, {";", ';'}, {"tab", '\t'}, {"\t", '\t'}};
+
+// The value of an option at args[i + 1]; empty when there is none.
+std::string OptionValue(std::span<const std::string_view> args, std::size_t& i) {
+    return i + 1 < args.size() ? std::string(args[++i]) : std::string();
+}
 
 // False with the message in err when an option is unknown or its value wrong.
 // After "--" every argument is a file name.
@@ -127,6 +161,32 @@ bool ParseArguments(std::span<const std::string_view> args, Arguments& parsed, s
             parsed.formulas = true;
         } else if (arg == "--force") {
             parsed.force = true;
+        } else if (arg == "--keep-errors") {
+            parsed.keepErrors = true;
+        } else if (arg == "--decimal-comma") {
+            parsed.dialect.decimalComma = true;
+        } else if (arg == "--separator") {
+            const std::string value = OptionValue(args, i);
+            const auto* known = std::find_if(std::begin(separatorNames), std::end(separatorNames),
+                                             [&](const SeparatorName& s) { return s.name == value; });
+            if (known == std::end(separatorNames)) {
+                err += "tabconv: --separator braucht , ; oder tab\n";
+                return false;
+            }
+            parsed.dialect.separator = known->separator;
+        } else if (arg == "--thousands") {
+            const std::string value = OptionValue(args, i);
+            if (value != "." && value != ",") {
+                err += "tabconv: --thousands braucht . oder ,\n";
+                return false;
+            }
+            parsed.dialect.thousands = value[0];
+        } else if (arg == "--xlsx") {
+            parsed.xlsx = OptionValue(args, i);
+            if (parsed.xlsx.empty()) {
+                err += "tabconv: --xlsx braucht einen Dateinamen\n";
+                return false;
+            }
         } else if (arg == "--width") {
             const std::string value = i + 1 < args.size() ? std::string(args[++i]) : std::string();
             const bool digits = !value.empty() && value.size() <= 2 &&
@@ -150,13 +210,77 @@ int ExportCommand(const Arguments& args, std::string& out, std::string& err) {
     if (!LoadSheet(args.files[0], err)) {
         return exitFailed;
     }
-    out += ExportCsv(args.formulas);
+    if (!args.xlsx.empty()) {
+        std::vector<std::string> notices;
+        const std::string failure = ExportXlsx(args.xlsx, notices);
+        for (const std::string& notice : notices) {
+            err += Failure(args.xlsx, notice);
+        }
+        if (!failure.empty()) {
+            err += Failure(args.xlsx, failure);
+            return exitFailed;
+        }
+        return exitDone;
+    }
+    out += ExportCsv(args.formulas, args.dialect);
     return exitDone;
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Upper(x) == Upper(y);
+           });
+}
+
+// The name of an entry in the folder that equals `name` but for the case of its
+// letters; empty when there is none.
+std::string EntryOfAnyCase(const std::string& folder, const std::string& name) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::string found;
+    for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        if (SameLetters(entry->d_name, name) && (found.empty() || entry->d_name == name)) {
+            found = entry->d_name;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// The path under which the spreadsheet finds the new sheet: the file name in
+// capitals with ".TAB" where it has no extension, or the entry of that name in any
+// case that is there already. False with the message when no name typed in the
+// spreadsheet can reach it.
+bool SheetName(const std::string& path, std::string& named, std::string& err) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = path.substr(folder.size());
+    std::transform(name.begin(), name.end(), name.begin(), Upper);
+    if (!name.empty() && name.find('.') == std::string::npos) {
+        name += ".TAB";
+    }
+    if (name.empty() || !ValidFileName(name) || name.find_first_of("\\:") != std::string::npos || name == "." ||
+        name == "..") {
+        err += Failure(path, "Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)");
+        return false;
+    }
+    const std::string existing = EntryOfAnyCase(folder, name);
+    named = folder + (existing.empty() ? name : existing);
+    return true;
 }
 
 int ImportCommand(const Arguments& args, std::string& err) {
     const std::string& csvPath = args.files[0];
-    const std::string& sheetPath = args.files[1];
+    std::string sheetPath;
+    if (!SheetName(args.files[1], sheetPath, err)) {
+        return exitFailed;
+    }
     if (!args.force && PathExists(sheetPath)) {
         err += Failure(sheetPath, "Datei existiert schon (--force ersetzt sie)");
         return exitFailed;
@@ -175,8 +299,14 @@ int ImportCommand(const Arguments& args, std::string& err) {
         return exitFailed;
     }
     ImportRefusal refusal;
+    std::vector<std::string> notices;
     const std::string_view csv(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!ImportCsv(csv, args.width, refusal)) {
+    const ImportOptions options{.width = args.width, .dialect = args.dialect, .keepErrors = args.keepErrors};
+    const bool imported = ImportCsv(csv, options, refusal, notices);
+    for (const std::string& notice : notices) {
+        err += Failure(csvPath, notice);
+    }
+    if (!imported) {
         std::string place = csvPath;
         if (refusal.line > 0) {
             place += ", Zeile " + std::to_string(refusal.line) + ", Spalte " + std::to_string(refusal.column);
@@ -184,7 +314,13 @@ int ImportCommand(const Arguments& args, std::string& err) {
         err += Failure(place, refusal.reason + "; " + sheetPath + " nicht geschrieben");
         return exitFailed;
     }
-    return SaveSheet(sheetPath, err) ? exitDone : exitFailed;
+    if (!SaveSheet(sheetPath, err)) {
+        return exitFailed;
+    }
+    if (sheetPath != args.files[1]) {
+        err += "tabconv: " + args.files[1] + " als " + sheetPath + " geschrieben\n";
+    }
+    return exitDone;
 }
 
 int RecalcCommand(const Arguments& args, std::string& err) {
@@ -229,15 +365,32 @@ int RunTabconv(std::span<const std::string_view> args, std::string& out, std::st
         err += usageText;
         return exitUsage;
     }
-    const bool optionsFit = (command->name == "export" || !parsed.formulas) &&
-                            (command->name == "import" || (!parsed.force && parsed.width == 0));
+    const bool exporting = command->name == "export";
+    const bool importing = command->name == "import";
+    const bool csvOptions = parsed.dialect.separator != 0 || parsed.dialect.decimalComma;
+    const bool optionsFit = (exporting || (!parsed.formulas && parsed.xlsx.empty())) &&
+                            (importing || (!parsed.force && parsed.width == 0 && !parsed.keepErrors &&
+                                           parsed.dialect.thousands == 0)) &&
+                            (command->name != "recalc" || !csvOptions) &&
+                            (parsed.xlsx.empty() || (!parsed.formulas && !csvOptions));
+    if (parsed.dialect.thousands != 0 && parsed.dialect.thousands == (parsed.dialect.decimalComma ? ',' : '.')) {
+        err += "tabconv: --thousands braucht ein anderes Zeichen als das Dezimalzeichen\n";
+        err += usageText;
+        return exitUsage;
+    }
     if (parsed.files.size() != command->files || !optionsFit) {
         err += "tabconv: falsche Argumente für " + std::string(command->name) + "\n";
         err += usageText;
         return exitUsage;
     }
-    if (command->name == "export") {
-        return ExportCommand(parsed, out, err);
+    try {
+        if (exporting) {
+            return ExportCommand(parsed, out, err);
+        }
+        return importing ? ImportCommand(parsed, err) : RecalcCommand(parsed, err);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        err += "tabconv: Unzureichender Speicher; nichts geschrieben\n";
+        return exitFailed;
     }
-    return command->name == "import" ? ImportCommand(parsed, err) : RecalcCommand(parsed, err);
 }

@@ -132,7 +132,7 @@ TEST_F(TabconvTest, ExportWritesTheUsedBlockByteForByte) {
               "Artikel,Menge,Preis,\r\n"
               "\"Öl, fein\",3,2.5,7.5\r\n"
               "\"Sagt \"\"ja\"\"\",,-0.35,2.65\r\n"
-              "12,=A0+A1,,\r\n");
+              "12,'=A0+A1,,\r\n");  // no other program runs the text
 
     const Outcome formulas = Tabconv({"export", Path("PREISE.TAB"), "--formulas"});
     EXPECT_EQ(formulas.status, 0);
@@ -194,7 +194,7 @@ TEST_F(TabconvTest, ImportFitsNumbersAsTypedEntriesAndChoosesTheWidth) {
     EXPECT_EQ(sheet.cellWidth, 5);
     EXPECT_EQ(Display("A0"), "3.142");
     EXPECT_EQ(Display("B0"), "-2.5");
-    EXPECT_EQ(Display("C0"), "1000");
+    EXPECT_EQ(Display("C0"), "1E+3");  // as written: it fits
     EXPECT_EQ(CellAt(Index("C0"))->kind, CellKind::Value);
     EXPECT_EQ(CellAt(Index("D0"))->kind, CellKind::Text);
 
@@ -202,6 +202,139 @@ TEST_F(TabconvTest, ImportFitsNumbersAsTypedEntriesAndChoosesTheWidth) {
     Load("BREIT.TAB");
     EXPECT_EQ(sheet.cellWidth, 10);  // no text is longer than the least width
     EXPECT_EQ(Display("A0"), "3.14159265");
+}
+
+// A field is a value cell only when the whole field is one number literal under
+// the dialect; everything else stays a text, whole.
+TEST_F(TabconvTest, AFieldIsANumberOnlyWhenItIsOneNumberLiteral) {
+    struct Case {
+        std::string field;  // the second field of a two-field line
+        std::vector<std::string> options;
+        CellKind kind;
+        std::string display;
+    };
+    const Case cases[] = {
+        {"2024-03-01", {}, CellKind::Text, "2024-03-01"},
+        {"01.03.2024", {}, CellKind::Text, "01.03.2024"},
+        {"0711-123456", {}, CellKind::Text, "0711-123456"},
+        {"978-3-16-148410-0", {}, CellKind::Text, "978-3-16-148410-0"},
+        {"10-20", {}, CellKind::Text, "10-20"},
+        {"1+2", {}, CellKind::Text, "1+2"},
+        {"1.234.567", {}, CellKind::Text, "1.234.567"},
+        {"12 Stück", {}, CellKind::Text, "12 Stück"},
+        {"1,5", {"--separator", ";"}, CellKind::Text, "1,5"},
+        {"  42  ", {}, CellKind::Value, "42"},
+        {"-0.25", {}, CellKind::Value, "-0.25"},
+        {"+5", {}, CellKind::Value, "5"},
+        {"1.50", {}, CellKind::Value, "1.50"},
+        {"2.5e-3", {}, CellKind::Value, "2.5E-3"},
+        {"1250,5", {"--separator", ";", "--decimal-comma"}, CellKind::Value, "1250.5"},
+        {"-0,25", {"--separator", "tab", "--decimal-comma"}, CellKind::Value, "-0.25"},
+        {"1.250,50", {"--separator", ";", "--decimal-comma"}, CellKind::Text, "1.250,50"},
+        {"1.250,50", {"--separator", ";", "--decimal-comma", "--thousands", "."}, CellKind::Value, "1250.50"},
+        {"12.50,5", {"--separator", ";", "--decimal-comma", "--thousands", "."}, CellKind::Text, "12.50,5"},
+        {"1,234.5", {"--separator", ";", "--thousands", ","}, CellKind::Value, "1234.5"},
+        {"1.5", {"--separator", ";", "--decimal-comma"}, CellKind::Text, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string separator = c.options.empty() || c.options[1] == "," ? "," : c.options[1] == ";" ? ";" : "\t";
+        WriteFile("in.csv", "x" + separator + c.field + "\r\n");
+        std::vector<std::string> args = {"import", Path("in.csv"), Path("NEU.TAB"), "--force", "--width", "20"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome run = Tabconv(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        Load("NEU.TAB");
+        ASSERT_NE(CellAt(Index("B0")), nullptr);
+        EXPECT_EQ(CellAt(Index("B0"))->kind, c.kind);
+        EXPECT_EQ(Display("B0"), c.display);
+    }
+}
+
+// A literal too wide for the cell is fitted as a typed number is, and the import
+// says so; the separator of a German file is found, or the choice is refused.
+TEST_F(TabconvTest, FittedNumbersAndGuessedSeparatorsAreNamed) {
+    WriteFile("lang.csv", "123456.789,x\r\n");
+    const Outcome fitted = Tabconv({"import", Path("lang.csv"), Path("NEU.TAB"), "--width", "6"});
+    ASSERT_EQ(fitted.status, 0);
+    EXPECT_EQ(fitted.err, "tabconv: " + Path("lang.csv") + ": Zeile 1, Feld 1: Zahl 123456.789 als 123457 gespeichert "
+                                                         "(Zellbreite 6)\n");
+
+    WriteFile("de.csv", "Miete;1250,5\r\nStrom;80\r\nSumme;=B0+B1\r\n");
+    const Outcome guessed = Tabconv({"import", Path("de.csv"), Path("DE.TAB"), "--decimal-comma"});
+    ASSERT_EQ(guessed.status, 0) << guessed.err;
+    Load("DE.TAB");
+    EXPECT_EQ(Display("B2"), "1330.5");
+    WriteFile("tab.csv", "a\tb,c\tc\r\n1\t2\t3\r\n");
+    ASSERT_EQ(Tabconv({"import", Path("tab.csv"), Path("TAB.TAB")}).status, 0);
+    Load("TAB.TAB");
+    EXPECT_EQ(Display("B0"), "b,c");
+
+    WriteFile("unklar.csv", "Miete;1250,5\r\n");
+    const Outcome unsure = Tabconv({"import", Path("unklar.csv"), Path("UNKLAR.TAB")});
+    EXPECT_EQ(unsure.status, 1);
+    EXPECT_EQ(unsure.err, "tabconv: " + Path("unklar.csv") + ": Trennzeichen unklar: ';' oder ','? --separator wählen; " +
+                              Path("UNKLAR.TAB") + " nicht geschrieben\n");
+    EXPECT_FALSE(fs::exists(root / "UNKLAR.TAB"));
+}
+
+// Formulas get the values of the cells they name, whatever their order; one
+// without a value is kept blank and listed with --keep-errors.
+TEST_F(TabconvTest, FormulasAreSettledOrKeptBlankAndListed) {
+    WriteFile("kette.csv", "=B0+1,=C0+1,=D0+1,1\r\n");
+    ASSERT_EQ(Tabconv({"import", Path("kette.csv"), Path("KETTE.TAB")}).status, 0);
+    Load("KETTE.TAB");
+    EXPECT_EQ(Display("A0"), "4");
+    EXPECT_EQ(Display("B0"), "3");
+
+    WriteFile("fehler.csv", "1,=A0/0\r\n=B0+1,=SQR(4)\r\n");
+    const Outcome kept = Tabconv({"import", Path("fehler.csv"), Path("FEHLER.TAB"), "--keep-errors"});
+    ASSERT_EQ(kept.status, 0);
+    const std::string csv = "tabconv: " + Path("fehler.csv") + ": ";
+    EXPECT_EQ(kept.err, csv + "Zeile 1, Feld 2 (B0): Formel =A0/0 ohne Wert: Dividiert durch 0!; leer gespeichert\n" +
+                            csv + "Zeile 2, Feld 1 (A1): Formel =B0+1 ohne Wert: nennt B0, das keine Zahl zeigt; "
+                                  "leer gespeichert\n");
+    Load("FEHLER.TAB");
+    EXPECT_EQ(CellAt(Index("B0"))->kind, CellKind::Formula);
+    EXPECT_EQ(Display("B0"), "");
+    EXPECT_EQ(Display("B1"), "2");
+}
+
+// Every export marks a text that another program would run or read as a number.
+TEST_F(TabconvTest, ExportsProtectTextsOtherProgramsWouldRun) {
+    Put("A0", CellKind::Text, "=B1+B2");
+    Put("A1", CellKind::Text, "+49 711");
+    Put("A2", CellKind::Text, "-");
+    Put("A3", CellKind::Text, "@home");
+    Put("A4", CellKind::Text, "-5");  // a number: nothing to protect in the values
+    Put("B0", CellKind::Value, "1250.5");
+    SaveAs("TEXTE.TAB");
+    EXPECT_EQ(Tabconv({"export", Path("TEXTE.TAB")}).out,
+              "'=B1+B2,1250.5\r\n'+49 711,\r\n'-,\r\n'@home,\r\n-5,\r\n");
+    EXPECT_EQ(Tabconv({"export", Path("TEXTE.TAB"), "--decimal-comma"}).out,
+              "'=B1+B2;1250,5\r\n'+49 711;\r\n'-;\r\n'@home;\r\n-5;\r\n");
+    EXPECT_EQ(Tabconv({"export", Path("TEXTE.TAB"), "--formulas", "--separator", "tab"}).out,
+              "'=B1+B2\t1250.5\r\n'+49 711\t\r\n'-\t\r\n'@home\t\r\n'-5\t\r\n");
+}
+
+// The new sheet gets the name the spreadsheet looks for; one it cannot reach is
+// refused.
+TEST_F(TabconvTest, SheetNamesFollowTheSpreadsheetsRules) {
+    WriteFile("in.csv", "neu\r\n");
+    const Outcome named = Tabconv({"import", Path("in.csv"), Path("budget")});
+    ASSERT_EQ(named.status, 0);
+    EXPECT_EQ(named.err, "tabconv: " + Path("budget") + " als " + Path("BUDGET.TAB") + " geschrieben\n");
+    EXPECT_TRUE(fs::exists(root / "BUDGET.TAB"));
+    // An entry of another case is the one the spreadsheet finds: it counts as existing.
+    const Outcome again = Tabconv({"import", Path("in.csv"), Path("Budget.Tab")});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "tabconv: " + Path("BUDGET.TAB") + ": Datei existiert schon (--force ersetzt sie)\n");
+    const Outcome refused = Tabconv({"import", Path("in.csv"), Path("mein budget.tab")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tabconv: " + Path("mein budget.tab") +
+                               ": Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 }
 
 // Each refusal names the line and field, and no sheet file appears.
@@ -216,22 +349,31 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         std::string message;  // after "tabconv: in.csv, "
     };
     const Case cases[] = {
-        {manyRows, {}, "Zeile 127, Spalte 1: mehr als 126 Reihen"},
-        {std::string(126, ',') + "x\r\n", {}, "Zeile 1, Spalte 127: mehr als 126 Spalten"},
+        {manyRows, {}, "Zeile 127, Spalte 1: mehr als 126 Reihen (127)"},
+        {std::string(126, ',') + "x\r\n", {}, "Zeile 1, Spalte 127: mehr als 126 Spalten (127)"},
         {"a,b\r\n1," + std::string(77, '1') + "\r\n", {}, "Zeile 2, Spalte 2: Feld länger als 76 Zeichen"},
         {"=" + std::string(77, '1') + "\r\n", {}, "Zeile 1, Spalte 1: Feld länger als 76 Zeichen"},
         {"abcdef\r\n", {"--width", "5"}, "Zeile 1, Spalte 1: Text länger als die Zellbreite 5"},
         {"ok\r\n\"x\ny\"," + std::string(72, 'a') + "\r\n", {}, "Zeile 3, Spalte 2: Text länger als die Zellbreite 71"},
         {"1,=A0**2\r\n", {}, "Zeile 1, Spalte 2: Formel abgelehnt: Syntax-Fehler!"},
-        {"=SUM(A1:A3)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Unzulässige Zeichen"},
+        {"=SUM(A1:A3)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Bereiche (A1:A3) gibt es in der Formelsprache nicht"},
         {"=(&A0)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Fehler 13"},
         {"=\r\n", {}, "Zeile 1, Spalte 1: Formel ohne Text"},
         {"1E999\r\n", {}, "Zeile 1, Spalte 1: Zahl abgelehnt: Gleitkomma-Fehler"},
         {"x\r\n1,12345678901234\r\n", {"--width", "3"}, "Zeile 2, Spalte 2: Zahl paßt nicht in die Zellbreite!"},
         {"a,\"b\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen nicht geschlossen"},
         {"a,b\"c\r\n", {}, "Zeile 1, Spalte 2: Anführungszeichen in einem Feld ohne Anführungszeichen"},
-        {"Preis in €\r\n", {}, "Zeile 1, Spalte 1: Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)"},
-        {"\xC3(\r\n", {}, "Zeile 1, Spalte 1: Zeichen, das Codepage 437 nicht hat (oder kein UTF-8)"},
+        {"a;b\r\nPreis;in €\r\n", {}, "Zeile 2, Spalte 2: Zeichen „€“, das Codepage 437 nicht hat"},
+        {"\xC3(\r\n", {}, "Zeile 1, Spalte 1: kein UTF-8"},
+        {"=SUM(B2)+1\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: die Funktion SUM gibt es in der Formelsprache nicht"},
+        {"=$B$2*2\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: absolute Bezüge ($) gibt es in der Formelsprache nicht"},
+        {"1,=1/0\r\n", {}, "Zeile 1, Spalte 2: Formel =1/0 ohne Wert: Dividiert durch 0!"},
+        {"=FAC(200)\r\n", {}, "Zeile 1, Spalte 1: Formel =FAC(200) ohne Wert: Außerhalb des Wertsbereichs!"},
+        {"=SQR(-1)\r\n=LN(0)\r\n", {}, "Zeile 1, Spalte 1: Formel =SQR(-1) ohne Wert: Quadrat-Wurzel-Fehler!"},
+        {"1\r\n=LN(0)\r\n", {}, "Zeile 2, Spalte 1: Formel =LN(0) ohne Wert: Logorithmus Fehler!"},
+        {"=B0+1,=A0*2\r\n", {}, "Zeile 1, Spalte 1: Formel =B0+1 ohne Wert: hängt von sich selbst ab"},
+        {"x,=A0+1\r\n", {}, "Zeile 1, Spalte 2: Formel =A0+1 ohne Wert: nennt A0, das keine Zahl zeigt"},
+        {"=C5+1\r\n", {}, "Zeile 1, Spalte 1: Formel =C5+1 ohne Wert: nennt die leere Zelle C5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -356,6 +498,15 @@ TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
         {{"import", "a.csv", "A.TAB", "--width", "2"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
         {{"import", "a.csv", "A.TAB", "--width"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
         {{"recalc", "A.TAB", "--fast"}, "tabconv: unbekannte Option --fast\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--separator", "|"}, "tabconv: --separator braucht , ; oder tab\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--thousands", "'"}, "tabconv: --thousands braucht . oder ,\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--thousands", "."},
+         "tabconv: --thousands braucht ein anderes Zeichen als das Dezimalzeichen\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--xlsx", "a.xlsx"}, "tabconv: falsche Argumente für import\n" + usage},
+        {{"export", "A.TAB", "--xlsx"}, "tabconv: --xlsx braucht einen Dateinamen\n" + usage},
+        {{"export", "A.TAB", "--xlsx", "a.xlsx", "--formulas"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"export", "A.TAB", "--keep-errors"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"recalc", "A.TAB", "--decimal-comma"}, "tabconv: falsche Argumente für recalc\n" + usage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);

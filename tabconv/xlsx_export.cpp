@@ -1,0 +1,134 @@
+// The workbook is built by libxlsxwriter in a temporary file of its own, then read
+// back and put in place by the safe save, so that a failure leaves any old file of
+// that name whole.
+#include "xlsx_export.h"
+
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "cp437.h"
+#include "dos_names.h"
+#include "formula_translation.h"
+#include "sheet.h"
+
+namespace {
+
+constexpr auto worksheetName = "Tabelle1";
+constexpr std::size_t largestWorkbook = 64u << 20;
+
+// The shown number of a cell; false when it shows none.
+bool ShownNumber(const Cell& cell, double& value) {
+    const std::string shown = TrimmedText(cell.display);
+    return !shown.empty() && std::from_chars(shown.data(), shown.data() + shown.size(), value).ec == std::errc();
+}
+
+std::uint8_t AlignmentOf(Alignment alignment) {
+    switch (alignment) {
+        case Alignment::Right: return LXW_ALIGN_RIGHT;
+        case Alignment::Centred: return LXW_ALIGN_CENTER;
+        case Alignment::Left: break;
+    }
+    return LXW_ALIGN_LEFT;
+}
+
+// Notices of one formula cell: where the other programs compute another value, and
+// the formulas it names that are computed after it here.
+void NoteFormula(int index, const TranslatedFormula& translated, std::vector<std::string>& notices) {
+    const CellRef ref = RefOfIndex(index);
+    const std::string name = CellName(ref.column, ref.row);
+    if (!translated.notice.empty()) {
+        notices.push_back(name + ": " + translated.notice);
+    }
+    std::vector<int> listed;
+    for (const int named : translated.named) {
+        if (named > index && KindAt(named) == CellKind::Formula &&
+            std::find(listed.begin(), listed.end(), named) == listed.end()) {
+            const CellRef later = RefOfIndex(named);
+            notices.push_back(name + " nennt " + CellName(later.column, later.row) +
+                              ", das erst danach berechnet wird");
+            listed.push_back(named);
+        }
+    }
+}
+
+lxw_error WriteCell(lxw_worksheet* worksheet, int index, lxw_format* format, std::vector<std::string>& notices) {
+    const Cell& cell = *CellAt(index);
+    const CellRef ref = RefOfIndex(index);
+    const auto row = static_cast<lxw_row_t>(ref.row);
+    const auto column = static_cast<lxw_col_t>(ref.column);
+    double value = 0;
+    const bool number = ShownNumber(cell, value);
+    switch (cell.kind) {
+        case CellKind::Value:
+            if (number) {
+                return worksheet_write_number(worksheet, row, column, value, format);
+            }
+            break;
+        case CellKind::Formula: {
+            const TranslatedFormula translated = TranslateFormula(index);
+            NoteFormula(index, translated, notices);
+            if (translated.text.empty()) {
+                break;
+            }
+            if (number) {
+                return worksheet_write_formula_num(worksheet, row, column, translated.text.c_str(), format, value);
+            }
+            return worksheet_write_formula_str(worksheet, row, column, translated.text.c_str(), format, "");
+        }
+        case CellKind::Text:
+        case CellKind::Empty:
+            break;
+    }
+    const std::string text = Cp437ToUtf8(TrimmedText(cell.display));
+    return text.empty() ? LXW_NO_ERROR : worksheet_write_string(worksheet, row, column, text.c_str(), format);
+}
+
+// Builds the workbook in the file; false when libxlsxwriter reports a fault.
+bool BuildWorkbook(const std::string& file, std::vector<std::string>& notices) {
+    lxw_workbook* workbook = workbook_new(file.c_str());
+    if (workbook == nullptr) {
+        return false;
+    }
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, worksheetName);
+    lxw_format* format = workbook_add_format(workbook);
+    bool written = worksheet != nullptr && format != nullptr;
+    if (written) {
+        format_set_align(format, AlignmentOf(sheet.alignment));
+        const auto last = static_cast<lxw_col_t>(std::max<int>(sheet.usedColumns, 1) - 1);
+        written = worksheet_set_column(worksheet, 0, last, sheet.cellWidth, format) == LXW_NO_ERROR;
+    }
+    for (int index = 0; written && index < cellCount; ++index) {
+        if (CellAt(index) != nullptr) {
+            written = WriteCell(worksheet, index, format, notices) == LXW_NO_ERROR;
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR && written;
+}
+
+}  // namespace
+
+std::string ExportXlsx(const std::string& path, std::vector<std::string>& notices) {
+    std::string temporary = (std::filesystem::temp_directory_path() / "tabconv-XXXXXX").string();
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        return "keine temporäre Datei für die Arbeitsmappe";
+    }
+    close(descriptor);
+    const bool built = BuildWorkbook(temporary, notices);
+    std::vector<std::uint8_t> bytes;
+    const bool read = built && ReadHostFile(temporary, driveC, largestWorkbook, bytes);
+    unlink(temporary.c_str());
+    if (!read) {
+        return "Arbeitsmappe kann nicht erstellt werden";
+    }
+    if (!SaveHostFile(path, driveC, bytes)) {
+        return "Datei kann nicht geschrieben werden";
+    }
+    return {};
+}
