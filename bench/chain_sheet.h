@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "recalc.h"
-#include "sheet.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
 
 // The formula of a cell of the chain sheet; empty for A0, which holds a number.
 inline std::string ChainFormula(int column, int row) {

@@ -1,8 +1,8 @@
 // Cost of one calculation: a short one, a typical formula after its references
 // were replaced, and a full-length formula with ten references.
-#include "evaluator.h"
-#include "formula_check.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 
 #include <benchmark/benchmark.h>
 

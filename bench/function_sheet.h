@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "recalc.h"
-#include "sheet.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
 
 // One term of a formula: its function calls as typed here and in sc's language,
 // and which neighbour it names ('L' left, 'U' up).

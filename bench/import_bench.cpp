@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "peer_sheet.h"
-#include "sheet.h"
-#include "sheet_csv.h"
+#include "bench/peer_sheet.h"
+#include "sheet/sheet.h"
+#include "tabconv/sheet_csv.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "peer_sheet.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "bench/peer_sheet.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace {
 

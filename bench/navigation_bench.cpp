@@ -7,12 +7,12 @@
 
 #include <cstdio>
 
-#include "colours.h"
-#include "console.h"
-#include "display.h"
-#include "navigation.h"
-#include "screen.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "platform/console.h"
+#include "sheet_view/display.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "chain_sheet.h"
-#include "sheet.h"
+#include "bench/chain_sheet.h"
+#include "sheet/sheet.h"
 
 extern char** environ;
 

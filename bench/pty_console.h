@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console.h"
-#include "terminal_console.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
 
 struct Pty {
     int master = -1;

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "compiled_formula.h"
-#include "function_sheet.h"
-#include "peer_sheet.h"
-#include "recalc.h"
-#include "sheet.h"
+#include "formula/compiled_formula.h"
+#include "bench/function_sheet.h"
+#include "bench/peer_sheet.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "row_column.h"
-#include "sheet.h"
+#include "editing/row_column.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
-#include "navigation.h"
-#include "pty_console.h"
-#include "screen.h"
-#include "sheet_loop.h"
-#include "search.h"
-#include "sheet.h"
+#include "platform/console.h"
+#include "sheet_view/navigation.h"
+#include "bench/pty_console.h"
+#include "toolkit/screen.h"
+#include "bench/sheet_loop.h"
+#include "editing/search.h"
+#include "sheet/sheet.h"
 
 namespace {
 

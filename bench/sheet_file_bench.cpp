@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dos_names.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "platform/dos_names.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "colours.h"
-#include "console.h"
-#include "display.h"
-#include "main_loop.h"
-#include "pty_console.h"
-#include "screen.h"
-#include "terminal_console.h"
+#include "sheet_view/colours.h"
+#include "platform/console.h"
+#include "sheet_view/display.h"
+#include "spreadsheet/main_loop.h"
+#include "bench/pty_console.h"
+#include "toolkit/screen.h"
+#include "platform/terminal_console.h"
 
 // The spreadsheet as RunSheet starts it, over the sheet fill() leaves.
 inline void StartSheet(void (*fill)()) {

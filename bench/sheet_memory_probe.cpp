@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "recalc.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace {
 

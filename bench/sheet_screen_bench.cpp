@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "recalc.h"
-#include "sheet.h"
-#include "sheet_loop.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
+#include "bench/sheet_loop.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "peer_sheet.h"
+#include "bench/peer_sheet.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "chain_sheet.h"
-#include "console.h"
-#include "peer_sheet.h"
-#include "pty_console.h"
-#include "sheet_loop.h"
-#include "signals.h"
-#include "terminal_console.h"
+#include "bench/chain_sheet.h"
+#include "platform/console.h"
+#include "bench/peer_sheet.h"
+#include "bench/pty_console.h"
+#include "bench/sheet_loop.h"
+#include "platform/signals.h"
+#include "platform/terminal_console.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The constant list: a library's 200 slots in the text viewer, taking entries for
 // the host, editing, inserting, deleting and printing them; and the hand-over of
 // the taken entries onto the screen. Slots are 0-based; positions 1-based screen.
-#include "constant_list.h"
+#include "constants/constant_list.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
-#include "entry_editor.h"
-#include "constants_window.h"
-#include "library_store.h"
-#include "print_help.h"
-#include "screen.h"
-#include "text_viewer.h"
-#include "toolkit_profile.h"
+#include "platform/cp437.h"
+#include "constants/entry_editor.h"
+#include "constants/constants_window.h"
+#include "constants_store/library_store.h"
+#include "constants/print_help.h"
+#include "toolkit/screen.h"
+#include "toolkit/text_viewer.h"
+#include "toolkit/toolkit_profile.h"
 
 TransferList transferList;
 

@@ -1,14 +1,14 @@
 // The program window, hand-over settings and colours of the constants program, and
 // the rows every one of its screens draws. Positions are 1-based screen positions.
-#include "constants_window.h"
+#include "constants/constants_window.h"
 
 #include <cstdio>
 #include <string>
 
-#include "cp437.h"
-#include "library_store.h"
-#include "message_line.h"
-#include "screen.h"
+#include "platform/cp437.h"
+#include "constants_store/library_store.h"
+#include "toolkit/message_line.h"
+#include "toolkit/screen.h"
 
 MainWindow mainWindow;
 HandOverSettings handOverSettings;

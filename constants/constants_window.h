@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 // The program window the host chose; every screen is placed relative to it.
 struct MainWindow {

@@ -1,16 +1,16 @@
 // Editing an entry of the constant list in place on its screen row, and the
 // position indicator at the right end of the title row. Positions are 1-based
 // screen positions.
-#include "entry_editor.h"
+#include "constants/entry_editor.h"
 
 #include <cstdio>
 
-#include "cp437.h"
-#include "constants_window.h"
-#include "library_store.h"
-#include "line_editor.h"
-#include "screen.h"
-#include "toolkit_profile.h"
+#include "platform/cp437.h"
+#include "constants/constants_window.h"
+#include "constants_store/library_store.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the title row. Positions are 1-based screen positions.
 #pragma once
 
-#include "text_viewer.h"
+#include "toolkit/text_viewer.h"
 
 // Edits the current slot of the list's viewer state on its screen row. The line
 // editor's result: Result::Esc 0, Result::Enter 1, Result::Tab 2; -2 when the slot

@@ -1,6 +1,6 @@
 // Start-up, the library screen and the end of the constants program. Positions are
 // 1-based screen positions; start-up makes the whole screen the output window.
-#include "library_screen.h"
+#include "constants/library_screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,17 +8,17 @@
 #include <new>
 #include <string>
 
-#include "console.h"
-#include "constant_list.h"
-#include "cp437.h"
-#include "library_store.h"
-#include "line_editor.h"
-#include "message_line.h"
-#include "popup_menu.h"
-#include "print_help.h"
-#include "screen.h"
-#include "signals.h"
-#include "toolkit_profile.h"
+#include "platform/console.h"
+#include "constants/constant_list.h"
+#include "platform/cp437.h"
+#include "constants_store/library_store.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "constants/print_help.h"
+#include "toolkit/screen.h"
+#include "platform/signals.h"
+#include "toolkit/toolkit_profile.h"
 
 LibraryScreenState libraryScreenState;
 

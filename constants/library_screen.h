@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "constants_window.h"
+#include "constants/constants_window.h"
 
 // The library menu's choice, kept between its runs.
 struct LibraryScreenState {

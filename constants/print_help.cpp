@@ -1,22 +1,22 @@
 // Printing a range of lines with a status row (Enter halts, Esc stops), and the
 // constants program's help viewer over BRASKINF.INF inside the program window.
 // Positions are 1-based screen positions.
-#include "print_help.h"
+#include "constants/print_help.h"
 
 #include <cstdint>
 #include <string>
 
-#include "cp437.h"
-#include "entry_editor.h"
-#include "constants_window.h"
-#include "library_store.h"
-#include "message_line.h"
-#include "printer.h"
-#include "printer_check.h"
-#include "screen.h"
-#include "search_path.h"
-#include "text_viewer.h"
-#include "toolkit_profile.h"
+#include "platform/cp437.h"
+#include "constants/entry_editor.h"
+#include "constants/constants_window.h"
+#include "constants_store/library_store.h"
+#include "toolkit/message_line.h"
+#include "platform/printer.h"
+#include "toolkit/printer_check.h"
+#include "toolkit/screen.h"
+#include "platform/search_path.h"
+#include "toolkit/text_viewer.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The library store, its data file and the default constants. Lines of the file
 // end in CR LF when written; on reading, LF alone ends a line too and Ctrl-Z ends
 // the file.
-#include "library_store.h"
+#include "constants_store/library_store.h"
 
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "allocation.h"
-#include "dos_names.h"
-#include "search_path.h"
+#include "platform/allocation.h"
+#include "platform/dos_names.h"
+#include "platform/search_path.h"
 
 LibraryStore libraryStore;
 

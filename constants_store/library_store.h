@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos_names.h"
+#include "platform/dos_names.h"
 
 inline constexpr int maxLibraries = 15;
 inline constexpr int maxSlots = 200;

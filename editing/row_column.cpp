@@ -2,7 +2,7 @@
 // move between slots as they are (pointers), so nothing is re-allocated but a copy.
 // Sheet columns and rows are 0-based; grid index = column x rows + row; screen
 // positions are 1-based.
-#include "row_column.h"
+#include "editing/row_column.h"
 
 #include <array>
 #include <cstring>
@@ -10,15 +10,15 @@
 #include <string_view>
 #include <utility>
 
-#include "colours.h"
-#include "cp437.h"
-#include "keys.h"
-#include "message_line.h"
-#include "navigation.h"
-#include "popup_menu.h"
-#include "screen.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "toolkit/message_line.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

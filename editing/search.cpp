@@ -2,7 +2,7 @@
 // and the scan of the cells' display texts in grid order (A0 ... A125, B0 ...).
 // Screen positions are 1-based; sheet columns and rows 0-based; text positions
 // 0-based.
-#include "search.h"
+#include "editing/search.h"
 
 #include <algorithm>
 #include <array>
@@ -13,19 +13,19 @@
 #include <string>
 #include <string_view>
 
-#include "clock.h"
-#include "colours.h"
-#include "cp437.h"
-#include "display.h"
-#include "formula_check.h"
-#include "keys.h"
-#include "line_editor.h"
-#include "message_line.h"
-#include "navigation.h"
-#include "popup_menu.h"
-#include "screen.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "platform/clock.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
+#include "formula/formula_check.h"
+#include "platform/keys.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/message_line.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 SearchState searchState;
 SearchOptions searchOptions;

@@ -1,24 +1,24 @@
 // The file menu: main menu, save and print range menus, the start and end cell
 // fields and the name prompts, on the menu row and the prompt row above the menu
 // bar. Screen positions are 1-based; sheet columns and rows 0-based.
-#include "file_menu.h"
+#include "files/file_menu.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "colours.h"
-#include "cp437.h"
-#include "display.h"
-#include "formula_check.h"
-#include "keys.h"
-#include "line_editor.h"
-#include "popup_menu.h"
-#include "printing.h"
-#include "screen.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
+#include "formula/formula_check.h"
+#include "platform/keys.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/popup_menu.h"
+#include "files/printing.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
 // Printing blocks of cells in vertical strips, the print options editor and the
 // printer test. Sheet columns and rows are 0-based; screen positions 1-based.
-#include "printing.h"
+#include "files/printing.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "clock.h"
-#include "console.h"
-#include "cp437.h"
-#include "keys.h"
-#include "message_line.h"
-#include "popup_menu.h"
-#include "printer.h"
-#include "screen.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "platform/printer.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 PrintSettings printSettings;
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "printer_check.h"
+#include "toolkit/printer_check.h"
 
 // The print options, kept for the program's run (not in the sheet file).
 struct PrintSettings {

@@ -1,20 +1,20 @@
 // Sheet files: byte layout, writer, reader, file command and file-name prompt.
 // All integers in the file are little-endian; a block is stored from A0 onwards
 // without its position, column by column.
-#include "sheet_file.h"
+#include "files/sheet_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "cp437.h"
-#include "dos_names.h"
-#include "line_editor.h"
-#include "message_line.h"
-#include "screen.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/message_line.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 std::int16_t DeviceErrorFlag = 0;
 OwnFileRecord ownFile;

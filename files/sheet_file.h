@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos_names.h"
+#include "platform/dos_names.h"
 
 // Set to 1 by the device-error hook after it has shown its message; the file
 // command that finds it set gives up quietly and clears it.

@@ -23,11 +23,11 @@
 // to the left. A named cell with an exponent or any other text is left to the
 // text path, as is a calculation text that could grow beyond its limit; the text
 // path also meets every abort and function error again and decides it.
-#include "compiled_formula.h"
+#include "formula/compiled_formula.h"
 
-#include "evaluator.h"
-#include "formula_check.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 
 #include <algorithm>
 #include <charconv>

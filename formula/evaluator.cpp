@@ -2,9 +2,9 @@
 // seven precedence levels, in double precision. An arithmetic step on finite
 // operands raises a trapped floating-point flag exactly when its result is not
 // finite, so such a step checks its result; library calls test the flags.
-#include "evaluator.h"
+#include "formula/evaluator.h"
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Formula check and preparation. A calculation stays text from start to end:
 // references become cell texts, function calls become their results as text, and
 // only the final expression is evaluated to a number.
-#include "formula_check.h"
+#include "formula/formula_check.h"
 
-#include "evaluator.h"
+#include "formula/evaluator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // outwards and evaluates the rest. Sheet columns and rows are 0-based (A0).
 #pragma once
 
-#include "functions.h"
-#include "sheet.h"
+#include "formula/functions.h"
+#include "sheet/sheet.h"
 
 #include <array>
 #include <functional>

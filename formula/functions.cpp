@@ -1,10 +1,10 @@
 // The seventeen functions and the number writer. Numbers are written with
 // std::to_chars, which rounds exactly as the C library's formatted output does but
 // never depends on the locale's decimal point.
-#include "functions.h"
+#include "formula/functions.h"
 
-#include "evaluator.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "sheet/sheet.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "csv.h"
-#include "sheet.h"
-#include "sheet_invariants.h"
-#include "sheet_csv.h"
+#include "tabconv/csv.h"
+#include "sheet/sheet.h"
+#include "fuzz/sheet_invariants.h"
+#include "tabconv/sheet_csv.h"
 
 namespace {
 

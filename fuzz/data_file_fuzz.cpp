@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "library_store.h"
+#include "constants_store/library_store.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "screen.h"
-#include "text_viewer.h"
+#include "platform/console.h"
+#include "toolkit/screen.h"
+#include "toolkit/text_viewer.h"
 
 namespace {
 

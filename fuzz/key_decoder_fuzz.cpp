@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "key_decoder.h"
+#include "platform/key_decoder.h"
 
 namespace {
 

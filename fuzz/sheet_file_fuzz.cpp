@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "sheet.h"
-#include "sheet_file.h"
-#include "sheet_invariants.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
+#include "fuzz/sheet_invariants.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 inline void Require(bool condition) {
     if (!condition) {

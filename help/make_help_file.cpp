@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

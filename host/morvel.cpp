@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "cp437.h"
-#include "process.h"
-#include "program_info.h"
-#include "search_path.h"
-#include "terminal_console.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/process.h"
+#include "platform/program_info.h"
+#include "platform/search_path.h"
+#include "platform/terminal_console.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The failing-allocation helper over the C heap.
-#include "allocation.h"
+#include "platform/allocation.h"
 
 #include <cstdlib>
 

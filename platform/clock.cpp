@@ -1,6 +1,6 @@
 // Monotonic clock and Delay over clock_nanosleep with an absolute deadline, so a
 // signal arriving in between neither shortens nor lengthens the wait.
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,5 +1,5 @@
 // The screen grid, the test back end and the screen hand-over dump.
-#include "console.h"
+#include "platform/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <deque>
 
-#include "cp437.h"
-#include "outside_file.h"
+#include "platform/cp437.h"
+#include "platform/outside_file.h"
 
 ConsoleGrid consoleGrid;
 volatile std::sig_atomic_t breakPending = 0;

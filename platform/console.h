@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "keys.h"
+#include "platform/keys.h"
 
 inline constexpr int screenColumns = 80;
 inline constexpr int screenRows = 25;

@@ -1,5 +1,5 @@
 // Run-time code page 437 conversions.
-#include "cp437.h"
+#include "platform/cp437.h"
 
 std::string EncodeUtf8(char32_t cp) {
     std::string out;

@@ -1,5 +1,5 @@
 // DOS names to host paths, the safe save and the device-error mapping.
-#include "dos_names.h"
+#include "platform/dos_names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "outside_file.h"
+#include "platform/outside_file.h"
 
 DeviceErrorHandler deviceErrorHandler = nullptr;
 SaveFault saveFault;

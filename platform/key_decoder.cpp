@@ -1,10 +1,10 @@
 // Terminal input decoder: a small state machine over the bytes, with tables that
 // map the sequences of the common terminals to PC scan codes whatever TERM says.
-#include "key_decoder.h"
+#include "platform/key_decoder.h"
 
 #include <cstdlib>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "keys.h"
+#include "platform/keys.h"
 
 inline constexpr int defaultEscDelayMs = 25;
 inline constexpr int keyDecoderMaxOutput = 4;  // results one call can yield at most

@@ -1,5 +1,5 @@
 // Non-blocking opening of files named from outside, and the bounded writer.
-#include "outside_file.h"
+#include "platform/outside_file.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // The printer stream (PRN) and the parallel-port status on Linux.
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "clock.h"
-#include "dos_names.h"
-#include "outside_file.h"
-#include "signals.h"
+#include "platform/clock.h"
+#include "platform/dos_names.h"
+#include "platform/outside_file.h"
+#include "platform/signals.h"
 
 PrinterState printer;
 

@@ -1,12 +1,12 @@
 // Program replacement with execv.
-#include "process.h"
+#include "platform/process.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console.h"
-#include "terminal_console.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
 
 int ReplaceProgram(const std::string& path, const std::vector<std::string>& args) {
     std::vector<char*> argv;

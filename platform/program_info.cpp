@@ -1,6 +1,6 @@
 // The suite's name and version, given by the build, and the answer to the
 // information requests on the command line.
-#include "program_info.h"
+#include "platform/program_info.h"
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,6 @@
 // Search through directory lists. A name matches a file of the same name, or else
 // one whose name differs only in the case of its letters (DOS names have no case).
-#include "search_path.h"
+#include "platform/search_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "program_info.h"
+#include "platform/program_info.h"
 
 ProgramLocation programLocation;
 

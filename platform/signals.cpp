@@ -1,13 +1,13 @@
 // Signal handlers: they only set flags, restore the terminal and call the
 // installable hooks; all real work happens at the program's safe points.
-#include "signals.h"
+#include "platform/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console.h"
+#include "platform/console.h"
 
 volatile std::sig_atomic_t resizePending = 0;
 volatile std::sig_atomic_t abnormalEndSignal = 0;

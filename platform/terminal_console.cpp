@@ -1,7 +1,7 @@
 // Terminal back end: raw mode with termios, the grid diffed against what the
 // terminal shows, each presentation built in one buffer and sent with one write.
 // Only the colour count comes from terminfo; the bytes are our own.
-#include "terminal_console.h"
+#include "platform/terminal_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clock.h"
-#include "console.h"
-#include "cp437.h"
-#include "key_decoder.h"
-#include "signals.h"
-#include "terminal_output.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/signals.h"
+#include "platform/terminal_output.h"
 
 TerminalOutputStats terminalOutputStats;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal_output.h"
+#include "platform/terminal_output.h"
 
 // Makes the terminal on stdin / stdout the console: raw mode, signal handlers,
 // restore at exit. False (nothing changed) when either is not a terminal.

@@ -3,12 +3,12 @@
 // index or reverse index), then each cell that differs is sent with the shortest
 // cursor move and attribute change we know of; where the terminal erases in the
 // current background, a row's blanks may be erased in one go first.
-#include "terminal_output.h"
+#include "platform/terminal_output.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

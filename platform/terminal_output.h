@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
+#include "platform/console.h"
 
 // What the terminal description promises beyond plain ANSI positioning, the
 // scroll region and the colours.

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
-#include "library_screen.h"
-#include "program_info.h"
-#include "terminal_console.h"
+#include "platform/console.h"
+#include "constants/library_screen.h"
+#include "platform/program_info.h"
+#include "platform/terminal_console.h"
 
 namespace {
 

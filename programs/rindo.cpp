@@ -1,4 +1,4 @@
 // The spreadsheet, started by the host with "/c" or "/t".
-#include "entry.h"
+#include "spreadsheet/entry.h"
 
 int main(int argc, char** argv) { return SheetEntry(argc, argv); }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tabconv.h"
+#include "tabconv/tabconv.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);

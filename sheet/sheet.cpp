@@ -1,6 +1,6 @@
 // The sheet model and cell store. Columns and rows are 0-based; the grid index runs
 // column by column (column x 126 + row).
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "allocation.h"
-#include "cp437.h"
+#include "platform/allocation.h"
+#include "platform/cp437.h"
 
 namespace {
 

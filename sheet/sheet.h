@@ -13,7 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 inline constexpr int sheetColumns = 126;
 inline constexpr int sheetRows = 126;

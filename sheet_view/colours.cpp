@@ -1,13 +1,13 @@
 // The colour scheme of the spreadsheet screen and its two default columns.
 
-#include "colours.h"
+#include "sheet_view/colours.h"
 
 #include <array>
 
-#include "cp437.h"
-#include "popup_menu.h"
-#include "screen.h"
-#include "toolkit_profile.h"
+#include "platform/cp437.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // cell name, headers, cells and the kind indicator, and the layout they follow.
 // Screen positions are 1-based; sheet columns and rows 0-based.
 
-#include "display.h"
+#include "sheet_view/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "colours.h"
-#include "cp437.h"
-#include "menu_bar.h"
-#include "screen.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/menu_bar.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
 
 namespace {
 

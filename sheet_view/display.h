@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "popup_menu.h"
+#include "toolkit/popup_menu.h"
 
 inline constexpr int maxVisibleColumns = 18;  // width 3 in the widest frame
 

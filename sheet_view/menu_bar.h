@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "keys.h"
-#include "popup_menu.h"
+#include "platform/keys.h"
+#include "toolkit/popup_menu.h"
 
 struct SheetCommandKey {
     ScanCode key;

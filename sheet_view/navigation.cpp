@@ -2,17 +2,17 @@
 // window, the key loop of the sheet window and the cell input line. Sheet columns
 // and rows are 0-based; grid index = column x rows + row; screen positions 1-based.
 
-#include "navigation.h"
+#include "sheet_view/navigation.h"
 
 #include <cstring>
 #include <span>
 
-#include "colours.h"
-#include "keys.h"
-#include "line_editor.h"
-#include "screen.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "sheet_view/colours.h"
+#include "platform/keys.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

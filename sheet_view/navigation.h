@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "display.h"
-#include "popup_menu.h"
+#include "sheet_view/display.h"
+#include "toolkit/popup_menu.h"
 
 // Results of Navigate besides the key codes themselves.
 namespace NavigateResult {

@@ -2,7 +2,7 @@
 // A formula is compiled on its first recalculation and then computed from the
 // numbers its cells' display texts read as; whatever that run cannot decide goes the
 // text path.
-#include "recalc.h"
+#include "sheet_view/recalc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "compiled_formula.h"
-#include "cp437.h"
-#include "evaluator.h"
-#include "formula_check.h"
-#include "functions.h"
-#include "message_line.h"
-#include "screen.h"
-#include "sheet.h"
+#include "formula/compiled_formula.h"
+#include "platform/cp437.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "formula/functions.h"
+#include "toolkit/message_line.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
 
 namespace {
 

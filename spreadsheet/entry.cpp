@@ -1,24 +1,24 @@
 // Program entry of the spreadsheet: the host's switch, the exit point around the
 // main program, and the exit path back to the host.
-#include "entry.h"
+#include "spreadsheet/entry.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <unistd.h>
 
-#include "console.h"
-#include "cp437.h"
-#include "handlers.h"
-#include "main_loop.h"
-#include "message_line.h"
-#include "process.h"
-#include "program_info.h"
-#include "screen.h"
-#include "search_path.h"
-#include "sheet.h"
-#include "signals.h"
-#include "terminal_console.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "spreadsheet/handlers.h"
+#include "spreadsheet/main_loop.h"
+#include "toolkit/message_line.h"
+#include "platform/process.h"
+#include "platform/program_info.h"
+#include "toolkit/screen.h"
+#include "platform/search_path.h"
+#include "sheet/sheet.h"
+#include "platform/signals.h"
+#include "platform/terminal_console.h"
 
 EntryState entryState;
 

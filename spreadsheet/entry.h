@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "recovery_points.h"
+#include "spreadsheet/recovery_points.h"
 
 
 // The switch the host started the spreadsheet with: "/c" or "/t".

@@ -1,7 +1,7 @@
 // The format menu of F2 on the row above the menu bar: the main line, the mode,
 // alignment, width and number-format lines, and the re-fitting of the sheet to a
 // lower cell width. Screen positions are 1-based; grid index = column x 126 + row.
-#include "format_menu.h"
+#include "spreadsheet/format_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "colours.h"
-#include "cp437.h"
-#include "display.h"
-#include "evaluator.h"
-#include "keys.h"
-#include "message_line.h"
-#include "popup_menu.h"
-#include "recalc.h"
-#include "screen.h"
-#include "toolkit_profile.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
+#include "formula/evaluator.h"
+#include "platform/keys.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "sheet_view/recalc.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

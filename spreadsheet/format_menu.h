@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 // Results of FormatMenu.
 namespace FormatMenuResult {

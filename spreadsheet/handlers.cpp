@@ -1,7 +1,7 @@
 // The event handlers: device errors, the break key, the abnormal end and the
 // floating-point state. Signals only leave a flag (platform/signals.cpp); the
 // dialogs run at the safe points where the toolkit polls for a break.
-#include "handlers.h"
+#include "spreadsheet/handlers.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,17 +13,17 @@
 #include <cstring>
 #include <iterator>
 
-#include "console.h"
-#include "cp437.h"
-#include "dos_names.h"
-#include "message_line.h"
-#include "navigation.h"
-#include "recovery_points.h"
-#include "sheet.h"
-#include "sheet_file.h"
-#include "signals.h"
-#include "terminal_console.h"
-#include "toolkit_profile.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "toolkit/message_line.h"
+#include "sheet_view/navigation.h"
+#include "spreadsheet/recovery_points.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
+#include "platform/signals.h"
+#include "platform/terminal_console.h"
+#include "toolkit/toolkit_profile.h"
 
 HandlerState handlers;
 

@@ -1,6 +1,6 @@
 // The main loop: set-up, dispatch of the command keys, cell entry and leaving.
 // Screen positions are 1-based; the cursor cell is the sheet view's index.
-#include "main_loop.h"
+#include "spreadsheet/main_loop.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,30 +10,30 @@
 #include <span>
 #include <string>
 
-#include "colours.h"
-#include "cp437.h"
-#include "display.h"
-#include "evaluator.h"
-#include "file_menu.h"
-#include "format_menu.h"
-#include "formula_check.h"
-#include "functions.h"
-#include "handlers.h"
-#include "keys.h"
-#include "line_editor.h"
-#include "menu_bar.h"
-#include "message_line.h"
-#include "navigation.h"
-#include "popup_menu.h"
-#include "printing.h"
-#include "recalc.h"
-#include "row_column.h"
-#include "screen.h"
-#include "search.h"
-#include "settings_menu.h"
-#include "sheet_file.h"
-#include "text_viewer.h"
-#include "toolkit_profile.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
+#include "formula/evaluator.h"
+#include "files/file_menu.h"
+#include "spreadsheet/format_menu.h"
+#include "formula/formula_check.h"
+#include "formula/functions.h"
+#include "spreadsheet/handlers.h"
+#include "platform/keys.h"
+#include "toolkit/line_editor.h"
+#include "sheet_view/menu_bar.h"
+#include "toolkit/message_line.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/popup_menu.h"
+#include "files/printing.h"
+#include "sheet_view/recalc.h"
+#include "editing/row_column.h"
+#include "toolkit/screen.h"
+#include "editing/search.h"
+#include "spreadsheet/settings_menu.h"
+#include "files/sheet_file.h"
+#include "toolkit/text_viewer.h"
+#include "toolkit/toolkit_profile.h"
 
 MainLoopState mainLoop;
 

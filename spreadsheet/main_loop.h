@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "recovery_points.h"
-#include "sheet.h"
+#include "spreadsheet/recovery_points.h"
+#include "sheet/sheet.h"
 
 
 // The entry buffer holds what the reference check can make of a typed entry.

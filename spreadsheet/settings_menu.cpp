@@ -1,7 +1,7 @@
 // The settings menu of F7: its line on the row two above the bottom, the window
 // corners, colour and calculation-mode lines on the row above the menu bar.
 // Screen positions are 1-based.
-#include "settings_menu.h"
+#include "spreadsheet/settings_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +10,17 @@
 #include <span>
 #include <string_view>
 
-#include "colours.h"
-#include "cp437.h"
-#include "display.h"
-#include "format_menu.h"
-#include "keys.h"
-#include "navigation.h"
-#include "popup_menu.h"
-#include "recalc.h"
-#include "screen.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "sheet_view/colours.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
+#include "spreadsheet/format_menu.h"
+#include "platform/keys.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/popup_menu.h"
+#include "sheet_view/recalc.h"
+#include "toolkit/screen.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

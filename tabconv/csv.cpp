@@ -1,7 +1,7 @@
 // Reading and writing comma-separated values. The reader walks the text once,
 // taking each field's bytes as one piece, and keeps the line count for the messages
 // that name a place in the file.
-#include "csv.h"
+#include "tabconv/csv.h"
 
 #include <algorithm>
 #include <array>

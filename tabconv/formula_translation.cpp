@@ -3,17 +3,17 @@
 // and the text is read into a tree by the precedence rules of the evaluator. The
 // tree is written in the standard language and computed once more with the rules
 // of the standard functions, to see where the two languages part.
-#include "formula_translation.h"
+#include "tabconv/formula_translation.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-#include "evaluator.h"
-#include "formula_check.h"
-#include "functions.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "formula/functions.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The values of imported formulas: each formula computed after the formulas it
 // names (found through the references the formula engine reads), with the display
 // texts of the cells as they stand, and written as the recalculation writes them.
-#include "formula_values.h"
+#include "tabconv/formula_values.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "cp437.h"
-#include "evaluator.h"
-#include "formula_check.h"
-#include "sheet.h"
+#include "platform/cp437.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 
 namespace {
 

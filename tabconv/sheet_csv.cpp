@@ -1,7 +1,7 @@
 // Sheets to CSV and CSV to sheets over the sheet model and the formula engine:
 // the export's fields, and the import's plan of cells, its checks and the values of
 // its formulas. The sheet's texts are code page 437, the CSV's UTF-8.
-#include "sheet_csv.h"
+#include "tabconv/sheet_csv.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +10,12 @@
 #include <new>
 #include <vector>
 
-#include "cp437.h"
-#include "csv.h"
-#include "evaluator.h"
-#include "formula_check.h"
-#include "formula_values.h"
-#include "sheet.h"
+#include "platform/cp437.h"
+#include "tabconv/csv.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "tabconv/formula_values.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The converter's command line: its arguments, its files and its messages. The
 // conversions themselves are sheet_csv's; messages are German UTF-8 lines, each
 // naming the file and, for an import, the line and field of the CSV file.
-#include "tabconv.h"
+#include "tabconv/tabconv.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,13 +11,13 @@
 #include <new>
 #include <vector>
 
-#include "dos_names.h"
-#include "program_info.h"
-#include "recalc.h"
-#include "sheet.h"
-#include "sheet_csv.h"
-#include "sheet_file.h"
-#include "xlsx_export.h"
+#include "platform/dos_names.h"
+#include "platform/program_info.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
+#include "tabconv/sheet_csv.h"
+#include "files/sheet_file.h"
+#include "tabconv/xlsx_export.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The workbook is built by libxlsxwriter in a temporary file of its own, then read
 // back and put in place by the safe save, so that a failure leaves any old file of
 // that name whole.
-#include "xlsx_export.h"
+#include "tabconv/xlsx_export.h"
 
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "cp437.h"
-#include "dos_names.h"
-#include "formula_translation.h"
-#include "sheet.h"
+#include "platform/cp437.h"
+#include "platform/dos_names.h"
+#include "tabconv/formula_translation.h"
+#include "sheet/sheet.h"
 
 namespace {
 

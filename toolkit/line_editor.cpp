@@ -1,11 +1,11 @@
 // Line editor over a one-row field. The field is given in 1-based screen positions;
 // while editing it is the output window, so the editor draws at window column 1 on.
-#include "line_editor.h"
+#include "toolkit/line_editor.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "screen.h"
+#include "toolkit/screen.h"
 
 std::uint8_t EditStartColumn = 1;
 

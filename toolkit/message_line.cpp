@@ -1,12 +1,12 @@
 // Message line and yes/no question. Positions are 1-based; the spreadsheet's messages
 // use the whole screen as the window, the constants program's its current window.
-#include "message_line.h"
+#include "toolkit/message_line.h"
 
 #include <algorithm>
 
-#include "console.h"
-#include "cp437.h"
-#include "screen.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "toolkit/screen.h"
 
 namespace {
 

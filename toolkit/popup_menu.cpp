@@ -1,11 +1,11 @@
 // Pop-up menu over a grid of items and the key-list parser. Item k stands at column
 // left + (k mod columns) x step, row top + k / columns (1-based, window-relative).
-#include "popup_menu.h"
+#include "toolkit/popup_menu.h"
 
 #include <algorithm>
 
-#include "screen.h"
-#include "toolkit_profile.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_profile.h"
 
 MenuSettings menuSettings;
 

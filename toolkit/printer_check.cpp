@@ -1,18 +1,18 @@
 // The printer test: the port's status byte is read once, then every 200 ms while a
 // notice stands on the status row, until the printer is ready or a key is pressed.
 // Also the status row and the keys while printing, the same in both programs.
-#include "printer_check.h"
+#include "toolkit/printer_check.h"
 
 #include <array>
 #include <cstdint>
 
-#include "clock.h"
-#include "console.h"
-#include "cp437.h"
-#include "keys.h"
-#include "outside_file.h"
-#include "printer.h"
-#include "screen.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/outside_file.h"
+#include "platform/printer.h"
+#include "toolkit/screen.h"
 
 namespace {
 

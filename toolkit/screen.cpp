@@ -1,12 +1,12 @@
 // Screen and keyboard primitives. The console grid is the screen: every write goes
 // into it through PutGridCell (which drops cells off the screen), every read back
 // comes from it. Positions are 1-based and window-relative unless said otherwise.
-#include "screen.h"
+#include "toolkit/screen.h"
 
 #include <algorithm>
 
-#include "console.h"
-#include "cp437.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 
 namespace {
 

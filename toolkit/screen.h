@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "toolkit_profile.h"
+#include "toolkit/toolkit_profile.h"
 
 inline constexpr int videoModeUnknown = 126;
 inline constexpr int videoModeQuery = 100;

@@ -1,7 +1,7 @@
 // Text viewer, counted-line file reader and the spreadsheet's help viewer. The viewer
 // draws into its own window (1-based, window-relative rows and columns); line indexes
 // are 0-based.
-#include "text_viewer.h"
+#include "toolkit/text_viewer.h"
 
 #include <unistd.h>
 
@@ -11,14 +11,14 @@
 #include <cstring>
 #include <string>
 
-#include "allocation.h"
-#include "cp437.h"
-#include "keys.h"
-#include "message_line.h"
-#include "outside_file.h"
-#include "printer.h"
-#include "printer_check.h"
-#include "search_path.h"
+#include "platform/allocation.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "toolkit/message_line.h"
+#include "platform/outside_file.h"
+#include "platform/printer.h"
+#include "toolkit/printer_check.h"
+#include "platform/search_path.h"
 
 namespace {
 

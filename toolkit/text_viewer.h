@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "popup_menu.h"
-#include "screen.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
 
 inline constexpr int helpLineSlots = 401;  // lines 0-400 of the spreadsheet's help file
 

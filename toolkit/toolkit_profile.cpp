@@ -1,7 +1,7 @@
 // The two programs' toolkit profiles.
-#include "toolkit_profile.h"
+#include "toolkit/toolkit_profile.h"
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "keys.h"
+#include "platform/keys.h"
 
 // Results of the toolkit's operations. The values are fixed: callers and files rely on them.
 namespace Result {

@@ -1,8 +1,8 @@
 // The constant list's commands on the store (take, delete, insert), the hand-over
 // of the taken entries onto the screen grid and the exit code of the program.
-#include "constant_list.h"
+#include "constants/constant_list.h"
 
-#include "constants_fixture.h"
+#include "tests/support/constants_fixture.h"
 
 namespace {
 

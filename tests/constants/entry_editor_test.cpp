@@ -1,7 +1,7 @@
 // Editing an entry in place and the position indicator on the title row.
-#include "entry_editor.h"
+#include "constants/entry_editor.h"
 
-#include "constants_fixture.h"
+#include "tests/support/constants_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The constants program's start-up and library screen on the test console:
 // command line, first screen, renaming, adding and removing libraries, the end.
-#include "library_screen.h"
+#include "constants/library_screen.h"
 
-#include "constants_fixture.h"
+#include "tests/support/constants_fixture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Printing a range of lines with the status row, and the help viewer's refusals.
-#include "print_help.h"
+#include "constants/print_help.h"
 
 #include <algorithm>
 #include <array>
 
-#include "constants_fixture.h"
-#include "cp437.h"
-#include "text_viewer.h"
+#include "tests/support/constants_fixture.h"
+#include "platform/cp437.h"
+#include "toolkit/text_viewer.h"
 
 namespace {
 

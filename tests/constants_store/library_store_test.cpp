@@ -1,6 +1,6 @@
 // The library store: the data file reader and writer, the defaults, the search
 // for the data file, and the store's limits against outside files.
-#include "library_store.h"
+#include "constants_store/library_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "allocation.h"
-#include "dos_names.h"
+#include "platform/allocation.h"
+#include "platform/dos_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the sheet file named on the command line, for the end-to-end tests.
 #include <cstdio>
 
-#include "chain_sheet.h"
-#include "sheet_file.h"
+#include "bench/chain_sheet.h"
+#include "files/sheet_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

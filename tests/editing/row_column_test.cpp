@@ -1,7 +1,7 @@
 // Row and column commands: shifting, copying and sorting on the grid, their refusals
 // and out-of-memory paths, and the F4/F5 menu on the test console. Sheet columns and
 // rows are 0-based; screen rows and columns 1-based.
-#include "row_column.h"
+#include "editing/row_column.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
-#include "colours.h"
-#include "display.h"
-#include "navigation.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
-#include "key_script.h"
+#include "platform/allocation.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

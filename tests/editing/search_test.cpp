@@ -2,7 +2,7 @@
 // options, jumps, the text search with its options, replace runs and their
 // messages. Screen rows and columns are 1-based; cells are named as on screen
 // (A0 top left).
-#include "search.h"
+#include "editing/search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "display.h"
-#include "navigation.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
-#include "key_script.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

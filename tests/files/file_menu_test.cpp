@@ -1,6 +1,6 @@
 // The file menu on the test console: the main menu, loading, saving by range,
 // the cell fields and printing, and what the two rows look like afterwards.
-#include "file_menu.h"
+#include "files/file_menu.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "display.h"
-#include "printer.h"
-#include "printing.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "platform/printer.h"
+#include "files/printing.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace {
 

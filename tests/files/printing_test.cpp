@@ -1,6 +1,6 @@
 // Printing: strip layout, the exact bytes of a printout, the stop, halt and pause
 // keys, the printer test and the options editor.
-#include "printing.h"
+#include "files/printing.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "printer.h"
-#include "screen_fixture.h"
-#include "sheet.h"
-#include "key_script.h"
+#include "platform/printer.h"
+#include "tests/support/screen_fixture.h"
+#include "sheet/sheet.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sheet_file.h"
+#include "files/sheet_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
-#include "dos_names.h"
-#include "screen_fixture.h"
-#include "sheet.h"
-#include "key_script.h"
+#include "platform/allocation.h"
+#include "platform/dos_names.h"
+#include "tests/support/screen_fixture.h"
+#include "sheet/sheet.h"
+#include "tests/support/key_script.h"
 
 namespace fs = std::filesystem;
 

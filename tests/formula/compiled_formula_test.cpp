@@ -1,11 +1,11 @@
 // The compiled path of the recalculation against the text path: which formulas and
 // display texts it decides, and that it then gives the text path's number text, on
 // a table of cases and on random formulas over random display texts.
-#include "compiled_formula.h"
+#include "formula/compiled_formula.h"
 
-#include "allocation.h"
-#include "formula_paths.h"
-#include "formula_test_support.h"
+#include "platform/allocation.h"
+#include "tests/support/formula_paths.h"
+#include "tests/support/formula_test_support.h"
 
 #include <cstdio>
 #include <random>

@@ -1,8 +1,8 @@
 // The expression reader: precedence, the integer operators, the floating-point
 // errors, and the error texts.
-#include "evaluator.h"
+#include "formula/evaluator.h"
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 

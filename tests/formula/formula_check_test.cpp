@@ -1,8 +1,8 @@
 // Calculations as typed: normalisation, the syntax rules, function calls, the
 // limits of the work text, references and their replacement by cell texts.
-#include "formula_check.h"
+#include "formula/formula_check.h"
 
-#include "formula_test_support.h"
+#include "tests/support/formula_test_support.h"
 
 #include <gtest/gtest.h>
 

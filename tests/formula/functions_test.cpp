@@ -1,8 +1,8 @@
 // The seventeen functions in the three angle modes, checked against long double
 // computations, and the number writer against the C library's formatted output.
-#include "functions.h"
+#include "formula/functions.h"
 
-#include "formula_test_support.h"
+#include "tests/support/formula_test_support.h"
 
 #include <gtest/gtest.h>
 

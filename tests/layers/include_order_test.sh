@@ -30,7 +30,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-declare -A direct reach owner
+declare -A direct reach
 folders=()
 for entry in "${layers[@]}"; do
     folder=${entry%%:*}
@@ -73,31 +73,24 @@ for cmake in */CMakeLists.txt; do
     fi
 done
 
-# Which folder each header belongs to; include paths are flat, so names are unique.
-for folder in "${folders[@]}"; do
-    for header in "$folder"/*.h; do
-        [[ -e "$header" ]] || continue
-        name=${header##*/}
-        if [[ -n "${owner[$name]+set}" ]]; then
-            fail "header $name is in both ${owner[$name]} and $folder"
-        fi
-        owner[$name]=$folder
-    done
-done
-
 Includes() { sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"; }
 
-# Includes of a file that lies in (or tests) `folder` must stay within its reach.
+# Headers are included by their folder ("formula/evaluator.h"): the folder part is
+# the layer. Includes of a file that lies in (or tests) `folder` must stay within
+# its reach; tests may also include the shared test support.
 CheckIncludes() {  # file, folder
     local file=$1 folder=$2 header below
     while read -r header; do
         [[ -n "$header" ]] || continue
-        below=${owner[$header]-}
-        if [[ -z "$below" ]]; then
-            [[ "$file" == tests/* && -e "tests/support/$header" ]] && continue
+        below=${header%%/*}
+        if [[ "$header" != */* || ! -e "$header" ]]; then
+            fail "$file includes \"$header\", which is no header of a folder (folder/name.h)"
+        elif [[ "$header" == tests/support/* ]]; then
+            [[ "$file" == tests/* ]] || fail "$file includes the test support $header"
+        elif [[ -z "${direct[$below]+set}" ]]; then
             fail "$file includes $header, which no library folder holds"
         elif [[ "$below" != "$folder" && "${reach[$folder]}" != *" $below "* ]]; then
-            fail "$file includes $below/$header, but $folder does not build on $below"
+            fail "$file includes $header, but $folder does not build on $below"
         fi
     done < <(Includes "$file")
 }
@@ -129,8 +122,9 @@ for folder in "${folders[@]}"; do
         module=${module%.*}
         [[ " ${modules[*]} " == *" $module "* ]] || modules+=("$module")
         while read -r header; do
-            next=${header%.h}
-            if [[ "${owner[$header]-}" == "$folder" && "$next" != "$module" &&
+            next=${header##*/}
+            next=${next%.h}
+            if [[ "${header%%/*}" == "$folder" && "$next" != "$module" &&
                 " ${uses[$folder/$module]-} " != *" $next "* ]]; then
                 uses[$folder/$module]+=" $next"
             fi

@@ -1,5 +1,5 @@
 // Delay waits at least as long as asked, on the monotonic clock.
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dos_names.h"
+#include "platform/dos_names.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Terminal byte sequences -> PC key codes, and the Esc delay at its threshold.
-#include "key_decoder.h"
+#include "platform/key_decoder.h"
 
 #include <gtest/gtest.h>
 

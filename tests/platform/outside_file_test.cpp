@@ -1,4 +1,4 @@
-#include "outside_file.h"
+#include "platform/outside_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The printer stream (PRN as a file or a pipe) and the parallel-port status.
-#include "printer.h"
+#include "platform/printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // Finding files through PELKAN and PATH, and replacing a program with execv.
-#include "search_path.h"
+#include "platform/search_path.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "process.h"
-#include "program_info.h"
+#include "platform/process.h"
+#include "platform/program_info.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // The abnormal end and the break signal, each in a child process of its own.
-#include "signals.h"
+#include "platform/signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The terminal back end on a pseudo-terminal: what it sends for a presentation,
 // the restore, a too small window, and keys read from the terminal.
-#include "terminal_console.h"
+#include "platform/terminal_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "console.h"
-#include "cp437.h"
-#include "signals.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The terminal output diff: the bytes of a few typical changes, and long random
 // runs played on a small terminal emulator that must then show the grid, for
 // each kind of terminal the output adapts to.
-#include "terminal_output.h"
+#include "platform/terminal_output.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

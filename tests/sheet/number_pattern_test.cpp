@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 namespace {
 

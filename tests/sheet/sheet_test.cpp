@@ -1,6 +1,6 @@
 // Sheet model and cell store: names, extents, counters, fitting, alignment, the
 // number test, cycling and the out-of-memory path of storing.
-#include "sheet.h"
+#include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
+#include "platform/allocation.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "colours.h"
-#include "screen_fixture.h"
+#include "sheet_view/colours.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "display.h"
-#include "key_script.h"
-#include "menu_bar.h"
-#include "navigation.h"
-#include "screen_fixture.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "tests/support/key_script.h"
+#include "sheet_view/menu_bar.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/screen_fixture.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "display.h"
-#include "key_script.h"
-#include "line_editor.h"
-#include "menu_bar.h"
-#include "navigation.h"
-#include "screen_fixture.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "tests/support/key_script.h"
+#include "toolkit/line_editor.h"
+#include "sheet_view/menu_bar.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/screen_fixture.h"
+#include "sheet/sheet.h"
 
 namespace {
 

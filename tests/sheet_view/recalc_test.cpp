@@ -1,15 +1,15 @@
 // Recalculation: grid order, silent failures, the notice and the redraw request.
-#include "recalc.h"
+#include "sheet_view/recalc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "number_fit_cases.h"
-#include "sheet.h"
-#include "toolkit_profile.h"
+#include "platform/console.h"
+#include "tests/support/number_fit_cases.h"
+#include "sheet/sheet.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // The format menu of F2 on the test console: the main line and its sub-lines, the
 // modes, the cell width with the re-fitting of the sheet, the alignment and the
 // number format.
-#include "format_menu.h"
+#include "spreadsheet/format_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "menu_test_fixture.h"
-#include "main_loop.h"
-#include "navigation.h"
-#include "number_fit_cases.h"
-#include "recalc.h"
-#include "toolkit_profile.h"
+#include "tests/support/menu_test_fixture.h"
+#include "spreadsheet/main_loop.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/number_fit_cases.h"
+#include "sheet_view/recalc.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The event handlers on the test console: device-error messages and the flag, the
 // break question with its three outcomes, the abnormal end with and without a
 // terminal (the rescue file), and a floating-point error in a typed formula.
-#include "handlers.h"
+#include "spreadsheet/handlers.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -20,21 +20,21 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
-#include "colours.h"
-#include "display.h"
-#include "dos_names.h"
-#include "entry.h"
-#include "formula_check.h"
-#include "main_loop.h"
-#include "printer.h"
-#include "printing.h"
-#include "recalc.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
-#include "sheet_file.h"
-#include "signals.h"
-#include "key_script.h"
+#include "platform/allocation.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "platform/dos_names.h"
+#include "spreadsheet/entry.h"
+#include "formula/formula_check.h"
+#include "spreadsheet/main_loop.h"
+#include "platform/printer.h"
+#include "files/printing.h"
+#include "sheet_view/recalc.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
+#include "platform/signals.h"
+#include "tests/support/key_script.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // the three input modes, the keys the loop handles itself (F3 and Ctrl+L among
 // them), and leaving with and without saving. Screen rows and columns are 1-based;
 // cells are named as on screen.
-#include "main_loop.h"
+#include "spreadsheet/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
-#include "colours.h"
-#include "display.h"
-#include "entry.h"
-#include "formula_check.h"
-#include "navigation.h"
-#include "number_fit_cases.h"
-#include "printing.h"
-#include "search.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
-#include "sheet_file.h"
-#include "key_script.h"
+#include "platform/allocation.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "spreadsheet/entry.h"
+#include "formula/formula_check.h"
+#include "sheet_view/navigation.h"
+#include "tests/support/number_fit_cases.h"
+#include "files/printing.h"
+#include "editing/search.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
+#include "tests/support/key_script.h"
 
 namespace fs = std::filesystem;
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "console.h"
-#include "format_menu.h"
-#include "recalc.h"
-#include "search.h"
-#include "sheet.h"
+#include "platform/console.h"
+#include "spreadsheet/format_menu.h"
+#include "sheet_view/recalc.h"
+#include "editing/search.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The settings menu of F7 on the test console: its line, the window corners with
 // their checks, the colour lines with their previews, the calculation mode, the
 // recalculation and the help.
-#include "settings_menu.h"
+#include "spreadsheet/settings_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "menu_test_fixture.h"
-#include "main_loop.h"
-#include "navigation.h"
-#include "toolkit_profile.h"
+#include "tests/support/menu_test_fixture.h"
+#include "spreadsheet/main_loop.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/toolkit_profile.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "allocation.h"
-#include "constant_list.h"
-#include "dos_names.h"
-#include "library_screen.h"
-#include "library_store.h"
-#include "printer.h"
-#include "search_path.h"
-#include "screen_fixture.h"
+#include "platform/allocation.h"
+#include "constants/constant_list.h"
+#include "platform/dos_names.h"
+#include "constants/library_screen.h"
+#include "constants_store/library_store.h"
+#include "platform/printer.h"
+#include "platform/search_path.h"
+#include "tests/support/screen_fixture.h"
 
 // PC key codes of the keys the tests press.
 namespace Key {

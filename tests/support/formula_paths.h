@@ -4,11 +4,11 @@
 // checked and evaluated). Shared by the differential test and its fuzz target.
 #pragma once
 
-#include "compiled_formula.h"
-#include "evaluator.h"
-#include "formula_check.h"
-#include "functions.h"
-#include "sheet.h"
+#include "formula/compiled_formula.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "formula/functions.h"
+#include "sheet/sheet.h"
 
 #include <array>
 #include <cstdint>

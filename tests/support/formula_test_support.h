@@ -1,9 +1,9 @@
 // Shared helpers of the formula tests: a clean sheet and calculation outcomes.
 #pragma once
 
-#include "evaluator.h"
-#include "formula_check.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
 

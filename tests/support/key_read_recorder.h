@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "cp437.h"
-#include "display.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "sheet_view/display.h"
 
 // The screen and the cursor cell as they stood when a key was read.
 struct AtRead {

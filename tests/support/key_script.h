@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keys.h"
-#include "popup_menu.h"
+#include "platform/keys.h"
+#include "toolkit/popup_menu.h"
 
 // The key codes typing the text gives: its code-page-437 bytes as 0-255.
 inline std::vector<int> Typed(std::string_view text) {

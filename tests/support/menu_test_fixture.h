@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "colours.h"
-#include "display.h"
-#include "formula_check.h"
-#include "sheet_screen_fixture.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "formula/formula_check.h"
+#include "tests/support/sheet_screen_fixture.h"
+#include "sheet/sheet.h"
 
 namespace menu_test {
 

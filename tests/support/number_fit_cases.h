@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "evaluator.h"
-#include "formula_check.h"
-#include "functions.h"
-#include "sheet.h"
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "formula/functions.h"
+#include "sheet/sheet.h"
 
 struct NumberFitCase {
     const char* typed;  // the entry as typed, also a formula operand

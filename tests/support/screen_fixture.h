@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "cp437.h"
-#include "line_editor.h"
-#include "message_line.h"
-#include "popup_menu.h"
-#include "screen.h"
-#include "toolkit_profile.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
+#include "toolkit/toolkit_profile.h"
 
 class ScreenFixture : public ::testing::Test {
   protected:

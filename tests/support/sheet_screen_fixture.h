@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "colours.h"
-#include "display.h"
-#include "key_read_recorder.h"
-#include "screen_fixture.h"
-#include "sheet.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "tests/support/key_read_recorder.h"
+#include "tests/support/screen_fixture.h"
+#include "sheet/sheet.h"
 
 class SheetScreenFixture : public ScreenFixture {
   protected:

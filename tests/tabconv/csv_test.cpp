@@ -1,5 +1,5 @@
 // The CSV reader and writer: fields, quotes, line ends and the places of faults.
-#include "csv.h"
+#include "tabconv/csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The converter end to end through its entry: export byte for byte, import of CSV
 // with every kind of field, each refusal with its message and nothing written, the
 // round trip, the recalculation of a file, and the command line.
-#include "tabconv.h"
+#include "tabconv/tabconv.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,11 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "cp437.h"
-#include "program_info.h"
-#include "recalc.h"
-#include "sheet.h"
-#include "sheet_file.h"
+#include "platform/cp437.h"
+#include "platform/program_info.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
 
 namespace fs = std::filesystem;
 

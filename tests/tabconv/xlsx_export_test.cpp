@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "csv.h"
-#include "formula_check.h"
-#include "recalc.h"
-#include "sheet.h"
-#include "sheet_file.h"
-#include "tabconv.h"
+#include "tabconv/csv.h"
+#include "formula/formula_check.h"
+#include "sheet_view/recalc.h"
+#include "sheet/sheet.h"
+#include "files/sheet_file.h"
+#include "tabconv/tabconv.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "screen_fixture.h"
-#include "key_script.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/key_script.h"
 
 namespace {
 

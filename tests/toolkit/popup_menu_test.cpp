@@ -1,6 +1,6 @@
 #include <array>
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

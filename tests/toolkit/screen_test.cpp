@@ -1,7 +1,7 @@
 #include <array>
 #include <cstring>
 
-#include "screen_fixture.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 

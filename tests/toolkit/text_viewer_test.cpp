@@ -1,6 +1,6 @@
 // Text viewer, counted-line file reader, help printing and the help viewer, run on
 // the test console. Rows and columns are 1-based screen positions.
-#include "text_viewer.h"
+#include "toolkit/text_viewer.h"
 
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "allocation.h"
-#include "cp437.h"
-#include "printer.h"
-#include "search_path.h"
-#include "screen_fixture.h"
-#include "key_script.h"
+#include "platform/allocation.h"
+#include "platform/cp437.h"
+#include "platform/printer.h"
+#include "platform/search_path.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/key_script.h"
 
 namespace fs = std::filesystem;
 
