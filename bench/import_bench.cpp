@@ -34,13 +34,6 @@ std::string TextSheetCsv() {
     return csv;
 }
 
-std::string ProgramFolder() {
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string text(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text.substr(0, text.rfind('/'));
-}
-
 // Seconds of one run of argv in the folder, standard input from `input` and output
 // to `output` (both in the folder); < 0 when it failed.
 double TimedRun(const std::vector<std::string>& argv, const std::string& folder, const std::string& input,
@@ -69,11 +62,6 @@ double TimedRun(const std::vector<std::string>& argv, const std::string& folder,
     std::filesystem::current_path(before);
     posix_spawn_file_actions_destroy(&actions);
     return seconds;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::string PeerFilter() {

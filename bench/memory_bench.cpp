@@ -14,14 +14,6 @@
 
 namespace {
 
-// The folder of this program, where the probe is built too.
-std::string ProgramFolder() {
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string text(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text.substr(0, text.rfind('/'));
-}
-
 // The numbers the probe printed, or an empty text.
 std::string ProbeOutput(const std::string& command) {
     std::string output;

@@ -1,8 +1,11 @@
-// What the benchmarks need to measure the chain sheet beside the classic terminal
+// What the benchmarks need to measure our operations beside the classic terminal
 // spreadsheet `sc` (a benchmark aid only; nothing is built or tested against it):
-// the sheet in sc's file language, sc's place on PATH, and a timed and measured run
-// of a program.
+// the chain sheet in sc's file language, sc's place on PATH, a timed and measured
+// run of a program, sc's time for one command in batch mode, our median pass, and
+// the figures side by side.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,14 @@ inline std::string FindPeer() {
         }
     }
     return {};
+}
+
+// The folder of this program, where the suite's programs are built too.
+inline std::string ProgramFolder() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string text(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return text.substr(0, text.rfind('/'));
 }
 
 // A fresh folder for the files of one benchmark.
@@ -112,4 +124,63 @@ inline double FastestPeerRun(const std::string& peer, const std::string& folder,
         fastest = fastest < 0 ? seconds : std::min(fastest, seconds);
     }
     return fastest;
+}
+
+// sc's seconds for one command over a loaded sheet: sc reads its file in batch mode
+// once with the sheet alone and once with the sheet followed by `repeats` commands
+// (command(i) gives the i-th, with its line end); the difference of the two run
+// times (the fastest of five runs each), divided by `repeats`. Negative when sc
+// failed, or when `madeFile` is given and the commands did not make it.
+inline double PeerCommandSeconds(const std::string& peer, const char* name, const std::string& sheetText,
+                                 const std::function<std::string(int)>& command, int repeats,
+                                 const char* madeFile = nullptr) {
+    const std::string folder = BenchFolder(name);
+    std::string commands;
+    for (int i = 0; i < repeats; ++i) {
+        commands += command(i);
+    }
+    WriteTextFile(folder + "/sheet.sc", sheetText);
+    WriteTextFile(folder + "/commands.sc", sheetText + commands);
+    const double loadOnly = FastestPeerRun(peer, folder, "sheet.sc");
+    const double withCommands = FastestPeerRun(peer, folder, "commands.sc");
+    const bool made = madeFile == nullptr || (std::filesystem::exists(folder + "/" + madeFile) &&
+                                              std::filesystem::file_size(folder + "/" + madeFile) > 0);
+    std::filesystem::remove_all(folder);
+    return loadOnly < 0 || withCommands < 0 || !made ? -1 : (withCommands - loadOnly) / repeats;
+}
+
+inline double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// The median seconds of `passes` runs of pass(), each after prepare() (not timed).
+template <typename Prepare, typename Pass>
+double MedianPassSeconds(int passes, Prepare prepare, Pass pass) {
+    std::vector<double> times;
+    for (int i = 0; i < passes; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        pass();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return Median(times);
+}
+
+// Our seconds as the iteration's time and in milliseconds, sc's beside them and
+// the ratio (ours / sc; above 1 means slower), or a label saying why there is no
+// comparison (theirs <= 0: sc failed).
+inline void ReportBesidePeer(benchmark::State& state, double ours, bool peerFound, double theirs) {
+    state.SetIterationTime(ours);
+    state.counters["ours_ms"] = ours * 1e3;
+    if (!peerFound) {
+        state.SetLabel("sc not installed: no comparison");
+        return;
+    }
+    if (theirs <= 0) {
+        state.SetLabel("sc did not run: no comparison");
+        return;
+    }
+    state.counters["sc_ms"] = theirs * 1e3;
+    state.counters["ratio"] = ours / theirs;
 }

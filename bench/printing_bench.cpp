@@ -84,19 +84,9 @@ std::string ScSheet(bool texts) {
 
 // Seconds of one sc write of the sheet; negative when sc failed or wrote nothing.
 double PeerWriteSeconds(const std::string& peer, bool texts) {
-    const std::string folder = BenchFolder("printing_bench_sc");
-    const std::string sheetText = ScSheet(texts);
-    std::string writes;
-    for (int i = 0; i < peerWrites; ++i) {
-        writes += "write \"out" + std::to_string(i) + ".txt\"\n";
-    }
-    WriteTextFile(folder + "/sheet.sc", sheetText);
-    WriteTextFile(folder + "/write.sc", sheetText + writes);
-    const double loadOnly = FastestPeerRun(peer, folder, "sheet.sc");
-    const double withWrites = FastestPeerRun(peer, folder, "write.sc");
-    const bool wrote = std::filesystem::exists(folder + "/out0.txt") && std::filesystem::file_size(folder + "/out0.txt") > 0;
-    std::filesystem::remove_all(folder);
-    return loadOnly < 0 || withWrites < 0 || !wrote ? -1 : (withWrites - loadOnly) / peerWrites;
+    return PeerCommandSeconds(
+        peer, "printing_bench_sc", ScSheet(texts),
+        [](int i) { return "write \"out" + std::to_string(i) + ".txt\"\n"; }, peerWrites, "out0.txt");
 }
 
 // Median seconds of our printouts of the whole sheet to a fresh PRN file each time,
@@ -145,20 +135,8 @@ void PrintBesideSc(benchmark::State& state, void (*fill)(), bool texts) {
             state.SkipWithError("nothing was printed");
             break;
         }
-        state.SetIterationTime(ours.seconds);
-        state.counters["ours_ms"] = ours.seconds * 1e3;
         state.counters["bytes"] = static_cast<double>(ours.bytes);
-        if (peer.empty()) {
-            state.SetLabel("sc not installed: no comparison");
-            continue;
-        }
-        const double theirs = PeerWriteSeconds(peer, texts);
-        if (theirs <= 0) {
-            state.SetLabel("sc did not run: no comparison");
-            continue;
-        }
-        state.counters["sc_ms"] = theirs * 1e3;
-        state.counters["ratio"] = ours.seconds / theirs;
+        ReportBesidePeer(state, ours.seconds, !peer.empty(), peer.empty() ? -1 : PeerWriteSeconds(peer, texts));
     }
     ResetSheet();
 }

@@ -48,28 +48,7 @@ void BM_RecalculateChainSheet(benchmark::State& state) {
 BENCHMARK(BM_RecalculateChainSheet)->Arg(42)->Arg(84)->Arg(126)->Unit(benchmark::kMicrosecond);
 
 double OurRecalcSeconds() {
-    std::vector<double> passes;
-    for (int i = 0; i < peerRecalcs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        Recalculate();
-        passes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(passes.begin(), passes.begin() + peerRecalcs / 2, passes.end());
-    return passes[peerRecalcs / 2];
-}
-
-double PeerRecalcSeconds(const std::string& peer, const std::string& sheetText) {
-    const std::string folder = BenchFolder("recalc_bench");
-    std::string recalcs;
-    for (int i = 0; i < peerRecalcs; ++i) {
-        recalcs += "recalc\n";
-    }
-    WriteTextFile(folder + "/chain.sc", sheetText);
-    WriteTextFile(folder + "/recalc.sc", sheetText + recalcs);
-    const double loadOnly = FastestPeerRun(peer, folder, "chain.sc");
-    const double withRecalcs = FastestPeerRun(peer, folder, "recalc.sc");
-    std::filesystem::remove_all(folder);
-    return loadOnly < 0 || withRecalcs < 0 ? -1 : (withRecalcs - loadOnly) / peerRecalcs;
+    return MedianPassSeconds(peerRecalcs, [] {}, [] { Recalculate(); });
 }
 
 // One iteration over the loaded sheet: the Time column is our median pass; the
@@ -78,19 +57,10 @@ void CompareWithPeer(benchmark::State& state, const std::string& peerSheet) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         const double ours = OurRecalcSeconds();
-        state.SetIterationTime(ours);
-        state.counters["ours_ms"] = ours * 1e3;
-        if (peer.empty()) {
-            state.SetLabel("sc not installed: no comparison");
-            continue;
-        }
-        const double theirs = PeerRecalcSeconds(peer, peerSheet);
-        if (theirs <= 0) {
-            state.SetLabel("sc did not run: no comparison");
-            continue;
-        }
-        state.counters["sc_ms"] = theirs * 1e3;
-        state.counters["ratio"] = ours / theirs;
+        const double theirs = peer.empty() ? -1
+                                           : PeerCommandSeconds(peer, "recalc_bench", peerSheet,
+                                                                [](int) { return std::string("recalc\n"); }, peerRecalcs);
+        ReportBesidePeer(state, ours, !peer.empty(), theirs);
     }
     ResetSheet();
 }

@@ -4,12 +4,20 @@
 // And a replace run over every cell of that sheet without confirmation, in the
 // spreadsheet on a pseudo-terminal of 80 x 25, from its start to the screen drawn
 // after it: the time and the bytes sent to the terminal.
+// Where the classic terminal spreadsheet sc is on PATH, the scan stands beside sc's
+// search of the same sheet ("goto" with a quoted pattern, in batch mode) with the
+// ratio: sc's time for one search is the difference of its batch runs with and
+// without the searches (the fastest of five each), divided by their number; ours is
+// the median of as many scans in this process. sc's patterns are regular
+// expressions that tell case apart; for the search in any case it gets one that
+// takes both cases of every letter.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "bench/peer_sheet.h"
 #include "platform/console.h"
 #include "sheet_view/navigation.h"
 #include "bench/pty_console.h"
@@ -20,11 +28,15 @@
 
 namespace {
 
+std::string RowText(int index) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Zeile%05d", index);
+    return text;
+}
+
 void PutTexts() {
     for (int index = 0; index < cellCount; ++index) {
-        char text[16];
-        std::snprintf(text, sizeof text, "Zeile%05d", index);
-        CreateCell(index, CellKind::Text, text, nullptr);
+        CreateCell(index, CellKind::Text, RowText(index).c_str(), nullptr);
     }
     sheet.usedColumns = sheetColumns;
     sheet.usedRows = sheetRows;
@@ -91,16 +103,24 @@ void BM_ReplaceWholeSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceWholeSheet)->Unit(benchmark::kMillisecond);
 
-void ScanWholeSheet(benchmark::State& state, bool exactCase) {
+void PrepareScan(bool exactCase) {
     FillSheet();
     ResetSearchState();
     ResetSearchOptions();
     searchOptions.exactCase = exactCase;
     std::strcpy(searchState.searchText, "fehlt");
+}
+
+void ScanFromStart() {
+    searchState.index = 0;
+    searchState.start = 0;
+    benchmark::DoNotOptimize(FindNext());
+}
+
+void ScanWholeSheet(benchmark::State& state, bool exactCase) {
+    PrepareScan(exactCase);
     for (auto _ : state) {
-        searchState.index = 0;
-        searchState.start = 0;
-        benchmark::DoNotOptimize(FindNext());
+        ScanFromStart();
     }
     state.SetItemsProcessed(state.iterations() * cellCount);
     ResetSheet();
@@ -111,5 +131,37 @@ void BM_ScanAnyCase(benchmark::State& state) { ScanWholeSheet(state, false); }
 
 BENCHMARK(BM_ScanExactCase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanAnyCase)->Unit(benchmark::kMillisecond);
+
+constexpr int peerSearches = 20;
+
+// The sheet of texts in sc's file language, as left-aligned labels.
+std::string ScTexts() {
+    std::string text;
+    for (int index = 0; index < cellCount; ++index) {
+        text += "leftstring " + CellName(index / sheetRows, index % sheetRows) + " = \"" + RowText(index) + "\"\n";
+    }
+    return text;
+}
+
+void ScanBesideSc(benchmark::State& state, bool exactCase) {
+    const std::string peer = FindPeer();
+    const std::string command = exactCase ? "goto \"fehlt\"\n" : "goto \"[fF][eE][hH][lL][tT]\"\n";
+    for (auto _ : state) {
+        PrepareScan(exactCase);
+        const double ours = MedianPassSeconds(peerSearches, [] {}, ScanFromStart);
+        const double theirs = peer.empty() ? -1
+                                           : PeerCommandSeconds(peer, "search_bench", ScTexts(),
+                                                                [&command](int) { return command; }, peerSearches);
+        ReportBesidePeer(state, ours, !peer.empty(), theirs);
+    }
+    ResetSearchOptions();
+    ResetSheet();
+}
+
+void BM_ScanExactCaseBesideSc(benchmark::State& state) { ScanBesideSc(state, true); }
+void BM_ScanAnyCaseBesideSc(benchmark::State& state) { ScanBesideSc(state, false); }
+
+BENCHMARK(BM_ScanExactCaseBesideSc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanAnyCaseBesideSc)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

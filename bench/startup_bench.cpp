@@ -5,13 +5,6 @@
 // two programs take turns, each going first every other time; the figures are the
 // medians of the runs, the ratio the median of the runs' ratios.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +12,7 @@
 #include <vector>
 
 #include "bench/peer_sheet.h"
+#include "bench/pty_program.h"
 
 namespace {
 
@@ -31,81 +25,17 @@ struct StartUp {
     long peakKilobytes = 0;
 };
 
-// The folder of this program, where rindo is built too.
-std::string ProgramFolder() {
-    char path[4096] = {};
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string text(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    return text.substr(0, text.rfind('/'));
-}
-
-// Reads the terminal until its output rests; the time of the last byte read.
-std::chrono::steady_clock::time_point LastOutput(int master, std::chrono::steady_clock::time_point start) {
-    auto last = start;
-    char buffer[65536];
-    pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
-    while (poll(&wait, 1, quietMs) > 0) {
-        if (read(master, buffer, sizeof buffer) <= 0) {
-            break;
-        }
-        last = std::chrono::steady_clock::now();
-    }
-    return last;
-}
-
-// Ends the child with its quit keys, by SIGKILL when it does not end; its peak.
-long EndChild(pid_t pid, int master, const std::string& quitKeys) {
-    (void)!write(master, quitKeys.data(), quitKeys.size());
-    rusage usage{};
-    int status = 0;
-    for (int waited = 0; waited < endWaitMs; waited += 10) {
-        char buffer[4096];
-        while (read(master, buffer, sizeof buffer) > 0) {
-        }
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) {
-            return usage.ru_maxrss;
-        }
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss;
-}
-
 StartUp RunOnTerminal(const std::vector<std::string>& argv, const std::string& folder, const std::string& quitKeys) {
-    int master = -1;
-    winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
+    TerminalChild child = StartOnTerminal(argv, folder);
+    if (child.pid < 0) {
         return {};
     }
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("NO_COLOR");
-        if (chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     StartUp run;
-    const auto last = LastOutput(master, start);
+    const auto last = LastOutput(child.master, start, quietMs);
     run.seconds = std::chrono::duration<double>(last - start).count();
-    run.peakKilobytes = EndChild(pid, master, quitKeys);
-    close(master);
+    run.peakKilobytes = EndChild(child, quitKeys, endWaitMs);
     return run;
-}
-
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-    return values[values.size() / 2];
 }
 
 void BM_StartUpBesideSc(benchmark::State& state) {
