@@ -23,7 +23,6 @@
 #include "bench/peer_sheet.h"
 #include "bench/pty_program.h"
 #include "files/sheet_file.h"
-
 #include "sheet_view/colours.h"
 #include "platform/console.h"
 #include "sheet_view/display.h"
@@ -85,7 +84,8 @@ constexpr auto startLimit = std::chrono::seconds(10);
 constexpr int keyQuietMs = 30;
 
 // Sends keys and waits until the answer has rested; what came back is added.
-void SendKeys(TerminalChild& child, const std::string& keys, std::string& output, int quietMs = startQuietMs) {
+void SendKeys(TerminalChild& child, const std::string& keys, std::string& output,
+              int quietMs = startQuietMs) {
     (void)!write(child.master, keys.data(), keys.size());
     LastOutput(child.master, std::chrono::steady_clock::now(), quietMs, &output);
 }
@@ -138,11 +138,12 @@ KeySession OurSession(const std::string& folder) {
     }
     std::string output;
     WaitForScreen(child, output);
-    SendKeys(child, "\x1bOP", output);            // F1: the file menu
-    SendKeys(child, "\x1b[H\x1b[C\r", output);    // its second entry, "laden"
+    SendKeys(child, "\x1bOP", output);          // F1: the file menu
+    SendKeys(child, "\x1b[H\x1b[C\r", output);  // its second entry, "laden"
     std::string loaded;
     SendKeys(child, "CHAIN.TAB\r", loaded);
-    const KeySession session = loaded.find("CHAIN.TAB") == std::string::npos ? KeySession{} : MeasureCursorKeys(child, output);
+    const KeySession session =
+        loaded.find("CHAIN.TAB") == std::string::npos ? KeySession{} : MeasureCursorKeys(child, output);
     EndChild(child, "\x1b[19~");  // F8
     return session;
 }
@@ -199,7 +200,7 @@ void BM_CursorKeyLatencyBesideSc(benchmark::State& state) {
                 ratios.push_back(mine.latency / peers.latency);
             }
         }
-        if (ours.size() < sessionPairs) {
+        if (ours.size() < static_cast<std::size_t>(sessionPairs)) {
             state.SkipWithError("rindo did not load the sheet or answer a cursor key");
             break;
         }

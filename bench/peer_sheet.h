@@ -154,12 +154,11 @@ inline double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The median seconds of `passes` runs of pass(), each after prepare() (not timed).
-template <typename Prepare, typename Pass>
-double MedianPassSeconds(int passes, Prepare prepare, Pass pass) {
+// The median seconds of `passes` runs of pass().
+template <typename Pass>
+double MedianPassSeconds(int passes, Pass pass) {
     std::vector<double> times;
     for (int i = 0; i < passes; ++i) {
-        prepare();
         const auto start = std::chrono::steady_clock::now();
         pass();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

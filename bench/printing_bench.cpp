@@ -136,7 +136,8 @@ void PrintBesideSc(benchmark::State& state, void (*fill)(), bool texts) {
             break;
         }
         state.counters["bytes"] = static_cast<double>(ours.bytes);
-        ReportBesidePeer(state, ours.seconds, !peer.empty(), peer.empty() ? -1 : PeerWriteSeconds(peer, texts));
+        ReportBesidePeer(state, ours.seconds, !peer.empty(),
+                         peer.empty() ? -1 : PeerWriteSeconds(peer, texts));
     }
     ResetSheet();
 }

@@ -49,7 +49,8 @@ inline TerminalChild StartOnTerminal(const std::vector<std::string>& argv, const
 
 // Reads the terminal until its output has rested for quietMs; the time of the last
 // byte read (`since` when nothing came). The bytes are added to `output` if given.
-inline std::chrono::steady_clock::time_point LastOutput(int master, std::chrono::steady_clock::time_point since,
+inline std::chrono::steady_clock::time_point LastOutput(int master,
+                                                        std::chrono::steady_clock::time_point since,
                                                         int quietMs, std::string* output = nullptr) {
     auto last = since;
     char buffer[65536];

@@ -48,7 +48,7 @@ void BM_RecalculateChainSheet(benchmark::State& state) {
 BENCHMARK(BM_RecalculateChainSheet)->Arg(42)->Arg(84)->Arg(126)->Unit(benchmark::kMicrosecond);
 
 double OurRecalcSeconds() {
-    return MedianPassSeconds(peerRecalcs, [] {}, [] { Recalculate(); });
+    return MedianPassSeconds(peerRecalcs, [] { Recalculate(); });
 }
 
 // One iteration over the loaded sheet: the Time column is our median pass; the
@@ -58,8 +58,9 @@ void CompareWithPeer(benchmark::State& state, const std::string& peerSheet) {
     for (auto _ : state) {
         const double ours = OurRecalcSeconds();
         const double theirs = peer.empty() ? -1
-                                           : PeerCommandSeconds(peer, "recalc_bench", peerSheet,
-                                                                [](int) { return std::string("recalc\n"); }, peerRecalcs);
+                                           : PeerCommandSeconds(
+                                                 peer, "recalc_bench", peerSheet,
+                                                 [](int) { return std::string("recalc\n"); }, peerRecalcs);
         ReportBesidePeer(state, ours, !peer.empty(), theirs);
     }
     ResetSheet();

@@ -143,7 +143,7 @@ void SortBesideSc(benchmark::State& state, bool rows) {
     for (auto _ : state) {
         FillScrambled();
         int line = 0;
-        const double ours = MedianPassSeconds(sheetColumns, [] {}, [&line, rows, order] {
+        const double ours = MedianPassSeconds(sheetColumns, [&line, rows, order] {
             if (rows) {
                 SortCells(GridIndex(0, line), GridIndex(sheetColumns - 1, line), sheetRows, order);
             } else {
@@ -160,10 +160,18 @@ void SortBesideSc(benchmark::State& state, bool rows) {
 }
 
 void BM_SortFullColumnBesideSc(benchmark::State& state) { SortBesideSc(state, false); }
-BENCHMARK(BM_SortFullColumnBesideSc)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortFullColumnBesideSc)
+    ->DenseRange(0, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SortFullRowBesideSc(benchmark::State& state) { SortBesideSc(state, true); }
-BENCHMARK(BM_SortFullRowBesideSc)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortFullRowBesideSc)
+    ->DenseRange(0, 3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 constexpr int rowPairs = 100;
 
@@ -174,13 +182,15 @@ void BM_DeleteAndInsertRowBesideSc(benchmark::State& state) {
     for (auto _ : state) {
         FillScrambled();
         DeleteRow(sheetRows - 1);
-        const double ours = MedianPassSeconds(rowPairs, [] {}, [] {
+        const double ours = MedianPassSeconds(rowPairs, [] {
             InsertRow(0);
             DeleteRow(0);
         });
-        const double theirs = peer.empty() ? -1
-                                           : PeerCommandSeconds(peer, "row_column_bench", ScScrambled(false, sheetRows - 1),
-                                                                [](int) { return std::string("insertrow\ndeleterow\n"); }, rowPairs);
+        const double theirs = peer.empty()
+                                  ? -1
+                                  : PeerCommandSeconds(
+                                        peer, "row_column_bench", ScScrambled(false, sheetRows - 1),
+                                        [](int) { return std::string("insertrow\ndeleterow\n"); }, rowPairs);
         ReportBesidePeer(state, ours, !peer.empty(), theirs);
     }
     ResetSheet();

@@ -138,7 +138,8 @@ constexpr int peerSearches = 20;
 std::string ScTexts() {
     std::string text;
     for (int index = 0; index < cellCount; ++index) {
-        text += "leftstring " + CellName(index / sheetRows, index % sheetRows) + " = \"" + RowText(index) + "\"\n";
+        text += "leftstring " + CellName(index / sheetRows, index % sheetRows) + " = \"" + RowText(index) +
+                "\"\n";
     }
     return text;
 }
@@ -148,10 +149,11 @@ void ScanBesideSc(benchmark::State& state, bool exactCase) {
     const std::string command = exactCase ? "goto \"fehlt\"\n" : "goto \"[fF][eE][hH][lL][tT]\"\n";
     for (auto _ : state) {
         PrepareScan(exactCase);
-        const double ours = MedianPassSeconds(peerSearches, [] {}, ScanFromStart);
+        const double ours = MedianPassSeconds(peerSearches, ScanFromStart);
         const double theirs = peer.empty() ? -1
-                                           : PeerCommandSeconds(peer, "search_bench", ScTexts(),
-                                                                [&command](int) { return command; }, peerSearches);
+                                           : PeerCommandSeconds(
+                                                 peer, "search_bench", ScTexts(),
+                                                 [&command](int) { return command; }, peerSearches);
         ReportBesidePeer(state, ours, !peer.empty(), theirs);
     }
     ResetSearchOptions();

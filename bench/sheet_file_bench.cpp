@@ -108,8 +108,8 @@ double PeerLoadSeconds(const std::string& peer) {
 
 double PeerSaveSeconds(const std::string& peer) {
     return PeerCommandSeconds(
-        peer, "sheet_file_bench", ScFullSheet(), [](int i) { return "put \"out" + std::to_string(i) + ".sc\"\n"; },
-        peerSaves, "out0.sc");
+        peer, "sheet_file_bench", ScFullSheet(),
+        [](int i) { return "put \"out" + std::to_string(i) + ".sc\"\n"; }, peerSaves, "out0.sc");
 }
 
 void BM_SaveFullSheetBesideSc(benchmark::State& state) {
@@ -117,7 +117,7 @@ void BM_SaveFullSheetBesideSc(benchmark::State& state) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         FillFullSheet();
-        const double ours = MedianPassSeconds(peerSaves, [] {}, [] { WriteSheetFile(benchFile, 0, LastIndex()); });
+        const double ours = MedianPassSeconds(peerSaves, [] { WriteSheetFile(benchFile, 0, LastIndex()); });
         ReportBesidePeer(state, ours, !peer.empty(), peer.empty() ? -1 : PeerSaveSeconds(peer));
     }
 }
@@ -133,7 +133,7 @@ void BM_LoadFullSheetBesideSc(benchmark::State& state) {
             break;
         }
         bool loaded = true;
-        const double ours = MedianPassSeconds(peerSaves, [] {}, [&loaded] {
+        const double ours = MedianPassSeconds(peerSaves, [&loaded] {
             loaded = ReadSheetFile(benchFile) == 1 && sheet.formulaCount == cellCount && loaded;
         });
         if (!loaded) {

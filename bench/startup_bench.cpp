@@ -25,7 +25,8 @@ struct StartUp {
     long peakKilobytes = 0;
 };
 
-StartUp RunOnTerminal(const std::vector<std::string>& argv, const std::string& folder, const std::string& quitKeys) {
+StartUp RunOnTerminal(const std::vector<std::string>& argv, const std::string& folder,
+                      const std::string& quitKeys) {
     const auto start = std::chrono::steady_clock::now();
     TerminalChild child = StartOnTerminal(argv, folder);
     if (child.pid < 0) {
