@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "bench/peer_sheet.h"
 #include "bench/pty_console.h"
+#include "bench/pty_program.h"
 #include "bench/sheet_loop.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
@@ -107,17 +108,9 @@ struct PeerFigures {
 
 // Reads what the program sends until it has been quiet for quietMs; the byte count.
 long ReadUntilQuiet(int master, int quietMs) {
-    long total = 0;
-    char buffer[65536];
-    pollfd wait{.fd = master, .events = POLLIN, .revents = 0};
-    while (poll(&wait, 1, quietMs) > 0) {
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        total += n;
-    }
-    return total;
+    std::string output;
+    LastOutput(master, std::chrono::steady_clock::now(), quietMs, &output);
+    return static_cast<long>(output.size());
 }
 
 void SetPtySize(int fd, unsigned short rows, unsigned short columns) {
