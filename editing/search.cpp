@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/clock.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
@@ -71,7 +72,6 @@ constexpr std::array<std::string_view, 2> kReplaceItems = {kItemFind, kItemChang
 constexpr std::array<std::string_view, 4> kOptionItems = {kItemScope, kItemWholeWord, kItemExactCase,
                                                           kItemConfirm};
 
-constexpr int kIndent = 3;             // dialog start, from the bottom area's left edge
 constexpr int kMainStep = 10;
 constexpr int kSearchMenuOffset = 14;  // the "Suchen nach:" menu stands right of its label
 constexpr int kSearchStep = 8;
@@ -103,10 +103,8 @@ struct DialogPlace {
 
 DialogPlace CurrentDialogPlace() {
     const ScreenLayout& layout = sheet.layout;
-    return {.left = layout.bottomLeft + kIndent,
-            .top = layout.bottomBottom - 2,
-            .bottom = layout.bottomBottom - 1,
-            .right = layout.bottomRight};
+    return {
+        .left = SheetMenuLeft(), .top = UpperMenuRow(), .bottom = MessageRow(), .right = layout.bottomRight};
 }
 
 constexpr std::int64_t kNoticeNeverShown = INT64_MIN / 2;
@@ -123,23 +121,8 @@ bool NoticeDue() {
     return true;
 }
 
-int SearchMessage(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
-
 void ClearDialog(const DialogPlace& place) { ClearRect(place.left, place.top, place.right, place.bottom); }
 void ClearDialogRow(const DialogPlace& place, int row) { ClearRect(place.left, row, place.right, row); }
-
-void SetSearchMenuShape(int columns, int rows, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(columns);
-    menuSettings.rows = static_cast<std::int16_t>(rows);
-}
 
 // A menu of the dialog accepting Enter only; true when an item was chosen.
 bool ChooseSearchItem(int left, int top, std::span<const std::string_view> items) {
@@ -250,7 +233,7 @@ DialogStep AskSearchTerm(const DialogPlace& place) {
 
 DialogStep RunMainSearchMenu(const DialogPlace& place) {
     ClearDialog(place);
-    SetSearchMenuShape(static_cast<int>(kMainItems.size()), 1, kMainStep);
+    SetMenuShape({.columns = static_cast<int>(kMainItems.size()), .step = kMainStep});
     if (!ChooseSearchItem(place.left, place.top, kMainItems)) {
         ClearDialog(place);
         return DialogStep::Escaped;
@@ -272,7 +255,7 @@ DialogStep RunMainSearchMenu(const DialogPlace& place) {
 DialogStep RunSearchPart(const DialogPlace& place) {
     for (;;) {
         DrawSearchMenuLabels(place);
-        SetSearchMenuShape(static_cast<int>(kSearchItems.size()), 1, kSearchStep);
+        SetMenuShape({.columns = static_cast<int>(kSearchItems.size()), .step = kSearchStep});
         const bool chosen = ChooseSearchItem(place.left + kSearchMenuOffset, place.top, kSearchItems);
         ClearDialogRow(place, place.bottom);
         if (!chosen) {
@@ -315,7 +298,7 @@ DialogStep RunReplacePart(const DialogPlace& place) {
     const int left = place.left + kReplaceFieldOffset;
     const int right = place.right - 1;
     for (;;) {
-        SetSearchMenuShape(1, static_cast<int>(kReplaceItems.size()), kReplaceStep);
+        SetMenuShape({.columns = 1, .rows = static_cast<int>(kReplaceItems.size()), .step = kReplaceStep});
         if (!ChooseSearchItem(place.left, place.top, kReplaceItems)) {
             return DialogStep::MainMenu;
         }
@@ -358,7 +341,7 @@ DialogStep RunOptionsPart(const DialogPlace& place) {
     ClearDialog(place);
     for (;;) {
         DrawOptionValues(place);
-        SetSearchMenuShape(2, 2, kOptionStep);
+        SetMenuShape({.columns = 2, .rows = 2, .step = kOptionStep});
         if (!ChooseSearchItem(place.left, place.top, kOptionItems)) {
             return DialogStep::MainMenu;
         }
@@ -486,7 +469,7 @@ void ReplaceFound() {
         if (!searchOptions.confirmReplace) {
             ShowMatch();  // the run did not show it: the message is about this cell
         }
-        SearchMessage(kTooLong, MessageMode::Acknowledge);
+        ShowMessage(kTooLong, MessageMode::Acknowledge);
         searchState.start = 0;
         ++searchState.index;  // the rest of that cell is skipped
         return;
@@ -501,7 +484,7 @@ void ReplaceFound() {
 void EndReplaceRun(bool exhausted) {
     ShowCell(sheetView, ClampedIndex(searchState.index));
     const std::string message = std::to_string(searchState.count) + std::string(kReplacedCount);
-    SearchMessage(message, MessageMode::Acknowledge);
+    ShowMessage(message, MessageMode::Acknowledge);
     searchState.replacing = 0;
     searchState.count = 0;
     searchState.active = 0;
@@ -524,8 +507,7 @@ MatchAnswer AskAtMatch() {
     if (!searchOptions.confirmReplace) {
         return MatchAnswer::Replace;
     }
-    const ScreenLayout& layout = sheet.layout;
-    const int answer = YesNoPrompt(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, kReplaceQuestion);
+    const int answer = ShowMessage(kReplaceQuestion, MessageMode::Question);
     HideMatch();
     return answer == Result::Yes ? MatchAnswer::Replace : answer == Result::No ? MatchAnswer::Skip : MatchAnswer::Stop;
 }
@@ -558,7 +540,7 @@ void RunTextSearch() {
             }
             Beep();
             if (searchState.replacing == 0) {
-                SearchMessage(kNotFound, MessageMode::Acknowledge);
+                ShowMessage(kNotFound, MessageMode::Acknowledge);
                 return;
             }
             EndReplaceRun(true);
@@ -688,11 +670,11 @@ int FindNext() {
     for (;;) {
         const bool notice = NoticeDue();
         if (notice) {
-            SearchMessage(kSearchingNotice, MessageMode::Notice);
+            ShowMessage(kSearchingNotice, MessageMode::Notice);
         }
         const int found = ScanForText();
         if (notice) {
-            SearchMessage({}, MessageMode::RemoveNotice);
+            ShowMessage({}, MessageMode::RemoveNotice);
         }
         if (found == 0) {
             return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
@@ -149,7 +150,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
                                                   printing ? kPrintRangeItems : kSaveRangeItems);
     for (;;) {
         ClearRect(place.x0, place.promptRow, place.right, place.promptRow);
-        SetMenuShape(static_cast<int>(items.size()), kRangeStep);
+        SetMenuShape({.columns = static_cast<int>(items.size()), .step = kRangeStep});
         menuSettings.choice = 0;
         if (PopupMenu(place.x0, place.promptRow, items, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
             return MenuExit::Escaped;
@@ -191,7 +192,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
 }
 
 MenuExit RunFileMenu(const FileMenuPlace& place) {
-    SetMenuShape(static_cast<int>(kMainItems.size()), kMainStep);
+    SetMenuShape({.columns = static_cast<int>(kMainItems.size()), .step = kMainStep});
     if (PopupMenu(place.x0, place.menuRow, kMainItems, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
         return MenuExit::Escaped;
     }
@@ -214,9 +215,9 @@ MenuExit RunFileMenu(const FileMenuPlace& place) {
 FileMenuPlace CurrentFileMenuPlace() {
     const ScreenLayout& layout = sheet.layout;
     return FileMenuPlace{
-        .x0 = layout.bottomLeft + 3,
-        .menuRow = layout.bottomBottom - 2,
-        .promptRow = layout.bottomBottom - 1,
+        .x0 = SheetMenuLeft(),
+        .menuRow = UpperMenuRow(),
+        .promptRow = MessageRow(),
         .right = layout.bottomRight,
     };
 }

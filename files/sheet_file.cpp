@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "toolkit/line_editor.h"
@@ -316,12 +317,6 @@ bool IsFileNameCharacter(char c) {
 }
 
 // ---- File command ------------------------------------------------------------
-
-// Messages stand on the row above the menu bar, across its columns.
-int ShowMessage(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
 
 int AskQuestion(std::string_view text) { return ShowMessage(text, MessageMode::Question); }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet_view/bottom_area.h"
 #include "formula/compiled_formula.h"
 #include "platform/cp437.h"
 #include "formula/evaluator.h"
@@ -176,11 +177,9 @@ void RecalculateCells() {
 }
 
 void Recalculate() {
-    const ScreenLayout& layout = sheet.layout;
-    const int messageRow = layout.bottomBottom - 1;
-    MessageLine(layout.bottomLeft, messageRow, layout.bottomRight, recalcNotice, MessageMode::Notice);
+    ShowMessage(recalcNotice, MessageMode::Notice);
     RecalculateCells();
-    MessageLine(layout.bottomLeft, messageRow, layout.bottomRight, "", MessageMode::RemoveNotice);
+    ShowMessage("", MessageMode::RemoveNotice);
     if (sheetViewHooks.requestRedraw != nullptr) {
         sheetViewHooks.requestRedraw();
     }

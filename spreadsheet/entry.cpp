@@ -7,6 +7,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "spreadsheet/handlers.h"
@@ -101,9 +102,7 @@ void ReturnToHost() {
     WriteStdout(clearScreen);
     InvalidateTerminalScreen();
     BlankGrid();
-    const auto& area = sheet.layout;
-    MessageLine(area.bottomLeft, area.bottomBottom - 1, area.bottomRight, returnFailedText,
-                MessageMode::Notice);
+    ShowMessage(returnFailedText, MessageMode::Notice);
     CloseConsole();
 }
 

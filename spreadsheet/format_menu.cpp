@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
@@ -75,13 +76,11 @@ constexpr int enterKey = KeyChar::Enter;
 constexpr int upScan = static_cast<int>(ScanCode::Up);
 constexpr int downScan = static_cast<int>(ScanCode::Down);
 
-int MenuRow() { return sheet.layout.bottomBottom - 1; }
-
 // One menu line, starting on its first item.
 int RunMenuLine(int left, std::span<const std::string_view> items, int step, KeyList keys) {
-    SetMenuShape(static_cast<int>(items.size()), step);
+    SetMenuShape({.columns = static_cast<int>(items.size()), .step = step});
     menuSettings.choice = 0;
-    return PopupMenu(left, MenuRow(), items, keys);
+    return PopupMenu(left, MessageRow(), items, keys);
 }
 
 // The direction a cycling line steps in: "+" for Up or Enter, "-" for Down.
@@ -90,7 +89,7 @@ char StepDirection(int key) { return key == downScan ? '-' : '+'; }
 void PutNumber(int column, const char* format, int value) {
     char text[8];
     std::snprintf(text, sizeof text, format, value);
-    PutString(column, MenuRow(), text);
+    PutString(column, MessageRow(), text);
 }
 
 // ---- Input mode and angle mode ---------------------------------------------
@@ -99,9 +98,9 @@ void PutNumber(int column, const char* format, int value) {
 // -1 for Esc.
 int ChooseMode(std::string_view hint, std::span<const std::string_view> items) {
     const int left = SheetMenuLeft();
-    PutColoredString(left, MenuRow(), colorScheme.keyLabelColour, colorScheme.menuBackground, hint);
+    PutColoredString(left, MessageRow(), colorScheme.keyLabelColour, colorScheme.menuBackground, hint);
     const int key = RunMenuLine(left + modeMenuOffset, items, modeStep, {enterKey});
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     return key == KeyChar::Esc ? -1 : menuSettings.choice;
 }
 
@@ -171,7 +170,7 @@ void FitCellsToWidth() {
 // ---- Cell width --------------------------------------------------------------
 
 void DrawWidthValue(int left, int width) {
-    PutString(left + bracketOffset, MenuRow(), widthBrackets);
+    PutString(left + bracketOffset, MessageRow(), widthBrackets);
     PutNumber(left + widthValueOffset, "%02d", width);
 }
 
@@ -189,14 +188,13 @@ int ChooseCellWidth() {
         }
         CycleValue(width, StepDirection(key), maxCellWidth, minCellWidth);
     }
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     sheet.cellWidth = width;
     if (sheet.cellWidth == before) {
         return backToMainLine;
     }
     if (sheet.cellWidth < before && FitWidth() == Result::NotDone) {
-        MessageLine(sheet.layout.bottomLeft, MenuRow(), sheet.layout.bottomRight,
-                    ErrorText(widthTooSmallError), MessageMode::Acknowledge);
+        ShowMessage(ErrorText(widthTooSmallError), MessageMode::Acknowledge);
         sheet.cellWidth = before;
         return backToMainLine;
     }
@@ -211,7 +209,7 @@ int ChooseCellWidth() {
 
 int ChooseAlignment() {
     const int key = RunMenuLine(SheetMenuLeft(), alignmentItems, alignmentStep, {enterKey});
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     if (key == KeyChar::Esc) {
         return backToMainLine;
     }
@@ -227,7 +225,7 @@ void DrawNumberFormatValues(int left) {
     const std::int16_t values[] = {format.intDigits, format.fixedDecimals, format.expDecimals};
     for (int i = 0; i < 3; ++i) {
         const int item = left + i * numberFormatStep;
-        PutString(item + bracketOffset, MenuRow(), numberBrackets);
+        PutString(item + bracketOffset, MessageRow(), numberBrackets);
         PutNumber(item + numberValueOffset, "%d", values[i]);
     }
 }
@@ -255,14 +253,14 @@ int ChooseNumberFormat() {
     menuSettings.choice = 0;
     for (;;) {
         DrawNumberFormatValues(left);
-        SetMenuShape(static_cast<int>(numberFormatItems.size()), numberFormatStep);
-        const int key = PopupMenu(left, MenuRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
+        SetMenuShape({.columns = static_cast<int>(numberFormatItems.size()), .step = numberFormatStep});
+        const int key = PopupMenu(left, MessageRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
         if (key == KeyChar::Esc) {
             break;
         }
         StepNumberFormat(static_cast<NumberItem>(menuSettings.choice), StepDirection(key));
     }
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     const NumberFormat& after = sheet.numberFormat;
     const bool changed = after.intDigits != before.intDigits || after.fixedDecimals != before.fixedDecimals ||
                          after.expDecimals != before.expDecimals;
@@ -290,19 +288,13 @@ int RunFormatItem(MainItem item) {
 
 }  // namespace
 
-int SheetMenuLeft() { return sheet.layout.bottomLeft + 3; }
-
-void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
-
 int FitWidth() {
     if (!AllTextsFit()) {
         return Result::NotDone;
     }
-    const ScreenLayout& layout = sheet.layout;
-    const int row = layout.bottomBottom - 1;
-    MessageLine(layout.bottomLeft, row, layout.bottomRight, fittingNotice, MessageMode::Notice);
+    ShowMessage(fittingNotice, MessageMode::Notice);
     FitCellsToWidth();
-    MessageLine(layout.bottomLeft, row, layout.bottomRight, "", MessageMode::RemoveNotice);
+    ShowMessage("", MessageMode::RemoveNotice);
     return Result::Done;
 }
 
@@ -311,7 +303,7 @@ int FormatMenu() {
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     for (;;) {
         const int key = RunMenuLine(SheetMenuLeft(), mainItems, mainStep, {enterKey});
-        BlankMenuRow(MenuRow());
+        BlankMenuRow(MessageRow());
         if (key == KeyChar::Esc) {
             return FormatMenuResult::Escaped;
         }

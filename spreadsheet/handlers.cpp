@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -69,11 +70,6 @@ constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 // is always allowed.
 int LeaveAllowed() { return 1; }
 int (*leaveSheetHook)() = LeaveAllowed;
-
-int Message(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
 
 // True once the program must end without a question: the terminal has hung up, or
 // the program was told to end again while it asked. Nobody answers any more.
@@ -190,7 +186,7 @@ void DeviceErrorHook(int drive, int code) {
     handlers.deviceMessage[length] = '\0';
     DeviceErrorFlag = 1;
     if (!EndingWithoutAsking()) {
-        Message({handlers.deviceMessage, length}, MessageMode::Acknowledge);
+        ShowMessage({handlers.deviceMessage, length}, MessageMode::Acknowledge);
     }
 }
 
@@ -213,7 +209,7 @@ void BreakHandler() {
         return;  // a break while the question is open
     }
     const RearmBreak rearm;
-    if (Message(breakQuestionText, MessageMode::Question) != Result::Yes) {
+    if (ShowMessage(breakQuestionText, MessageMode::Question) != Result::Yes) {
         RequestRedraw();
         throw LoopRestart{};
     }
@@ -250,7 +246,7 @@ void EndAbnormally(int signalNumber) {
         RescueAndEnd();
     }
     ResumeTerminalConsole();
-    Message(abnormalEndText, MessageMode::Acknowledge);
+    ShowMessage(abnormalEndText, MessageMode::Acknowledge);
     int left = 0;
     try {
         left = leaveSheetHook();

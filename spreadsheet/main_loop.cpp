@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
@@ -49,19 +50,6 @@ constexpr int ctrlL = 12;
 
 constexpr int emptyKeyList[] = {keyListEnd};
 
-int MessageRow() { return sheet.layout.bottomBottom - 1; }
-
-int Message(std::string_view text, MessageMode mode) {
-    return MessageLine(sheet.layout.bottomLeft, MessageRow(), sheet.layout.bottomRight, text, mode);
-}
-
-// Blanks rows top ... bottom of the bottom area in the menu-bar colours.
-void ClearBottomRows(int top, int bottom) {
-    const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-    ClearRect(sheet.layout.bottomLeft, top, sheet.layout.bottomRight, bottom);
-    SetAttribute(saved);
-}
-
 // The cursor cell's display text, or an empty text for an empty slot.
 void LoadEntryFromCell() {
     const Cell* cell = CellAt(sheetView.index);
@@ -94,7 +82,7 @@ Classified EvaluateEntry(const std::string& prepared) {
     const int check = SubstituteReferences(work);
     const InputMode mode = sheet.inputMode;
     if (check < 0 && (mode == InputMode::Calc || (mode == InputMode::Text && editedFormula))) {
-        Message(nonNumericText, MessageMode::Acknowledge);
+        ShowMessage(nonNumericText, MessageMode::Acknowledge);
         SetEntry(work);
         return {};
     }
@@ -104,7 +92,7 @@ Classified EvaluateEntry(const std::string& prepared) {
         error = EvaluateFormula(work, result);
     } catch (const FormulaAbort& abort) {
         // The evaluation point: errors of the arithmetic are shown in every mode.
-        Message(ErrorText(abort.number), MessageMode::Acknowledge);
+        ShowMessage(ErrorText(abort.number), MessageMode::Acknowledge);
         SetEntry(work);
         return {};
     }
@@ -116,7 +104,7 @@ Classified EvaluateEntry(const std::string& prepared) {
     if (mode == InputMode::Auto && !editedFormula) {
         return {true, prepared, CellKind::Text};
     }
-    Message(ErrorText(error), MessageMode::Acknowledge);
+    ShowMessage(ErrorText(error), MessageMode::Acknowledge);
     SetEntry(work);
     return {};
 }
@@ -131,12 +119,12 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
     std::memcpy(display, done.display.data(), length);
     const int stored = StoreCell(sheetView.index, display, prepared.c_str(), done.kind);
     if (stored == storeNumberTooWide) {
-        Message(numberTooWideText, MessageMode::Acknowledge);
+        ShowMessage(numberTooWideText, MessageMode::Acknowledge);
         SetEntry(prepared);
         return false;
     }
     if (stored == 0) {
-        Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
+        ShowMessage(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
         return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
@@ -148,8 +136,8 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
 // The input line of the cursor cell, reopened until the entry is stored or abandoned.
 void EnterCell(int firstCharacter) {
     for (;;) {
-        const int ended = CellInput(sheetView.areaLeft, sheetView.frameBottom + 1, mainLoop.entry.data(),
-                                    firstCharacter);
+        const int ended = CellInput(sheet.layout.areaLeft, sheet.layout.frameBottom + 1,
+                                    mainLoop.entry.data(), firstCharacter);
         firstCharacter = 0;
         if (ended == Result::Esc) {
             mainLoop.formulaEdit = false;
@@ -290,7 +278,7 @@ bool HandleCommandKey(int scan) {
     const int slot = MenuBarSlot(scan);
     if (slot != 0) {
         DrawKeyLabel(slot, true);
-        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+        ClearBottomRows(sheet.layout.bottomTop, MessageRow());
     }
     const AfterCommand after = command->run();
     if (slot != 0) {
@@ -369,8 +357,8 @@ bool MainLoopStep() {
         if (handlers.abnormalEndRunning != 0 || handlers.endWithoutAsking != 0) {
             throw;
         }
-        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
-        Message(memoryExhaustedText, MessageMode::Acknowledge);
+        ClearBottomRows(sheet.layout.bottomTop, MessageRow());
+        ShowMessage(memoryExhaustedText, MessageMode::Acknowledge);
         RequestRedraw();
         DrawStatus(StatusField::All);
         return true;
@@ -401,7 +389,7 @@ int LeaveSheet() {
     }
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
-    const int answer = Message(saveQuestionText, MessageMode::Question);
+    const int answer = ShowMessage(saveQuestionText, MessageMode::Question);
     if (answer == Result::Cancel) {
         return 0;
     }

@@ -158,23 +158,21 @@ TEST_F(DisplayTest, StartUpScreenOnAMonochromeDisplay) {
     }
 }
 
-TEST_F(DisplayTest, SetUpLayoutDerivesTheAreasAndPublishesThem) {
+TEST_F(DisplayTest, SetUpLayoutDerivesTheAreas) {
     SetFrame(10, 5, 60, 18);
     SetUpLayout();
     EXPECT_EQ(sheetView.state, ViewState::Home);
     EXPECT_EQ(sheetView.interactive, 1);
-    EXPECT_EQ(sheetView.areaLeft, 12);
-    EXPECT_EQ(sheetView.areaTop, 6);
-    EXPECT_EQ(sheetView.areaRight, 58);
-    EXPECT_EQ(sheetView.areaBottom, 17);
-    EXPECT_EQ(sheetView.headerRow, 4);
-    EXPECT_EQ(sheetView.rowNumberColumn, 7);
+    EXPECT_EQ(sheet.layout.areaLeft, 12);
+    EXPECT_EQ(sheet.layout.areaTop, 6);
+    EXPECT_EQ(sheet.layout.areaRight, 58);
+    EXPECT_EQ(sheet.layout.areaBottom, 17);
+    EXPECT_EQ(sheet.layout.headerRow, 4);
+    EXPECT_EQ(sheet.layout.rowNumberColumn, 7);
     EXPECT_EQ(sheetView.calcTag.column, 33);
     EXPECT_EQ(sheetView.angleTag.column, 44);
     EXPECT_EQ(sheetView.inputTag.column, 53);
     EXPECT_EQ(sheetView.fileName.column, 12);
-    EXPECT_EQ(sheet.layout.areaLeft, 12);
-    EXPECT_EQ(sheet.layout.areaRight, 58);
     EXPECT_EQ(sheet.layout.inputRow, 19);
     EXPECT_EQ(sheet.layout.bottomTop, 23);
 }
@@ -183,8 +181,8 @@ TEST_F(DisplayTest, HeadersNeverLeaveTheScreen) {
     // Frame at the top-left limits: header row and row-number column stay at 1.
     SetFrame(4, 2, 79, 22);
     SetUpLayout();
-    EXPECT_EQ(sheetView.headerRow, 1);
-    EXPECT_EQ(sheetView.rowNumberColumn, 1);
+    EXPECT_EQ(sheet.layout.headerRow, 1);
+    EXPECT_EQ(sheet.layout.rowNumberColumn, 1);
 }
 
 TEST_F(DisplayTest, ColumnLayoutFollowsTheCellWidth) {

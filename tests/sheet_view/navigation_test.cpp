@@ -64,11 +64,12 @@ protected:
     static void ExpectInvariants(const SheetView& v) {
         const int rows = sheet.rows;
         EXPECT_EQ(v.index, v.column * rows + v.row);
-        EXPECT_EQ(v.topLeft, (v.column - v.windowColumn) * rows + (v.row - (v.cursorY - v.areaTop)));
+        EXPECT_EQ(v.topLeft,
+                  (v.column - v.windowColumn) * rows + (v.row - (v.cursorY - sheet.layout.areaTop)));
         EXPECT_GE(v.windowColumn, 0);
         EXPECT_LT(v.windowColumn, v.visibleColumns);
-        EXPECT_GE(v.cursorY, v.areaTop);
-        EXPECT_LT(v.cursorY, v.areaTop + v.visibleRows);
+        EXPECT_GE(v.cursorY, sheet.layout.areaTop);
+        EXPECT_LT(v.cursorY, sheet.layout.areaTop + v.visibleRows);
         EXPECT_GE(v.topLeft, 0);
         EXPECT_LE(v.topLeft / rows + v.visibleColumns, sheet.columns);
         EXPECT_LE(v.topLeft % rows + v.visibleRows, rows);

@@ -87,8 +87,8 @@ TEST_F(SettingsMenuTest, WindowCornersCycleWithinTheirRanges) {
         EXPECT_EQ(sheet.layout.frameRight, c.right);
         EXPECT_EQ(sheet.layout.frameBottom, c.bottom);
         EXPECT_EQ(sheetView.state, ViewState::Home);
-        EXPECT_EQ(sheetView.frameLeft, c.left);
-        EXPECT_EQ(sheetView.frameRight, c.right);
+        EXPECT_EQ(sheet.layout.areaLeft, c.left + 2);  // the areas follow the new frame
+        EXPECT_EQ(sheet.layout.areaRight, c.right - 2);
         ExpectBothRowsBlank();
     }
 }
@@ -169,7 +169,7 @@ TEST_F(SettingsMenuTest, NarrowWindowIsWidenedForOneColumn) {
         Run(Script({enter, KeyPart(c.keys)}));
         EXPECT_EQ(sheet.layout.frameLeft, c.left);
         EXPECT_EQ(sheet.layout.frameRight, c.right);
-        EXPECT_EQ(sheetView.frameRight, c.right);
+        EXPECT_EQ(sheet.layout.areaRight, c.right - 2);
         EXPECT_GE(sheet.layout.frameRight - sheet.layout.frameLeft + 1, c.width + 3);
     }
 }
