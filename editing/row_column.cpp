@@ -16,6 +16,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -131,14 +132,14 @@ void OpenSlice(const Slices& s, int line) {
 int CopySlice(const Slices& s, int source, int target) {
     if (*s.used >= s.limit) {
         Beep();
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     OpenSlice(s, target);
     if (target <= source) {
         ++source;  // the source line moved on with the insert
     }
     if (source >= *s.used) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const std::int16_t usedBefore = *s.used;
     if (target >= *s.used) {
@@ -154,7 +155,7 @@ int CopySlice(const Slices& s, int source, int target) {
             return CopyResult::OutOfMemory;
         }
     }
-    return CopyResult::Done;
+    return CopyResult::Copied;
 }
 
 // Case-blind comparison: A-Z taken as a-z, then the codes as unsigned bytes; a text
@@ -227,7 +228,7 @@ int Message(const MenuPlace& place, std::string_view text, MessageMode mode) {
 void DeleteAtCursor(const MenuPlace& place, RowColumnAxis axis) {
     const bool rows = axis == RowColumnAxis::Rows;
     const std::string_view question = rows ? kDeleteRowQuestion : kDeleteColumnQuestion;
-    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, question) != Result::Yes) {
+    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, question) != Answer::Yes) {
         return;
     }
     if (rows) {
@@ -238,7 +239,7 @@ void DeleteAtCursor(const MenuPlace& place, RowColumnAxis axis) {
 }
 
 void CopyToCursor(const MenuPlace& place, RowColumnAxis axis) {
-    int result = CopyResult::Done;
+    int result = CopyResult::Copied;
     if (axis == RowColumnAxis::Rows) {
         if (rowColumn.markedRow >= 0) {
             result = CopyRow(rowColumn.markedRow, sheetView.row);
@@ -275,7 +276,7 @@ bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
         return false;
     }
     const auto order = static_cast<SortOrder>(menuSettings.choice);
-    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, kSortQuestion) != Result::Yes) {
+    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, kSortQuestion) != Answer::Yes) {
         return true;
     }
     rowColumn.sortOrder = order;
@@ -358,10 +359,10 @@ int CopyCell(int target, int source) {
     FreeCell(target);
     const Cell* cell = CellAt(source);
     if (cell == nullptr) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const char* formula = cell->kind == CellKind::Formula ? cell->formula : nullptr;
-    return CreateCell(target, cell->kind, cell->display, formula) == 1 ? CopyResult::Done
+    return CreateCell(target, cell->kind, cell->display, formula) == 1 ? CopyResult::Copied
                                                                        : CopyResult::OutOfMemory;
 }
 

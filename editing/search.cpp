@@ -23,6 +23,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -211,7 +212,7 @@ bool AskReference(const DialogPlace& place, std::string_view prompt, CellRefForm
         const int left = place.left + PutString(place.left, place.bottom, prompt);
         char buffer[kCellFieldLength + 1] = {};
         NumberFieldText(form).copy(buffer, static_cast<std::size_t>(length));
-        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == Result::Esc) {
+        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == LeftWith::Esc) {
             return false;
         }
         CellRef ref{};
@@ -236,7 +237,7 @@ DialogStep AskSearchTerm(const DialogPlace& place) {
     ClearDialogRow(place, place.bottom);
     const int left = place.left + PutString(place.left, place.bottom, kPromptTerm);
     if (EditSearchField(left, place.bottom, kTermFieldRight, searchState.searchText, searchTextLength) !=
-        Result::Enter) {
+        LeftWith::Enter) {
         return DialogStep::Search;
     }
     if (searchState.searchText[0] == '\0') {
@@ -527,7 +528,7 @@ MatchAnswer AskAtMatch() {
     const ScreenLayout& layout = sheet.layout;
     const int answer = YesNoPrompt(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, kReplaceQuestion);
     HideMatch();
-    return answer == Result::Yes ? MatchAnswer::Replace : answer == Result::No ? MatchAnswer::Skip : MatchAnswer::Stop;
+    return answer == Answer::Yes ? MatchAnswer::Replace : answer == Answer::No ? MatchAnswer::Skip : MatchAnswer::Stop;
 }
 
 // A break that leaves the loop in the middle of a run ends the run, so that a
@@ -624,9 +625,9 @@ int SearchDialog() {
                 searchState.count = 0;
                 // A new request starts afresh, also after a search that found nothing.
                 searchState.active = 0;
-                return Result::Done;
+                return Completion::Done;
             case DialogStep::Escaped:
-                return Result::NotDone;
+                return Completion::NotDone;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/dos_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/message_line.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -363,7 +364,7 @@ Step AskBeforeOverwriting(const std::string& path) {
     if (TakeDeviceError()) {
         return Step::Stop;
     }
-    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
+    if (exists && AskQuestion(textOverwrite) != Answer::Yes) {
         return Step::Stop;
     }
     return Step::GoOn;
@@ -385,7 +386,7 @@ bool OwnFileChanged(const std::string& path) {
 // file meanwhile, or when the sheet holds only part of it.
 Step AskBeforeReplacingOwnFile(const std::string& path) {
     if (OwnFileChanged(path)) {
-        return AskQuestion(textChangedMeanwhile) == Result::Yes ? Step::GoOn : Step::Stop;
+        return AskQuestion(textChangedMeanwhile) == Answer::Yes ? Step::GoOn : Step::Stop;
     }
     return sheet.partialLoad != 0 ? AskBeforeOverwriting(path) : Step::GoOn;
 }
@@ -396,10 +397,10 @@ Step OfferToSaveChanges() {
         return Step::GoOn;
     }
     const int answer = AskQuestion(textSaveChanged);
-    if (answer == Result::Cancel) {
+    if (answer == Answer::Cancel) {
         return Step::Stop;
     }
-    if (answer == Result::Yes) {
+    if (answer == Answer::Yes) {
         if (AskBeforeReplacingOwnFile(sheet.path) == Step::Stop) {
             return Step::Stop;
         }
@@ -601,7 +602,7 @@ bool ValidFileName(std::string_view text) {
 
 int FileCommand(int first, int last, std::string_view pathText, char operation) {
     if (operation != 's' && operation != 'l' && operation != 'n') {
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     // DOS names are one case; holding them in upper case keeps the current-name
     // test exact and gives a new file on the host the name the sheet shows.
@@ -610,14 +611,14 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     // another program changed it meanwhile.
     if (operation == 's' && path == sheet.path) {
         if (AskBeforeReplacingOwnFile(path) == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
     } else {
         if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation != 's' && OfferToSaveChanges() == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation == 'n') {
             TakeFileName(path);
@@ -625,17 +626,17 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             ClearSheet();
             sheet.modified = 0;
             sheet.partialLoad = 0;
-            return Result::Done;
+            return Completion::Done;
         }
         if (!ValidFileName(path)) {
             ShowMessage(textBadName, MessageMode::Acknowledge);
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation == 'l' && !DosFileExists(path)) {
             if (!TakeDeviceError()) {
                 ShowMessage(textMissing, MessageMode::Acknowledge);
             }
-            return Result::NotDone;
+            return Completion::NotDone;
         }
     }
     const bool extract = operation == 's' && !HoldsWholeSheet(first, last);
@@ -652,14 +653,14 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             sheet.modified = before.modified;  // nothing was read: the sheet is as it was
             sheet.partialLoad = before.partialLoad;
         }
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     if (operation == 'l' && result != SheetFileResult::Done) {
         // Cut short: the sheet has the file's name but stays changed, and a save over
         // the file asks, so that the cells not read are never lost unasked.
         TakeFileName(path);
         ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
-        return Result::Done;
+        return Completion::Done;
     }
     if (extract) {
         // The sheet keeps its name and stays changed, so that leaving still offers
@@ -668,7 +669,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             sheet.modified = 1;
             RecordOwnFile(path);
         }
-        return Result::Done;
+        return Completion::Done;
     }
     sheet.modified = 0;
     sheet.partialLoad = 0;
@@ -678,7 +679,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     } else {
         RecordOwnFile(path);
     }
-    return Result::Done;
+    return Completion::Done;
 }
 
 int FileNamePrompt(int left, int row, int right, char* buffer) {
@@ -688,7 +689,7 @@ int FileNamePrompt(int left, int row, int right, char* buffer) {
     for (;;) {
         SetColors(15, 0);
         const int result = LineEditor(left, row, right, text, static_cast<int>(maxFileNameLength));
-        if (result == Result::Esc) {
+        if (result == LeftWith::Esc) {
             return result;
         }
         NormaliseFileName(buffer);

@@ -120,7 +120,7 @@ char Before(std::size_t i) {
 void Replace(std::size_t pos, std::size_t count, std::string_view s) {
     const std::size_t length = work.length - count + s.size();
     if (length > workTextCapacity) {
-        throw FormulaAbort{FormulaError::TextTooLong};
+        throw FormulaAbort{ErrorNumber::TextTooLong};
     }
     char* const text = work.text.data();
     std::memmove(text + pos + s.size(), text + pos + count, work.length - pos - count);
@@ -190,7 +190,7 @@ int CheckLettersAndPoints() {
         const char prev = Before(i);
         const char next = At(i + 1);
         if (IsLetter(c) && c != 'E' && !IsLetter(prev) && !IsLetter(next)) {
-            return FormulaError::BadCharacter;
+            return ErrorNumber::BadCharacter;
         }
         if (c == '.' && !IsDigit(prev) && IsDigit(next)) {
             Insert(i, "0");
@@ -269,19 +269,19 @@ int CheckCharactersAndParentheses() {
         const bool allowed = IsDigit(c) || IsOperatorChar(c) || IsCodeLetter(c) || c == '.' || c == 'E' ||
                              c == '(' || c == ')';
         if (!allowed) {
-            return FormulaError::BadCharacter;
+            return ErrorNumber::BadCharacter;
         }
         opens += c == '(' ? 1 : 0;
         closes += c == ')' ? 1 : 0;
     }
     if (opens > closes) {
-        return FormulaError::RightParenMissing;
+        return ErrorNumber::RightParenMissing;
     }
     if (closes > opens) {
-        return FormulaError::LeftParenMissing;
+        return ErrorNumber::LeftParenMissing;
     }
     if (opens > 0 && work.length < 3) {
-        return FormulaError::Parenthesis;
+        return ErrorNumber::Parenthesis;
     }
     return 0;
 }
@@ -322,20 +322,20 @@ int CheckPosition(std::size_t i, bool& removed) {
     }
     switch (c) {
         case '*': case '/': case '%': case '\\': case '^':
-            return (prev == ')' || IsDigit(prev)) && StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return (prev == ')' || IsDigit(prev)) && StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '&': case '|': case '!':
             if (!IsDigit(prev) && prev != ')') {
-                return FormulaError::BitOperand;
+                return ErrorNumber::BitOperand;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '+':
             if (prev == '(' || prevOperator || IsCodeLetter(prev) || next == '+' || next == '-') {
                 Erase(i);
                 removed = true;
             } else if (prev != ')' && prev != 'E' && !IsDigit(prev)) {
-                return FormulaError::Syntax;
+                return ErrorNumber::Syntax;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '-':
             if (prev == '-') {
                 work.text[i - 1] = '+';
@@ -343,23 +343,23 @@ int CheckPosition(std::size_t i, bool& removed) {
                 removed = true;
             } else if (prev != '(' && !prevOperator && !IsCodeLetter(prev) && prev != ')' && prev != 'E' &&
                        !IsDigit(prev)) {
-                return FormulaError::Syntax;
+                return ErrorNumber::Syntax;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '(':
             return (prev == '(' || prevOperator || IsCodeLetter(prev)) && StartsOperand(next) ? 0
-                                                                                          : FormulaError::Syntax;
+                                                                                          : ErrorNumber::Syntax;
         case ')':
-            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1)) ? 0 : FormulaError::Syntax;
+            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1)) ? 0 : ErrorNumber::Syntax;
         case '.':
-            return IsDigit(prev) && IsDigit(next) ? 0 : FormulaError::Syntax;
+            return IsDigit(prev) && IsDigit(next) ? 0 : ErrorNumber::Syntax;
         default:
             break;
     }
     if (IsCodeLetter(c)) {
         const bool ok = work.length >= 3 && (prev == '(' || prevOperator) &&
                         (next == '+' || next == '-' || next == '(' || IsDigit(next));
-        return ok ? 0 : FormulaError::Syntax;
+        return ok ? 0 : ErrorNumber::Syntax;
     }
     return 0;  // digits and "E"
 }
@@ -367,7 +367,7 @@ int CheckPosition(std::size_t i, bool& removed) {
 // Returns 0, 11 or 13; trailing operators and unary or doubled signs are removed.
 int CheckSyntax() {
     if (!FirstPositionOk()) {
-        return FormulaError::Syntax;
+        return ErrorNumber::Syntax;
     }
     for (std::size_t i = 1; i < work.length; ++i) {
         if (i == work.length - 1) {
@@ -446,7 +446,7 @@ int FindGroups() {
         }
     }
     if (work.groupCount > maxGroups) {
-        return -FormulaError::TooManyGroups;
+        return -ErrorNumber::TooManyGroups;
     }
     return work.groupCount;
 }
@@ -469,7 +469,7 @@ int ResolveGroups() {
             return error;
         }
         if (work.length + group.argument.length > workTextCapacity + 1) {
-            throw FormulaAbort{FormulaError::TextTooLong};
+            throw FormulaAbort{ErrorNumber::TextTooLong};
         }
         const std::size_t argumentLength = close - open - 1;
         Replace(open + 1, argumentLength, group.argument.View());
@@ -534,8 +534,8 @@ int ReplaceReferences(std::string& text, Replace replace) {
 // Errors that lie in the text of a calculation, whatever the values it names:
 // characters, parentheses, syntax, too many calls, too long.
 bool IsTextError(int error) {
-    return (error >= FormulaError::Parenthesis && error <= FormulaError::BitOperand) ||
-           error == FormulaError::TextTooLong;
+    return (error >= ErrorNumber::Parenthesis && error <= ErrorNumber::BitOperand) ||
+           error == ErrorNumber::TextTooLong;
 }
 
 }  // namespace
@@ -598,7 +598,7 @@ namespace {
 // longer than the work text holds.
 int PrepareWork(std::string_view text) {
     if (text.size() > workTextCapacity) {
-        throw FormulaAbort{FormulaError::TextTooLong};
+        throw FormulaAbort{ErrorNumber::TextTooLong};
     }
     std::copy(text.begin(), text.end(), work.text.begin());
     work.length = text.size();

@@ -96,13 +96,13 @@ double FunctionValue(char code, double x, int& error) {
         case 'B': return Trig([](double v) { return std::cos(v); }, x);
         case 'D':
             if (sheet.angleMode == AngleMode::Degree && IsOddRightAngle(x)) {
-                error = FormulaError::Trigonometric;
+                error = ErrorNumber::Trigonometric;
                 return 0;
             }
             return CallMath([](double v) { return std::tan(v); }, ArgumentToRadians(x));
         case 'F':
             if (x < 0) {
-                error = FormulaError::SquareRoot;
+                error = ErrorNumber::SquareRoot;
                 return 0;
             }
             return CallMath([](double v) { return std::sqrt(v); }, x);
@@ -114,7 +114,7 @@ double FunctionValue(char code, double x, int& error) {
         case 'I':
         case 'J':
             if (x <= 0) {
-                error = FormulaError::Logarithm;
+                error = ErrorNumber::Logarithm;
                 return 0;
             }
             if (code == 'I') {
@@ -130,14 +130,14 @@ double FunctionValue(char code, double x, int& error) {
         case 'Q': {
             const double n = std::trunc(x);
             if (n < 0 || n > largestFactorial) {
-                error = FormulaError::OutOfRange;
+                error = ErrorNumber::OutOfRange;
                 return 0;
             }
             return Factorial(static_cast<int>(n));
         }
         case 'R': return RoundHalfAway(x);
         case 'S': return std::fabs(x);
-        default: error = FormulaError::Syntax; return 0;
+        default: error = ErrorNumber::Syntax; return 0;
     }
 }
 
@@ -261,7 +261,7 @@ NumberText FormatNumber(double value, NumberMode mode) {
     if (magnitude <= flushLimit) {
         value = 0;
     } else if (!(magnitude < overflowLimit)) {
-        throw FormulaAbort{FormulaError::OutOfRange};
+        throw FormulaAbort{ErrorNumber::OutOfRange};
     }
     NumberText out;
     if (magnitude < exactIntegerLimit && value == std::trunc(value) &&

@@ -14,9 +14,11 @@
 #include "sheet_view/display.h"
 #include "formula/evaluator.h"
 #include "platform/keys.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -53,7 +55,6 @@ constexpr auto angleModeHint = "F9"_cp437;
 constexpr auto widthBrackets = "[    ]"_cp437;
 constexpr auto numberBrackets = "[  ]"_cp437;
 constexpr auto fittingNotice = "Breit anpassen..."_cp437;
-constexpr int widthTooSmallError = 24;
 
 constexpr int mainStep = 12;
 constexpr int modeStep = 11;
@@ -194,9 +195,9 @@ int ChooseCellWidth() {
     if (sheet.cellWidth == before) {
         return backToMainLine;
     }
-    if (sheet.cellWidth < before && FitWidth() == Result::NotDone) {
+    if (sheet.cellWidth < before && FitWidth() == Completion::NotDone) {
         MessageLine(sheet.layout.bottomLeft, MenuRow(), sheet.layout.bottomRight,
-                    ErrorText(widthTooSmallError), MessageMode::Acknowledge);
+                    ErrorText(ErrorNumber::WidthAtMinimum), MessageMode::Acknowledge);
         sheet.cellWidth = before;
         return backToMainLine;
     }
@@ -296,14 +297,14 @@ void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottom
 
 int FitWidth() {
     if (!AllTextsFit()) {
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     const ScreenLayout& layout = sheet.layout;
     const int row = layout.bottomBottom - 1;
     MessageLine(layout.bottomLeft, row, layout.bottomRight, fittingNotice, MessageMode::Notice);
     FitCellsToWidth();
     MessageLine(layout.bottomLeft, row, layout.bottomRight, "", MessageMode::RemoveNotice);
-    return Result::Done;
+    return Completion::Done;
 }
 
 int FormatMenu() {

@@ -19,6 +19,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "spreadsheet/recovery_points.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "files/sheet_file.h"
 #include "platform/signals.h"
@@ -213,7 +214,7 @@ void BreakHandler() {
         return;  // a break while the question is open
     }
     const RearmBreak rearm;
-    if (Message(breakQuestionText, MessageMode::Question) != Result::Yes) {
+    if (Message(breakQuestionText, MessageMode::Question) != Answer::Yes) {
         RequestRedraw();
         throw LoopRestart{};
     }

@@ -22,11 +22,13 @@
 #include "platform/keys.h"
 #include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
 #include "files/printing.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "editing/row_column.h"
 #include "toolkit/screen.h"
 #include "editing/search.h"
@@ -44,7 +46,6 @@ constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
-constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
 
 constexpr int emptyKeyList[] = {keyListEnd};
@@ -108,7 +109,7 @@ Classified EvaluateEntry(const std::string& prepared) {
         SetEntry(work);
         return {};
     }
-    if (error == 0) {
+    if (error == ErrorNumber::None) {
         return {true, std::string(result.View()), check != 0 ? CellKind::Formula : CellKind::Value};
     }
     // A formula edited with F6 is reported like in the other modes rather than
@@ -136,7 +137,7 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
         return false;
     }
     if (stored == 0) {
-        Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
+        Message(ErrorText(ErrorNumber::OutOfMemory), MessageMode::Acknowledge);
         return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
@@ -151,7 +152,7 @@ void EnterCell(int firstCharacter) {
         const int ended = CellInput(sheetView.areaLeft, sheetView.frameBottom + 1, mainLoop.entry.data(),
                                     firstCharacter);
         firstCharacter = 0;
-        if (ended == Result::Esc) {
+        if (ended == LeftWith::Esc) {
             mainLoop.formulaEdit = false;
             return;
         }
@@ -208,7 +209,7 @@ AfterCommand OpenFormatMenu() {
 }
 
 AfterCommand OpenSearch() {
-    if (SearchDialog() == Result::Done) {
+    if (SearchDialog() == Completion::Done) {
         PrepareSearch();
         RunSearch();
     }
@@ -402,10 +403,10 @@ int LeaveSheet() {
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
     const int answer = Message(saveQuestionText, MessageMode::Question);
-    if (answer == Result::Cancel) {
+    if (answer == Answer::Cancel) {
         return 0;
     }
-    if (answer == Result::No) {
+    if (answer == Answer::No) {
         return 1;
     }
     if (sheet.path == unnamedSheet) {  // the user types the name afresh
@@ -414,7 +415,7 @@ int LeaveSheet() {
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
         SetAttribute(saved);
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
-            Result::Esc) {
+            LeftWith::Esc) {
             ClearBottomRows(MessageRow(), MessageRow());
             return 0;
         }

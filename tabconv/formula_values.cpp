@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "formula/messages.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -102,7 +103,7 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
         const Cell* named = CellAt(GridIndex(ref));
         if (named == nullptr) {
             why = "nennt die leere Zelle " + CellName(ref.column, ref.row);
-        } else if (named->kind == CellKind::Text || IsNumericText(named->display) == 0) {
+        } else if (named->kind == CellKind::Text || !IsNumericText(named->display)) {
             why = "nennt " + CellName(ref.column, ref.row) + ", das keine Zahl zeigt";
         }
         return why.empty();
@@ -111,7 +112,7 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
         return why;
     }
     const int error = EvaluateNumber(work, result);
-    return error == 0 ? std::string() : ErrorMessage(std::abs(error));
+    return error == ErrorNumber::None ? std::string() : ErrorMessage(std::abs(error));
 }
 
 }  // namespace
@@ -127,14 +128,14 @@ std::string ErrorMessage(int error) {
 int EvaluateNumber(std::string_view text, std::string& display) {
     NumberText result;
     try {
-        if (const int error = EvaluateFormula(text, result); error != 0) {
+        if (const int error = EvaluateFormula(text, result); error != ErrorNumber::None) {
             return error;
         }
     } catch (const FormulaAbort& abort) {
         return -abort.number;
     }
     display.assign(result.View());
-    return 0;
+    return ErrorNumber::None;
 }
 
 std::vector<FormulaWithoutValue> SettleFormulas() {
