@@ -401,7 +401,7 @@ int StartConstants(std::span<const std::string_view> args) {
     toolkitProfile = ConstantsProfile(monochrome);
     toolkitProfile.helpHook = ShowHelp;
     toolkitProfile.breakHook = ConstantsBreakHook;
-    if (InitStore() != 0) {
+    if (InitStore() == storeOutOfMemory) {
         return StartUpFailure();
     }
     SetColorPair(constantsColors.windowColors);
@@ -416,7 +416,7 @@ int StartConstants(std::span<const std::string_view> args) {
     const int loaded = LoadLibraries(libraryStore.dataFilePath);
     if (loaded == 0) {
         ShowConstantsMessage(openErrorText);
-        if (InstallDefaults() != 0) {
+        if (InstallDefaults() == storeOutOfMemory) {
             return StartUpFailure();
         }
     } else if (loaded == storeOutOfMemory) {

@@ -362,7 +362,7 @@ int CopyCell(int target, int source) {
         return CopyResult::Copied;
     }
     const char* formula = cell->kind == CellKind::Formula ? cell->formula : nullptr;
-    return CreateCell(target, cell->kind, cell->display, formula) == 1 ? CopyResult::Copied
+    return CreateCell(target, cell->kind, cell->display, formula) == Completion::Done ? CopyResult::Copied
                                                                        : CopyResult::OutOfMemory;
 }
 

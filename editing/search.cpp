@@ -483,7 +483,7 @@ bool WaitAtMatch() {
 }
 
 void ReplaceFound() {
-    if (ReplaceMatch() == 0) {
+    if (ReplaceMatch() == Completion::NotDone) {
         if (!searchOptions.confirmReplace) {
             ShowMatch();  // the run did not show it: the message is about this cell
         }
@@ -550,7 +550,7 @@ struct SearchRunGuard {
 void RunTextSearch() {
     SearchRunGuard guard;
     for (;;) {
-        if (FindNext() == 0) {
+        if (FindNext() == Completion::NotDone) {
             if (searchOptions.global && searchState.wrapped == 0) {
                 searchState.start = 0;
                 searchState.index = 0;
@@ -684,7 +684,7 @@ void RunSearch() {
 int FindNext() {
     if (searchState.searchText[0] == '\0') {
         searchState.found = 0;
-        return 0;
+        return Completion::NotDone;
     }
     for (;;) {
         const bool notice = NoticeDue();
@@ -695,11 +695,11 @@ int FindNext() {
         if (notice) {
             SearchMessage({}, MessageMode::RemoveNotice);
         }
-        if (found == 0) {
-            return 0;
+        if (found == Completion::NotDone) {
+            return Completion::NotDone;
         }
         if (!searchOptions.wholeWord || IsWholeWordMatch()) {
-            return 1;
+            return Completion::Done;
         }
         SkipFoundText();
     }

@@ -17,7 +17,6 @@
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
 
-std::int16_t DeviceErrorFlag = 0;
 OwnFileRecord ownFile;
 
 namespace {
@@ -281,7 +280,7 @@ int ReadCell(ByteReader& in, int index) {
     if (cellKind == CellKind::Formula && !in.Field(formulaFieldSize, formula, formulaFieldSize - 1)) {
         return SheetFileResult::LoadError;
     }
-    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == 0) {
+    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == Completion::NotDone) {
         return SheetFileResult::OutOfMemory;
     }
     return SheetFileResult::Done;
@@ -332,7 +331,7 @@ bool TakeDeviceError() {
     if (DeviceErrorFlag == 0) {
         return false;
     }
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     return true;
 }
 
@@ -557,7 +556,7 @@ int LoadSheetFile(SheetFileInput& input, bool opened) {
 }  // namespace
 
 void ResetSheetFile() {
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     ownFile = OwnFileRecord{};
     lastReadIdentity = FileIdentity{};
 }

@@ -4,6 +4,7 @@
 #include "formula/formula_check.h"
 
 #include "formula/evaluator.h"
+#include "formula/messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +77,7 @@ int ParseRef(std::string_view text, CellRefForm form, CellRef& ref) {
         }
     }
     const std::string_view rest = text.substr(letters);
-    if (rest.empty() || IsNumericText(rest) == 0) {
+    if (rest.empty() || !IsNumericText(rest)) {
         return cellRefInvalid;
     }
     const int row = LeadingInteger(rest);
@@ -289,7 +290,7 @@ int CheckCharactersAndParentheses() {
 int Normalise() {
     UpperCaseWithoutBlanks();
     ReplacePi();
-    if (const int error = CheckLettersAndPoints(); error != 0) {
+    if (const int error = CheckLettersAndPoints(); error != ErrorNumber::None) {
         return error;
     }
     ReplaceFunctionNames();
@@ -378,7 +379,7 @@ int CheckSyntax() {
             break;
         }
         bool removed = false;
-        if (const int error = CheckPosition(i, removed); error != 0) {
+        if (const int error = CheckPosition(i, removed); error != ErrorNumber::None) {
             return error;
         }
     }
@@ -465,7 +466,7 @@ int ResolveGroups() {
         FormulaGroup& group = groups[g];
         const std::size_t open = static_cast<std::size_t>(group.open);
         const std::size_t close = static_cast<std::size_t>(group.close);
-        if (const int error = ApplyFunction(At(open - 1), group.argument); error != 0) {
+        if (const int error = ApplyFunction(At(open - 1), group.argument); error != ErrorNumber::None) {
             return error;
         }
         if (work.length + group.argument.length > workTextCapacity + 1) {
@@ -568,7 +569,7 @@ int SubstituteReferences(std::string& text) {
             return true;
         }
         replacement = cell->display != nullptr ? cell->display : "";
-        return cell->kind != CellKind::Text && IsNumericText(replacement) != 0;
+        return cell->kind != CellKind::Text && IsNumericText(replacement);
     });
 }
 
@@ -607,7 +608,7 @@ int PrepareWork(std::string_view text) {
     if (work.length == 0) {
         return 0;
     }
-    if (const int error = Normalise(); error != 0) {
+    if (const int error = Normalise(); error != ErrorNumber::None) {
         return error;
     }
     return CheckSyntax();
@@ -617,7 +618,7 @@ int PrepareWork(std::string_view text) {
 
 int NormaliseCalculation(std::string_view text, std::string& normalised) {
     try {
-        if (const int error = PrepareWork(text); error != 0) {
+        if (const int error = PrepareWork(text); error != ErrorNumber::None) {
             return error;
         }
     } catch (const FormulaAbort& abort) {
@@ -636,7 +637,7 @@ int EvaluateFormula(std::string_view text, NumberText& result) {
         if (groups < 0) {
             return -groups;
         }
-        if (const int error = ResolveGroups(); error != 0) {
+        if (const int error = ResolveGroups(); error != ErrorNumber::None) {
             return error;
         }
     }

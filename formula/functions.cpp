@@ -4,6 +4,7 @@
 #include "formula/functions.h"
 
 #include "formula/evaluator.h"
+#include "formula/messages.h"
 #include "sheet/sheet.h"
 
 #include <algorithm>
@@ -287,9 +288,9 @@ int ApplyFunction(char code, NumberText& argument) {
     double x = 0;
     const std::string_view text = argument.View();
     std::from_chars(text.data(), text.data() + text.size(), x);
-    int error = 0;
+    int error = ErrorNumber::None;
     const double r = FunctionValue(code, x, error);
-    if (error != 0) {
+    if (error != ErrorNumber::None) {
         return error;
     }
     argument = FormatNumber(r, NumberMode::Argument);

@@ -140,12 +140,12 @@ bool AllTextsFit() {
         if (cell == nullptr || IsNoNumberFill(*cell) || std::strlen(cell->display) <= sheet.cellWidth) {
             continue;
         }
-        if (IsNumericText(cell->display) == 0) {
+        if (!IsNumericText(cell->display)) {
             return false;
         }
         char fitted[displayCapacity];
         std::strcpy(fitted, cell->display);
-        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
+        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
             return false;
         }
     }
@@ -162,7 +162,7 @@ void FitCellsToWidth() {
         }
         if (IsNoNumberFill(*cell)) {
             FillNoNumber(cell->display, sheet.cellWidth);
-        } else if (IsNumericText(cell->display) != 0) {
+        } else if (IsNumericText(cell->display)) {
             FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
         }
         DisplayChanged(*cell);

@@ -113,9 +113,9 @@ bool WriteRescueIn(std::string_view directory) {
         if (name.empty()) {
             return false;
         }
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         const bool written = WriteSheetFile(name, 0, last, SaveMode::CreateNew) == SheetFileResult::Done;
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         if (written) {
             handlers.rescuePath = name;
             return true;
@@ -189,7 +189,6 @@ void DeviceErrorHook(int drive, int code) {
     const std::size_t length = std::min(message.size(), deviceMessageCapacity - 1);
     std::memcpy(handlers.deviceMessage, message.data(), length);
     handlers.deviceMessage[length] = '\0';
-    DeviceErrorFlag = 1;
     if (!EndingWithoutAsking()) {
         Message({handlers.deviceMessage, length}, MessageMode::Acknowledge);
     }
@@ -218,7 +217,7 @@ void BreakHandler() {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (leaveSheetHook() == 1) {
+    if (leaveSheetHook() == Completion::Done) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.

@@ -136,7 +136,7 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
         SetEntry(prepared);
         return false;
     }
-    if (stored == 0) {
+    if (stored == Completion::NotDone) {
         Message(ErrorText(ErrorNumber::OutOfMemory), MessageMode::Acknowledge);
         return true;
     }
@@ -236,7 +236,7 @@ AfterCommand OpenSettingsMenu() {
     return AfterCommand::Stay;
 }
 
-AfterCommand Leave() { return LeaveSheet() == 1 ? AfterCommand::EndLoop : AfterCommand::Stay; }
+AfterCommand Leave() { return LeaveSheet() == Completion::Done ? AfterCommand::EndLoop : AfterCommand::Stay; }
 
 AfterCommand StepAngleMode() {
     CycleValue(sheet.angleMode, '+', 2, 0);
@@ -422,7 +422,7 @@ int LeaveSheet() {
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
     const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
-    if (FileCommand(0, last, name, 's') != 1) {
+    if (FileCommand(0, last, name, 's') != Completion::Done) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
     }

@@ -11,6 +11,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/messages.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool PutResult(Cell& cell, std::string_view result) {
     result.copy(text, std::min<std::size_t>(result.size(), numberTextCapacity - 1));
     std::size_t length = std::strlen(text);
     if (length > sheet.cellWidth) {
-        if (FitNumberText(text, sheet.cellWidth, sizeof text) == 0) {
+        if (FitNumberText(text, sheet.cellWidth, sizeof text) == Completion::NotDone) {
             FillNoNumber(text, sheet.cellWidth);
         }
         length = std::strlen(text);
