@@ -1,23 +1,26 @@
 // The spreadsheet's numbered messages: every error number by name, ErrorText with
 // the text of each, and FormulaAbort, which carries a number out of a calculation.
 //
-// How a failure travels to the screen:
-// - Return codes: an operation returns a small integer (platform/results.h, or the
-//   named results in its own header); a negative code or an error number of 2 and
-//   above is the failure, and the caller that owns the screen shows the message
-//   (ErrorText(n) for an error number) on the message line and goes on.
-// - Exceptions, caught only at their recovery point: FormulaAbort ends a calculation
-//   wherever it is and is caught by whoever started it (the typed-input evaluation
-//   point in the main loop shows ErrorText(number); the recalculation keeps the
-//   cell's old text); the loop restart point (break dialog, failed save on leaving)
-//   and the exit point unwind to the main loop and the program entry.
-// - The device-error flag: a file or printer error that DOS would have reported to
-//   its critical-error handler is shown at once by the installed hook, and the
-//   platform raises DeviceErrorFlag (platform/dos_names.h); the file command that
-//   finds it raised gives up without a message of its own and takes it down.
-// - Signal flags: the break key, hang-up and end signals only set a pending flag
-//   (platform/signals.h); key reads and long loops act on it at safe points, where
-//   the break dialog runs or the rescue file is written.
+// How a failure reaches the screen (the same paragraph stands in the README's "Layout"):
+// - Return codes: an operation returns a small integer, named in platform/results.h
+//   (Completion::Done/NotDone, LeftWith::Esc/Enter/Tab, Answer::Yes/No/Cancel)
+//   or in its own header (SheetFileResult, CopyResult ...), and an error number is an
+//   ErrorNumber; callers compare against the names, never bare digits. The caller that
+//   owns the screen shows the message (ErrorText(n) for an error number) and goes on.
+// - Exceptions, each caught only at its recovery point: FormulaAbort ends a
+//   calculation wherever it is (the main loop's evaluation point shows its text; the
+//   recalculation keeps the cell); LoopRestart (the break dialog going on, a failed
+//   save on leaving) goes back to the main loop's set-up, and ExitPointReturn (the
+//   break dialog leaving, the abnormal end) to the program entry
+//   (spreadsheet/recovery_points.h).
+// - The device-error flag: a file or printer error that DOS sent to its critical-error
+//   handler is shown at once by the installed hook, and platform/dos_names raises
+//   DeviceErrorFlag; the file command that finds it raised gives up without a message
+//   of its own and takes it down (ClearDeviceErrorFlag). Nothing else writes it.
+// - Signal flags: the break key and the signals only set a pending flag (breakPending
+//   in platform/console.h, abnormalEndSignal, resizePending, continuePending in
+//   platform/signals.h); key reads and long loops act on it at safe points, where the
+//   break dialog runs, the screen is drawn again or the rescue file is written.
 #pragma once
 
 #include <string_view>

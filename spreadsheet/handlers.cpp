@@ -251,14 +251,14 @@ void EndAbnormally(int signalNumber) {
     }
     ResumeTerminalConsole();
     Message(abnormalEndText, MessageMode::Acknowledge);
-    int left = 0;
+    int left = Completion::NotDone;
     try {
         left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }
     // Esc or a failed save must not lose the sheet, as the program ends anyway.
-    if (left != 1 && sheet.modified != 0) {
+    if (left != Completion::Done && sheet.modified != 0) {
         WriteRescueFile();
     }
     throw ExitPointReturn{2};

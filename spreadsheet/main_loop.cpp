@@ -398,16 +398,16 @@ void RunSheet() {
 
 int LeaveSheet() {
     if (sheet.modified == 0) {
-        return 1;
+        return Completion::Done;
     }
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
     const int answer = Message(saveQuestionText, MessageMode::Question);
     if (answer == Answer::Cancel) {
-        return 0;
+        return Completion::NotDone;
     }
     if (answer == Answer::No) {
-        return 1;
+        return Completion::Done;
     }
     if (sheet.path == unnamedSheet) {  // the user types the name afresh
         name[0] = '\0';
@@ -417,7 +417,7 @@ int LeaveSheet() {
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
             LeftWith::Esc) {
             ClearBottomRows(MessageRow(), MessageRow());
-            return 0;
+            return Completion::NotDone;
         }
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
@@ -426,5 +426,5 @@ int LeaveSheet() {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
     }
-    return 1;
+    return Completion::Done;
 }
