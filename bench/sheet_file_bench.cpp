@@ -60,12 +60,12 @@ BENCHMARK(SaveFullSheet)->Unit(benchmark::kMillisecond);
 void LoadFullSheet(benchmark::State& state) {
     MapBenchDrive();
     FillFullSheet();
-    if (WriteSheetFile(benchFile, 0, LastIndex()) != 1) {
+    if (WriteSheetFile(benchFile, 0, LastIndex()) != SheetFileResult::Done) {
         state.SkipWithError("cannot write the sheet file");
         return;
     }
     for (auto _ : state) {
-        if (ReadSheetFile(benchFile) != 1 || sheet.formulaCount != cellCount) {
+        if (ReadSheetFile(benchFile) != SheetFileResult::Done || sheet.formulaCount != cellCount) {
             state.SkipWithError("load failed");
             break;
         }

@@ -17,6 +17,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -131,14 +132,14 @@ void OpenSlice(const Slices& s, int line) {
 int CopySlice(const Slices& s, int source, int target) {
     if (*s.used >= s.limit) {
         Beep();
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     OpenSlice(s, target);
     if (target <= source) {
         ++source;  // the source line moved on with the insert
     }
     if (source >= *s.used) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const std::int16_t usedBefore = *s.used;
     if (target >= *s.used) {
@@ -154,7 +155,7 @@ int CopySlice(const Slices& s, int source, int target) {
             return CopyResult::OutOfMemory;
         }
     }
-    return CopyResult::Done;
+    return CopyResult::Copied;
 }
 
 // Case-blind comparison: A-Z taken as a-z, then the codes as unsigned bytes; a text
@@ -223,7 +224,7 @@ bool ChooseFrom(const MenuPlace& place, std::span<const std::string_view> items,
 void DeleteAtCursor(RowColumnAxis axis) {
     const bool rows = axis == RowColumnAxis::Rows;
     const std::string_view question = rows ? kDeleteRowQuestion : kDeleteColumnQuestion;
-    if (ShowMessage(question, MessageMode::Question) != Result::Yes) {
+    if (ShowMessage(question, MessageMode::Question) != Answer::Yes) {
         return;
     }
     if (rows) {
@@ -234,7 +235,7 @@ void DeleteAtCursor(RowColumnAxis axis) {
 }
 
 void CopyToCursor(RowColumnAxis axis) {
-    int result = CopyResult::Done;
+    int result = CopyResult::Copied;
     if (axis == RowColumnAxis::Rows) {
         if (rowColumn.markedRow >= 0) {
             result = CopyRow(rowColumn.markedRow, sheetView.row);
@@ -271,7 +272,7 @@ bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
         return false;
     }
     const auto order = static_cast<SortOrder>(menuSettings.choice);
-    if (ShowMessage(kSortQuestion, MessageMode::Question) != Result::Yes) {
+    if (ShowMessage(kSortQuestion, MessageMode::Question) != Answer::Yes) {
         return true;
     }
     rowColumn.sortOrder = order;
@@ -354,10 +355,10 @@ int CopyCell(int target, int source) {
     FreeCell(target);
     const Cell* cell = CellAt(source);
     if (cell == nullptr) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const char* formula = cell->kind == CellKind::Formula ? cell->formula : nullptr;
-    return CreateCell(target, cell->kind, cell->display, formula) == 1 ? CopyResult::Done
+    return CreateCell(target, cell->kind, cell->display, formula) == Completion::Done ? CopyResult::Copied
                                                                        : CopyResult::OutOfMemory;
 }
 

@@ -24,6 +24,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -194,7 +195,7 @@ bool AskReference(const DialogPlace& place, std::string_view prompt, CellRefForm
         const int left = place.left + PutString(place.left, place.bottom, prompt);
         char buffer[kCellFieldLength + 1] = {};
         NumberFieldText(form).copy(buffer, static_cast<std::size_t>(length));
-        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == Result::Esc) {
+        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == LeftWith::Esc) {
             return false;
         }
         CellRef ref{};
@@ -219,7 +220,7 @@ DialogStep AskSearchTerm(const DialogPlace& place) {
     ClearDialogRow(place, place.bottom);
     const int left = place.left + PutString(place.left, place.bottom, kPromptTerm);
     if (EditSearchField(left, place.bottom, kTermFieldRight, searchState.searchText, searchTextLength) !=
-        Result::Enter) {
+        LeftWith::Enter) {
         return DialogStep::Search;
     }
     if (searchState.searchText[0] == '\0') {
@@ -465,7 +466,7 @@ bool WaitAtMatch() {
 }
 
 void ReplaceFound() {
-    if (ReplaceMatch() == 0) {
+    if (ReplaceMatch() == Completion::NotDone) {
         if (!searchOptions.confirmReplace) {
             ShowMatch();  // the run did not show it: the message is about this cell
         }
@@ -509,7 +510,7 @@ MatchAnswer AskAtMatch() {
     }
     const int answer = ShowMessage(kReplaceQuestion, MessageMode::Question);
     HideMatch();
-    return answer == Result::Yes ? MatchAnswer::Replace : answer == Result::No ? MatchAnswer::Skip : MatchAnswer::Stop;
+    return answer == Answer::Yes ? MatchAnswer::Replace : answer == Answer::No ? MatchAnswer::Skip : MatchAnswer::Stop;
 }
 
 // A break that leaves the loop in the middle of a run ends the run, so that a
@@ -531,7 +532,7 @@ struct SearchRunGuard {
 void RunTextSearch() {
     SearchRunGuard guard;
     for (;;) {
-        if (FindNext() == 0) {
+        if (FindNext() == Completion::NotDone) {
             if (searchOptions.global && searchState.wrapped == 0) {
                 searchState.start = 0;
                 searchState.index = 0;
@@ -606,9 +607,9 @@ int SearchDialog() {
                 searchState.count = 0;
                 // A new request starts afresh, also after a search that found nothing.
                 searchState.active = 0;
-                return Result::Done;
+                return Completion::Done;
             case DialogStep::Escaped:
-                return Result::NotDone;
+                return Completion::NotDone;
         }
     }
 }
@@ -665,7 +666,7 @@ void RunSearch() {
 int FindNext() {
     if (searchState.searchText[0] == '\0') {
         searchState.found = 0;
-        return 0;
+        return Completion::NotDone;
     }
     for (;;) {
         const bool notice = NoticeDue();
@@ -676,11 +677,11 @@ int FindNext() {
         if (notice) {
             ShowMessage({}, MessageMode::RemoveNotice);
         }
-        if (found == 0) {
-            return 0;
+        if (found == Completion::NotDone) {
+            return Completion::NotDone;
         }
         if (!searchOptions.wholeWord || IsWholeWordMatch()) {
-            return 1;
+            return Completion::Done;
         }
         SkipFoundText();
     }

@@ -17,6 +17,7 @@
 #include "toolkit/line_editor.h"
 #include "toolkit/popup_menu.h"
 #include "files/printing.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "files/sheet_file.h"
@@ -86,7 +87,7 @@ void NewSheet() {
 MenuExit LoadSheet(const FileMenuPlace& place) {
     char buffer[fileNameBufferSize] = {};
     PutString(place.x0, place.promptRow, kLabelPath);
-    if (FileNamePrompt(place.x0 + kLoadFieldOffset, place.promptRow, place.right, buffer) == Result::Esc) {
+    if (FileNamePrompt(place.x0 + kLoadFieldOffset, place.promptRow, place.right, buffer) == LeftWith::Esc) {
         return MenuExit::Escaped;
     }
     const std::uint8_t width = sheet.cellWidth;
@@ -111,7 +112,7 @@ void EditRangeCell(const FileMenuPlace& place, std::string_view label, int& colu
         const int result = LineEditor(fieldLeft, place.promptRow, fieldLeft + kCellFieldLength - 1, buffer,
                                       kCellFieldLength);
         SetAttribute(attribute);
-        if (result == Result::Esc) {
+        if (result == LeftWith::Esc) {
             return;
         }
         CellRef ref{};
@@ -126,7 +127,7 @@ void EditRangeCell(const FileMenuPlace& place, std::string_view label, int& colu
 // Asks for the name to save under; false when left with Esc.
 bool AskSaveName(const FileMenuPlace& place, std::string_view label, int fieldOffset, char* name) {
     PutString(place.x0, place.promptRow, label);
-    return FileNamePrompt(place.x0 + fieldOffset, place.promptRow, place.right - 1, name) != Result::Esc;
+    return FileNamePrompt(place.x0 + fieldOffset, place.promptRow, place.right - 1, name) != LeftWith::Esc;
 }
 
 void PrintRange(const FileMenuPlace& place, const CellRange& range) {

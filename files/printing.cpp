@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/keys.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
@@ -277,7 +278,7 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     }
     EndStatusRow(status);
     const bool delivered = FinishPrintout(left, row, right);
-    DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
+    ClearDeviceErrorFlag();  // a device error of the printout must not fail the next file command
     if (!delivered) {
         ShowMessage(kNotReady, MessageMode::Acknowledge);
     }

@@ -13,11 +13,11 @@
 #include "platform/dos_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/message_line.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
 
-std::int16_t DeviceErrorFlag = 0;
 OwnFileRecord ownFile;
 
 namespace {
@@ -281,7 +281,7 @@ int ReadCell(ByteReader& in, int index) {
     if (cellKind == CellKind::Formula && !in.Field(formulaFieldSize, formula, formulaFieldSize - 1)) {
         return SheetFileResult::LoadError;
     }
-    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == 0) {
+    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == Completion::NotDone) {
         return SheetFileResult::OutOfMemory;
     }
     return SheetFileResult::Done;
@@ -326,7 +326,7 @@ bool TakeDeviceError() {
     if (DeviceErrorFlag == 0) {
         return false;
     }
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     return true;
 }
 
@@ -358,7 +358,7 @@ Step AskBeforeOverwriting(const std::string& path) {
     if (TakeDeviceError()) {
         return Step::Stop;
     }
-    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
+    if (exists && AskQuestion(textOverwrite) != Answer::Yes) {
         return Step::Stop;
     }
     return Step::GoOn;
@@ -380,7 +380,7 @@ bool OwnFileChanged(const std::string& path) {
 // file meanwhile, or when the sheet holds only part of it.
 Step AskBeforeReplacingOwnFile(const std::string& path) {
     if (OwnFileChanged(path)) {
-        return AskQuestion(textChangedMeanwhile) == Result::Yes ? Step::GoOn : Step::Stop;
+        return AskQuestion(textChangedMeanwhile) == Answer::Yes ? Step::GoOn : Step::Stop;
     }
     return sheet.partialLoad != 0 ? AskBeforeOverwriting(path) : Step::GoOn;
 }
@@ -391,10 +391,10 @@ Step OfferToSaveChanges() {
         return Step::GoOn;
     }
     const int answer = AskQuestion(textSaveChanged);
-    if (answer == Result::Cancel) {
+    if (answer == Answer::Cancel) {
         return Step::Stop;
     }
-    if (answer == Result::Yes) {
+    if (answer == Answer::Yes) {
         if (AskBeforeReplacingOwnFile(sheet.path) == Step::Stop) {
             return Step::Stop;
         }
@@ -551,7 +551,7 @@ int LoadSheetFile(SheetFileInput& input, bool opened) {
 }  // namespace
 
 void ResetSheetFile() {
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     ownFile = OwnFileRecord{};
     lastReadIdentity = FileIdentity{};
 }
@@ -596,7 +596,7 @@ bool ValidFileName(std::string_view text) {
 
 int FileCommand(int first, int last, std::string_view pathText, char operation) {
     if (operation != 's' && operation != 'l' && operation != 'n') {
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     // DOS names are one case; holding them in upper case keeps the current-name
     // test exact and gives a new file on the host the name the sheet shows.
@@ -605,14 +605,14 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     // another program changed it meanwhile.
     if (operation == 's' && path == sheet.path) {
         if (AskBeforeReplacingOwnFile(path) == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
     } else {
         if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation != 's' && OfferToSaveChanges() == Step::Stop) {
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation == 'n') {
             TakeFileName(path);
@@ -620,17 +620,17 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             ClearSheet();
             sheet.modified = 0;
             sheet.partialLoad = 0;
-            return Result::Done;
+            return Completion::Done;
         }
         if (!ValidFileName(path)) {
             ShowMessage(textBadName, MessageMode::Acknowledge);
-            return Result::NotDone;
+            return Completion::NotDone;
         }
         if (operation == 'l' && !DosFileExists(path)) {
             if (!TakeDeviceError()) {
                 ShowMessage(textMissing, MessageMode::Acknowledge);
             }
-            return Result::NotDone;
+            return Completion::NotDone;
         }
     }
     const bool extract = operation == 's' && !HoldsWholeSheet(first, last);
@@ -647,14 +647,14 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             sheet.modified = before.modified;  // nothing was read: the sheet is as it was
             sheet.partialLoad = before.partialLoad;
         }
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     if (operation == 'l' && result != SheetFileResult::Done) {
         // Cut short: the sheet has the file's name but stays changed, and a save over
         // the file asks, so that the cells not read are never lost unasked.
         TakeFileName(path);
         ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
-        return Result::Done;
+        return Completion::Done;
     }
     if (extract) {
         // The sheet keeps its name and stays changed, so that leaving still offers
@@ -663,7 +663,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
             sheet.modified = 1;
             RecordOwnFile(path);
         }
-        return Result::Done;
+        return Completion::Done;
     }
     sheet.modified = 0;
     sheet.partialLoad = 0;
@@ -673,7 +673,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     } else {
         RecordOwnFile(path);
     }
-    return Result::Done;
+    return Completion::Done;
 }
 
 int FileNamePrompt(int left, int row, int right, char* buffer) {
@@ -683,7 +683,7 @@ int FileNamePrompt(int left, int row, int right, char* buffer) {
     for (;;) {
         SetColors(15, 0);
         const int result = LineEditor(left, row, right, text, static_cast<int>(maxFileNameLength));
-        if (result == Result::Esc) {
+        if (result == LeftWith::Esc) {
             return result;
         }
         NormaliseFileName(buffer);

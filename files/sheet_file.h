@@ -12,10 +12,6 @@
 
 #include "platform/dos_names.h"
 
-// Set to 1 by the device-error hook after it has shown its message; the file
-// command that finds it set gives up quietly and clears it.
-extern std::int16_t DeviceErrorFlag;
-
 // Results of ReadSheetFile (WriteSheetFile gives only Done or NotOpened).
 namespace SheetFileResult {
 inline constexpr int Done = 1;

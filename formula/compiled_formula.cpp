@@ -27,6 +27,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "formula/messages.h"
 #include "sheet/sheet.h"
 
 #include <algorithm>
@@ -251,9 +252,9 @@ bool Step(char op, double& a, double b) {
 // A function call on the argument's number, both in the argument form; false on a
 // function error.
 bool CallValue(char code, double& value) {
-    int error = 0;
+    int error = ErrorNumber::None;
     const double result = FunctionValue(code, ArgumentValue(value), error);
-    if (error != 0) {
+    if (error != ErrorNumber::None) {
         return false;
     }
     value = ArgumentValue(result);

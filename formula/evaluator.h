@@ -1,42 +1,12 @@
-// Expression evaluator: the numbered error texts, the abort that ends a calculation,
-// and the reader that computes an expression of numbers, operators and parentheses.
+// Expression evaluator: the reader that computes an expression of numbers, operators
+// and parentheses, and the mathematical-library hook; errors leave as FormulaAbort.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Ends the calculation in progress; caught by whoever started it (the typed-input
-// evaluation point, the recalculation). number indexes ErrorText.
-struct FormulaAbort {
-    int number;
-};
-
-// Error numbers raised or returned by the formula engine.
-namespace FormulaError {
-inline constexpr int OutOfRange = 2;
-inline constexpr int DivideByZero = 3;
-inline constexpr int Logarithm = 4;
-inline constexpr int SquareRoot = 5;
-inline constexpr int Trigonometric = 6;
-inline constexpr int Parenthesis = 7;
-inline constexpr int RightParenMissing = 8;
-inline constexpr int LeftParenMissing = 9;
-inline constexpr int BadCharacter = 10;
-inline constexpr int Syntax = 11;
-inline constexpr int TooManyGroups = 12;
-inline constexpr int BitOperand = 13;
-inline constexpr int FloatingPoint = 18;
-inline constexpr int Pole = 32;
-inline constexpr int TextTooLong = 33;
-inline constexpr int IntegerRange = 34;
-}  // namespace FormulaError
-
-inline constexpr int errorTextCount = 36;
-
-// The message of error n (code page 437, possibly empty); 0 <= n <= 35, any other
-// number gives an empty text.
-std::string_view ErrorText(int n);
+#include "formula/messages.h"
 
 // Reads one expression from the start of text and returns its value; what follows
 // the expression is not read. Raises FormulaAbort (3, 11, 18, 32, 33, 34, 2).

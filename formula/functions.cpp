@@ -4,6 +4,7 @@
 #include "formula/functions.h"
 
 #include "formula/evaluator.h"
+#include "formula/messages.h"
 #include "sheet/sheet.h"
 
 #include <algorithm>
@@ -96,13 +97,13 @@ double FunctionValue(char code, double x, int& error) {
         case 'B': return Trig([](double v) { return std::cos(v); }, x);
         case 'D':
             if (sheet.angleMode == AngleMode::Degree && IsOddRightAngle(x)) {
-                error = FormulaError::Trigonometric;
+                error = ErrorNumber::Trigonometric;
                 return 0;
             }
             return CallMath([](double v) { return std::tan(v); }, ArgumentToRadians(x));
         case 'F':
             if (x < 0) {
-                error = FormulaError::SquareRoot;
+                error = ErrorNumber::SquareRoot;
                 return 0;
             }
             return CallMath([](double v) { return std::sqrt(v); }, x);
@@ -114,7 +115,7 @@ double FunctionValue(char code, double x, int& error) {
         case 'I':
         case 'J':
             if (x <= 0) {
-                error = FormulaError::Logarithm;
+                error = ErrorNumber::Logarithm;
                 return 0;
             }
             if (code == 'I') {
@@ -130,14 +131,14 @@ double FunctionValue(char code, double x, int& error) {
         case 'Q': {
             const double n = std::trunc(x);
             if (n < 0 || n > largestFactorial) {
-                error = FormulaError::OutOfRange;
+                error = ErrorNumber::OutOfRange;
                 return 0;
             }
             return Factorial(static_cast<int>(n));
         }
         case 'R': return RoundHalfAway(x);
         case 'S': return std::fabs(x);
-        default: error = FormulaError::Syntax; return 0;
+        default: error = ErrorNumber::Syntax; return 0;
     }
 }
 
@@ -261,7 +262,7 @@ NumberText FormatNumber(double value, NumberMode mode) {
     if (magnitude <= flushLimit) {
         value = 0;
     } else if (!(magnitude < overflowLimit)) {
-        throw FormulaAbort{FormulaError::OutOfRange};
+        throw FormulaAbort{ErrorNumber::OutOfRange};
     }
     NumberText out;
     if (magnitude < exactIntegerLimit && value == std::trunc(value) &&
@@ -287,9 +288,9 @@ int ApplyFunction(char code, NumberText& argument) {
     double x = 0;
     const std::string_view text = argument.View();
     std::from_chars(text.data(), text.data() + text.size(), x);
-    int error = 0;
+    int error = ErrorNumber::None;
     const double r = FunctionValue(code, x, error);
-    if (error != 0) {
+    if (error != ErrorNumber::None) {
         return error;
     }
     argument = FormatNumber(r, NumberMode::Argument);

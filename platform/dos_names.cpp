@@ -21,6 +21,7 @@
 #include "platform/outside_file.h"
 
 DeviceErrorHandler deviceErrorHandler = nullptr;
+std::int16_t DeviceErrorFlag = 0;
 SaveFault saveFault;
 
 namespace {
@@ -41,12 +42,6 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
-}
-
-void ReportDeviceError(int drive, int code) {
-    if (deviceErrorHandler != nullptr) {
-        deviceErrorHandler(drive, code);
-    }
 }
 
 // Reports errno as a device error if DOS would have; the caller fails either way.
@@ -496,8 +491,18 @@ std::string SaveUnderFreeName(const std::string& directory, std::string_view ste
     return {};
 }
 
+void ReportDeviceError(int drive, int code) {
+    if (deviceErrorHandler != nullptr) {
+        DeviceErrorFlag = 1;
+        deviceErrorHandler(drive, code);
+    }
+}
+
+void ClearDeviceErrorFlag() { DeviceErrorFlag = 0; }
+
 void ResetDosNames() {
     deviceErrorHandler = nullptr;
+    DeviceErrorFlag = 0;
     saveFault = SaveFault{};
 }
 

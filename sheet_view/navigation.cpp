@@ -10,6 +10,7 @@
 #include "sheet_view/colours.h"
 #include "platform/keys.h"
 #include "toolkit/line_editor.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -453,7 +454,7 @@ int Navigate(SheetView& view, const KeyList& keys) {
             PutCursorHome(view);
             view.state = ViewState::Normal;
         }
-        if (ParseKeyList(keys, view.acceptedKeys, keyCapacityNavigation) != Result::Done) {
+        if (ParseKeyList(keys, view.acceptedKeys, keyCapacityNavigation) != Completion::Done) {
             return NavigateResult::BadKeyList;
         }
         view.cellCount = static_cast<std::int16_t>(sheet.columns * sheet.rows);

@@ -16,7 +16,9 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/functions.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 
@@ -90,7 +92,7 @@ void StoreResult(Cell& cell, const NumberText& number, RecalcBuffers& buffers, c
         std::memcpy(fitted, text, length);
         fitted[length] = '\0';
         if (!fits) {
-            if (FitNumberText(fitted, sheet.cellWidth, sizeof buffers.fitted) == 0) {
+            if (FitNumberText(fitted, sheet.cellWidth, sizeof buffers.fitted) == Completion::NotDone) {
                 FillNoNumber(fitted, sheet.cellWidth);
             }
             length = std::strlen(fitted);
@@ -117,7 +119,7 @@ bool TextPathResult(const Cell& cell, RecalcBuffers& buffers, NumberText& result
     if (SubstituteReferences(buffers.work) <= 0) {
         return false;
     }
-    return EvaluateFormula(buffers.work, result) == 0;
+    return EvaluateFormula(buffers.work, result) == ErrorNumber::None;
 }
 
 // The formula's compiled form, made the first time it is needed; nullptr when there

@@ -15,9 +15,11 @@
 #include "sheet_view/display.h"
 #include "formula/evaluator.h"
 #include "platform/keys.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -54,7 +56,6 @@ constexpr auto angleModeHint = "F9"_cp437;
 constexpr auto widthBrackets = "[    ]"_cp437;
 constexpr auto numberBrackets = "[  ]"_cp437;
 constexpr auto fittingNotice = "Breit anpassen..."_cp437;
-constexpr int widthTooSmallError = 24;
 
 constexpr int mainStep = 12;
 constexpr int modeStep = 11;
@@ -138,12 +139,12 @@ bool AllTextsFit() {
         if (cell == nullptr || IsNoNumberFill(*cell) || std::strlen(cell->display) <= sheet.cellWidth) {
             continue;
         }
-        if (IsNumericText(cell->display) == 0) {
+        if (!IsNumericText(cell->display)) {
             return false;
         }
         char fitted[displayCapacity];
         std::strcpy(fitted, cell->display);
-        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
+        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
             return false;
         }
     }
@@ -160,7 +161,7 @@ void FitCellsToWidth() {
         }
         if (IsNoNumberFill(*cell)) {
             FillNoNumber(cell->display, sheet.cellWidth);
-        } else if (IsNumericText(cell->display) != 0) {
+        } else if (IsNumericText(cell->display)) {
             FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
         }
         DisplayChanged(*cell);
@@ -193,8 +194,8 @@ int ChooseCellWidth() {
     if (sheet.cellWidth == before) {
         return backToMainLine;
     }
-    if (sheet.cellWidth < before && FitWidth() == Result::NotDone) {
-        ShowMessage(ErrorText(widthTooSmallError), MessageMode::Acknowledge);
+    if (sheet.cellWidth < before && FitWidth() == Completion::NotDone) {
+        ShowMessage(ErrorText(ErrorNumber::WidthAtMinimum), MessageMode::Acknowledge);
         sheet.cellWidth = before;
         return backToMainLine;
     }
@@ -290,12 +291,12 @@ int RunFormatItem(MainItem item) {
 
 int FitWidth() {
     if (!AllTextsFit()) {
-        return Result::NotDone;
+        return Completion::NotDone;
     }
     ShowMessage(fittingNotice, MessageMode::Notice);
     FitCellsToWidth();
     ShowMessage("", MessageMode::RemoveNotice);
-    return Result::Done;
+    return Completion::Done;
 }
 
 int FormatMenu() {

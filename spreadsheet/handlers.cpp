@@ -20,6 +20,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "spreadsheet/recovery_points.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "files/sheet_file.h"
 #include "platform/signals.h"
@@ -108,9 +109,9 @@ bool WriteRescueIn(std::string_view directory) {
         if (name.empty()) {
             return false;
         }
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         const bool written = WriteSheetFile(name, 0, last, SaveMode::CreateNew) == SheetFileResult::Done;
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         if (written) {
             handlers.rescuePath = name;
             return true;
@@ -184,7 +185,6 @@ void DeviceErrorHook(int drive, int code) {
     const std::size_t length = std::min(message.size(), deviceMessageCapacity - 1);
     std::memcpy(handlers.deviceMessage, message.data(), length);
     handlers.deviceMessage[length] = '\0';
-    DeviceErrorFlag = 1;
     if (!EndingWithoutAsking()) {
         ShowMessage({handlers.deviceMessage, length}, MessageMode::Acknowledge);
     }
@@ -209,11 +209,11 @@ void BreakHandler() {
         return;  // a break while the question is open
     }
     const RearmBreak rearm;
-    if (ShowMessage(breakQuestionText, MessageMode::Question) != Result::Yes) {
+    if (ShowMessage(breakQuestionText, MessageMode::Question) != Answer::Yes) {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (leaveSheetHook() == 1) {
+    if (leaveSheetHook() == Completion::Done) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.
@@ -247,14 +247,14 @@ void EndAbnormally(int signalNumber) {
     }
     ResumeTerminalConsole();
     ShowMessage(abnormalEndText, MessageMode::Acknowledge);
-    int left = 0;
+    int left = Completion::NotDone;
     try {
         left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }
     // Esc or a failed save must not lose the sheet, as the program ends anyway.
-    if (left != 1 && sheet.modified != 0) {
+    if (left != Completion::Done && sheet.modified != 0) {
         WriteRescueFile();
     }
     throw ExitPointReturn{2};

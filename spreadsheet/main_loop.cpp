@@ -23,11 +23,13 @@
 #include "platform/keys.h"
 #include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
 #include "files/printing.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "editing/row_column.h"
 #include "toolkit/screen.h"
 #include "editing/search.h"
@@ -45,7 +47,6 @@ constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
 constexpr auto unnamedSheet = "KEINNAME.TAB";
-constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
 
 constexpr int emptyKeyList[] = {keyListEnd};
@@ -96,7 +97,7 @@ Classified EvaluateEntry(const std::string& prepared) {
         SetEntry(work);
         return {};
     }
-    if (error == 0) {
+    if (error == ErrorNumber::None) {
         return {true, std::string(result.View()), check != 0 ? CellKind::Formula : CellKind::Value};
     }
     // A formula edited with F6 is reported like in the other modes rather than
@@ -123,8 +124,8 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
         SetEntry(prepared);
         return false;
     }
-    if (stored == 0) {
-        ShowMessage(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
+    if (stored == Completion::NotDone) {
+        ShowMessage(ErrorText(ErrorNumber::OutOfMemory), MessageMode::Acknowledge);
         return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
@@ -139,7 +140,7 @@ void EnterCell(int firstCharacter) {
         const int ended = CellInput(sheet.layout.areaLeft, sheet.layout.frameBottom + 1,
                                     mainLoop.entry.data(), firstCharacter);
         firstCharacter = 0;
-        if (ended == Result::Esc) {
+        if (ended == LeftWith::Esc) {
             mainLoop.formulaEdit = false;
             return;
         }
@@ -196,7 +197,7 @@ AfterCommand OpenFormatMenu() {
 }
 
 AfterCommand OpenSearch() {
-    if (SearchDialog() == Result::Done) {
+    if (SearchDialog() == Completion::Done) {
         PrepareSearch();
         RunSearch();
     }
@@ -223,7 +224,7 @@ AfterCommand OpenSettingsMenu() {
     return AfterCommand::Stay;
 }
 
-AfterCommand Leave() { return LeaveSheet() == 1 ? AfterCommand::EndLoop : AfterCommand::Stay; }
+AfterCommand Leave() { return LeaveSheet() == Completion::Done ? AfterCommand::EndLoop : AfterCommand::Stay; }
 
 AfterCommand StepAngleMode() {
     CycleValue(sheet.angleMode, '+', 2, 0);
@@ -385,16 +386,16 @@ void RunSheet() {
 
 int LeaveSheet() {
     if (sheet.modified == 0) {
-        return 1;
+        return Completion::Done;
     }
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
     const int answer = ShowMessage(saveQuestionText, MessageMode::Question);
-    if (answer == Result::Cancel) {
-        return 0;
+    if (answer == Answer::Cancel) {
+        return Completion::NotDone;
     }
-    if (answer == Result::No) {
-        return 1;
+    if (answer == Answer::No) {
+        return Completion::Done;
     }
     if (sheet.path == unnamedSheet) {  // the user types the name afresh
         name[0] = '\0';
@@ -402,16 +403,16 @@ int LeaveSheet() {
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
         SetAttribute(saved);
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
-            Result::Esc) {
+            LeftWith::Esc) {
             ClearBottomRows(MessageRow(), MessageRow());
-            return 0;
+            return Completion::NotDone;
         }
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
     const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
-    if (FileCommand(0, last, name, 's') != 1) {
+    if (FileCommand(0, last, name, 's') != Completion::Done) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
     }
-    return 1;
+    return Completion::Done;
 }

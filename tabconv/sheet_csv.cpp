@@ -15,6 +15,8 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "tabconv/formula_values.h"
+#include "formula/messages.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -91,7 +93,7 @@ bool RunsElsewhere(std::string_view text, const CsvDialect& dialect) {
 // Whether an import would take the text for anything but this text.
 bool NeedsTextMark(std::string_view text, const CsvDialect& dialect) {
     return text.empty() || text.front() == textMark || RunsElsewhere(text, dialect) ||
-           IsNumberUnder(text, dialect) || IsNumericText(text) != 0;
+           IsNumberUnder(text, dialect) || IsNumericText(text);
 }
 
 std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& dialect) {
@@ -255,7 +257,7 @@ bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, Plan
         if (TrimBlanks(content).empty()) {
             return Refuse(refusal, field, "Formel ohne Text");
         }
-        if (const int error = CheckFormulaText(content); error != 0) {
+        if (const int error = CheckFormulaText(content); error != ErrorNumber::None) {
             const std::string foreign = ForeignParts(content);
             return Refuse(refusal, field,
                           "Formel abgelehnt: " + (foreign.empty() ? ErrorMessage(error) : foreign));
@@ -265,7 +267,7 @@ bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, Plan
     std::string number;
     if (text.front() != textMark && ReadNumberLiteral(content, dialect, number)) {
         std::string display;
-        if (const int result = EvaluateNumber(number, display); result != 0) {
+        if (const int result = EvaluateNumber(number, display); result != ErrorNumber::None) {
             return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
         }
         cell.kind = CellKind::Value;
@@ -467,7 +469,7 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         if (stored == storeNumberTooWide) {
             return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
         }
-        if (stored == 0) {
+        if (stored == Completion::NotDone) {
             return Refuse(refusal, *cell.field, "Unzureichender Speicher");
         }
         if (cell.kind == CellKind::Value) {

@@ -6,6 +6,7 @@
 
 #include "tests/support/constants_fixture.h"
 #include "platform/cp437.h"
+#include "platform/results.h"
 #include "toolkit/text_viewer.h"
 
 namespace {
@@ -43,7 +44,7 @@ class PrintEntriesTest : public ConstantsFixture {
 
 TEST_F(PrintEntriesTest, PrintsTheRangeAndTheClosingLineEnds) {
     FillChar(1, 24, 'z', 80);
-    EXPECT_EQ(Print({}), Result::Done);
+    EXPECT_EQ(Print({}), Completion::Done);
     EXPECT_EQ(Printed(), "erste\n\r\n\rdritte\n\r\n\r\n\r");
     EXPECT_EQ(Row(24), std::string(80, 'z'));  // the status row is put back
 }
@@ -56,12 +57,12 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
         std::string printed;
     };
     const Case cases[] = {
-        {"Esc stops after the line", {Key::Esc}, Result::NotDone, "erste\n\r"},
-        {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Result::Done,
+        {"Esc stops after the line", {Key::Esc}, Completion::NotDone, "erste\n\r"},
+        {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Result::Done,
+        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Result::NotDone, "erste\n\r\n\r"},
+        {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Completion::NotDone, "erste\n\r\n\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +75,7 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
 
 TEST_F(PrintEntriesTest, StatusRow) {
     printerStatusSource = [](int) -> std::uint8_t { return printerNotReadyStatus; };
-    EXPECT_EQ(Print({'x'}), Result::NotDone);  // a key gives up at the printer test
+    EXPECT_EQ(Print({'x'}), Completion::NotDone);  // a key gives up at the printer test
     EXPECT_EQ(Printed(), "<none>");
     ResetPrinter();
     printerStatusSource = [](int) -> std::uint8_t { return printerReadyStatus; };

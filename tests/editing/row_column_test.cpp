@@ -224,9 +224,9 @@ TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
          .beeps = 1},
         {.name = "insert into 126 used columns", .operation = [] { InsertColumn(0); }, .usedColumns = 126,
          .usedRows = 3, .beeps = 1},
-        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Done); },
+        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Copied); },
          .usedColumns = 2, .usedRows = 126, .beeps = 1},
-        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done); },
+        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied); },
          .usedColumns = 126, .usedRows = 3, .beeps = 1},
     };
     for (const Case& c : cases) {
@@ -254,7 +254,7 @@ TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
     Fill(2, 5);
     Put(1, 2, "4", CellKind::Formula, "A0 + B1");
 
-    EXPECT_EQ(CopyRow(2, 0), CopyResult::Done);
+    EXPECT_EQ(CopyRow(2, 0), CopyResult::Copied);
 
     // The source row moved down to row 3 with the insert; row 0 holds its copy.
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
@@ -269,7 +269,7 @@ TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
     ExpectSheetConsistent();
 
     // A source below the target is not moved by the insert.
-    EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done);
+    EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied);
     EXPECT_EQ(Line(0, 0, 3, true), (Texts{"A2", "A2", "4"}));
     EXPECT_EQ(sheet.usedColumns, 3);
     ExpectSheetConsistent();
@@ -277,13 +277,13 @@ TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
 
 TEST_F(RowColumnTest, CopyBeyondTheUsedLinesExtendsTheExtentToTheCopy) {
     Fill(2, 3);
-    EXPECT_EQ(CopyRow(1, 7), CopyResult::Done);
+    EXPECT_EQ(CopyRow(1, 7), CopyResult::Copied);
     EXPECT_EQ(Line(0, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
     EXPECT_EQ(Display(1, 7), "B1");
     EXPECT_EQ(sheet.usedRows, 8);
     ExpectSheetConsistent();
 
-    EXPECT_EQ(CopyColumn(0, 2), CopyResult::Done);
+    EXPECT_EQ(CopyColumn(0, 2), CopyResult::Copied);
     EXPECT_EQ(Line(2, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
     EXPECT_EQ(sheet.usedColumns, 3);
     ExpectSheetConsistent();
@@ -296,7 +296,7 @@ TEST_F(RowColumnTest, CopyBeyondTheUsedLinesExtendsTheExtentToTheCopy) {
     ExpectSheetConsistent();
 
     // A source beyond the used lines copies nothing and extends nothing.
-    EXPECT_EQ(CopyRow(20, 30), CopyResult::Done);
+    EXPECT_EQ(CopyRow(20, 30), CopyResult::Copied);
     EXPECT_EQ(sheet.usedRows, 8);
     ExpectSheetConsistent();
 }
@@ -328,7 +328,7 @@ TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInserted
             EXPECT_EQ(source, original);
             EXPECT_EQ(c.rows ? sheet.usedRows : sheet.usedColumns, 4);
             ExpectSheetConsistent();
-            if (result == CopyResult::Done) {
+            if (result == CopyResult::Copied) {
                 EXPECT_EQ(copied, c.after);
                 break;
             }
@@ -345,13 +345,13 @@ TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInserted
 TEST_F(RowColumnTest, CopyCellCopiesKindAndTextsAndEmptiesTheTargetForAnEmptySource) {
     Put(0, 0, "  12", CellKind::Value);
     Put(0, 1, "old", CellKind::Formula, "1+1");
-    EXPECT_EQ(CopyCell(GridIndex(0, 1), GridIndex(0, 0)), CopyResult::Done);
+    EXPECT_EQ(CopyCell(GridIndex(0, 1), GridIndex(0, 0)), CopyResult::Copied);
     EXPECT_EQ(KindAt(GridIndex(0, 1)), CellKind::Value);
     EXPECT_EQ(Display(0, 1), "  12");
     EXPECT_EQ(sheet.formulaCount, 0);
     ExpectSheetConsistent();
 
-    EXPECT_EQ(CopyCell(GridIndex(0, 0), GridIndex(5, 5)), CopyResult::Done);
+    EXPECT_EQ(CopyCell(GridIndex(0, 0), GridIndex(5, 5)), CopyResult::Copied);
     EXPECT_EQ(CellAt(GridIndex(0, 0)), nullptr);
     ExpectSheetConsistent();
 }

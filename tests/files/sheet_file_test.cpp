@@ -112,7 +112,8 @@ void ExpectInvariants() {
 
 int LoadBytes(const Bytes& bytes) { return LoadSheetBytes(bytes); }
 
-void RaiseFlag(int, int) { DeviceErrorFlag = 1; }
+// The platform raises DeviceErrorFlag before it calls the handler.
+void ShowNoDeviceError(int, int) {}
 
 // Drive D is a fresh temporary directory.
 class SheetFile : public ::testing::Test {
@@ -124,7 +125,7 @@ protected:
         ResetAllocation();
         ResetSheetFile();
         ResetDosNames();
-        deviceErrorHandler = RaiseFlag;
+        deviceErrorHandler = ShowNoDeviceError;
         char pattern[] = "/tmp/sheet_file_XXXXXX";
         root = mkdtemp(pattern);
         setenv("MORVEL_DRIVE_D", root.c_str(), 1);
@@ -525,7 +526,7 @@ TEST_F(SheetFile, FailuresToOpenOrCreate) {
     unsetenv("MORVEL_DRIVE_E");
     EXPECT_EQ(WriteSheetFile("E:X.TAB", 0, 0), 0);
     EXPECT_EQ(DeviceErrorFlag, 1);
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     EXPECT_EQ(ReadSheetFile("E:X.TAB"), 0);
     EXPECT_EQ(DeviceErrorFlag, 1);
     EXPECT_EQ(DisplayAt(0, 0), "x");
@@ -574,10 +575,7 @@ std::string UpperCaseForTest(std::string text) {
 
 int deviceErrorCalls = 0;
 // Stands in for the program's device-error hook (which also shows its message).
-void CountDeviceError(int, int) {
-    ++deviceErrorCalls;
-    DeviceErrorFlag = 1;
-}
+void CountDeviceError(int, int) { ++deviceErrorCalls; }
 
 // The current directory (drive C) is a fresh temporary directory.
 class FileCommandTest : public ScreenFixture {

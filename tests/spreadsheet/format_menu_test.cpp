@@ -13,6 +13,7 @@
 #include "sheet_view/navigation.h"
 #include "tests/support/number_fit_cases.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -207,9 +208,9 @@ TEST_F(FormatMenuTest, TheStarFillOfAFormulaCellFollowsTheWidth) {
     Recalculate();
     ASSERT_EQ(Display("B0"), "****");
     sheet.cellWidth = 3;
-    EXPECT_EQ(FitWidth(), Result::NotDone);  // only the text is in the way
+    EXPECT_EQ(FitWidth(), Completion::NotDone);  // only the text is in the way
     FreeCell(Index("C0"));
-    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(FitWidth(), Completion::Done);
     EXPECT_EQ(Display("B0"), "***");
     EXPECT_EQ(Run(Script({right, enter, up, up, esc})), FormatMenuResult::WidthChanged);
     EXPECT_EQ(sheet.cellWidth, 5);
@@ -226,10 +227,10 @@ TEST_F(FormatMenuTest, NarrowedNumbersShowFaithfullyOrTheWidthIsRefused) {
         const std::string wide = Display("A0");
         sheet.cellWidth = static_cast<std::uint8_t>(width);
         if (width >= c.narrowest) {
-            EXPECT_EQ(FitWidth(), Result::Done);
+            EXPECT_EQ(FitWidth(), Completion::Done);
             EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(wide.c_str(), nullptr)));
         } else {
-            EXPECT_EQ(FitWidth(), Result::NotDone);
+            EXPECT_EQ(FitWidth(), Completion::NotDone);
             EXPECT_EQ(Display("A0"), wide);
         }
     });
@@ -252,10 +253,10 @@ TEST_F(FormatMenuTest, FitWidthCountsTheAlignmentBlanksOfTexts) {
     sheet.alignment = Alignment::Right;
     Put("A0", CellKind::Text, "abc");  // "       abc"
     sheet.cellWidth = 9;
-    EXPECT_EQ(FitWidth(), Result::NotDone);
+    EXPECT_EQ(FitWidth(), Completion::NotDone);
     EXPECT_EQ(Display("A0"), "       abc");
     sheet.cellWidth = 10;
-    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(FitWidth(), Completion::Done);
     EXPECT_EQ(Display("A0"), "       abc");
     // The notice is gone again and the row is as before.
     EXPECT_EQ(RowPart(24, 1, 80), std::string(80, ' '));
