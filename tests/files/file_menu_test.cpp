@@ -17,6 +17,7 @@
 #include "sheet_view/display.h"
 #include "platform/printer.h"
 #include "files/printing.h"
+#include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 #include "files/sheet_file.h"
@@ -82,16 +83,11 @@ protected:
         SheetScreenFixture::TearDown();
     }
 
-    static void Put(int column, int row, const char* text) {
-        ASSERT_EQ(CreateCell(GridIndex(column, row), CellKind::Text, text, nullptr), 1);
-        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
-        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
-    }
     // A 4 x 4 sheet whose cells name themselves.
     static void FillFourByFour() {
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
-                Put(column, row, CellName(column, row).c_str());
+                PutText(GridIndex(column, row), CellName(column, row).c_str());
             }
         }
     }
@@ -158,7 +154,7 @@ TEST_F(FileMenuTest, MainMenuHighlightSwapsTheMenuColours) {
 }
 
 TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
-    Put(1, 1, "bleibt");
+    PutText(GridIndex(1, 1), "bleibt");
     sheet.modified = 1;
     RecordKeys({0, kRight, KeyChar::Enter, KeyChar::Esc});
     FileMenu();
@@ -247,7 +243,7 @@ TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
 }
 
 TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
-    Put(0, 0, "eins");
+    PutText(GridIndex(0, 0), "eins");
     sheet.path = "ALT.TAB";
     sheet.name = "ALT.TAB";
     std::ofstream("ALT.TAB") << "old";
@@ -261,7 +257,7 @@ TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
 }
 
 TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
-    Put(2, 2, "weg");
+    PutText(GridIndex(2, 2), "weg");
     sheet.modified = 0;
     sheetView.state = ViewState::Normal;
     RecordKeys({KeyChar::Enter});
@@ -274,7 +270,7 @@ TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
 }
 
 TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
-    Put(0, 0, "breit5");
+    PutText(GridIndex(0, 0), "breit5");
     sheet.cellWidth = 5;
     ASSERT_EQ(WriteSheetFile("W5.TAB", 0, 0), 1);
     ResetSheet();

@@ -12,6 +12,7 @@
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -23,7 +24,7 @@ class DisplayTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        ResetSheet();
+        ResetSheetState();
         ResetColours();
         ResetSheetView();
     }

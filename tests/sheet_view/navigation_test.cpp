@@ -17,6 +17,7 @@
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -33,7 +34,7 @@ class NavigationTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        ResetSheet();
+        ResetSheetState();
         ResetColours();
         ResetSheetView();
         SetDefaultColours();

@@ -3,6 +3,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,7 @@ inline Outcome Calculate(std::string_view formula) {
 class FormulaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSheet();
-        ResetFormulaWork();
-        std::feclearexcept(FE_ALL_EXCEPT);
+        ResetSheetState();
     }
-    void TearDown() override { ResetSheet(); }
+    void TearDown() override { ResetSheetState(); }
 };
