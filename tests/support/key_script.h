@@ -44,6 +44,8 @@ inline const std::vector<int> PgUp = Ext(ScanCode::PgUp);
 inline const std::vector<int> PgDn = Ext(ScanCode::PgDn);
 inline const std::vector<int> Ins = Ext(ScanCode::Ins);
 inline const std::vector<int> Del = Ext(ScanCode::Del);
+inline const std::vector<int> CtrlPgUp = Ext(ScanCode::CtrlPgUp);
+inline const std::vector<int> CtrlPgDn = Ext(ScanCode::CtrlPgDn);
 // Function key F1 ... F10.
 inline std::vector<int> F(int number) { return {0, static_cast<int>(ScanCode::F1) - 1 + number}; }
 inline const std::vector<int> F1 = F(1);
