@@ -213,8 +213,7 @@ TEST_F(ConstantListScreenTest, EmptySlotsAreBlankLinesAndTheListReopensOnTheFirs
     EXPECT_EQ(RowPart(1, 67, 14), "X[001]Y[051]═╗");
     EXPECT_EQ(RowPart(23, 3, 76), std::string(76, ' '));
     EXPECT_EQ(Attr(3, 23), 0x34);
-    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Times(50, Key::Down), Key::Esc, Key::Enter})),
-              scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Times(50, Key::Down), Key::Esc, Key::Enter})), scriptRanOut);
     EXPECT_NE(Row(1).find("X[001]Y[001]"), std::string::npos);
     EXPECT_EQ(RowPart(2, 3, 3), "a1 ");
     EXPECT_EQ(Attr(3, 2), 0x34);

@@ -141,8 +141,8 @@ TEST_F(LibraryScreenTest, AddDialogNumbersWrapAndNamingCreatesLibraries) {
 
     // Naming position 5 makes position 4 a library too; Esc in the editor still names.
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script({Key::F3, Key::Enter, Key::Enter, Key::Down, Key::Enter, "Neu", Key::Esc, Key::Esc,
-                                   Key::Esc})),
+    EXPECT_EQ(Run({"mv"}, Script({Key::F3, Key::Enter, Key::Enter, Key::Down, Key::Enter, "Neu", Key::Esc,
+                                  Key::Esc, Key::Esc})),
               0);
     EXPECT_EQ(libraryStore.libraryCount, 5);
     EXPECT_EQ(Name(3), " ");

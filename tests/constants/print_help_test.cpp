@@ -135,7 +135,8 @@ TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     EXPECT_EQ(RowPart(24, 3, 9), "Zeile 23 ");  // the help row belongs to the viewer
 
     // Contents line 17 leads to line 66, shown on the first row.
-    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Down, Key::Down, Key::Enter})), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Down, Key::Down, Key::Enter})),
+              scriptRanOut);
     EXPECT_EQ(RowPart(2, 3, 9), "Zeile 66 ");
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[066]");
 
@@ -174,7 +175,8 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
     const int first = int(contents - text.begin()) + 1;
     int entries = 0;
     for (int entry = first; entry < count && !text[std::size_t(entry)].empty(); ++entry, ++entries) {
-        const std::vector<int> keys = Script({' ', Key::Enter, Key::F1, Times(entry - first, Key::Down), Key::Enter});
+        const std::vector<int> keys =
+            Script({' ', Key::Enter, Key::F1, Times(entry - first, Key::Down), Key::Enter});
         EXPECT_EQ(Run({"mv"}, keys), scriptRanOut);
         const auto heading = std::find(text.begin() + entry + 1, text.end(), text[std::size_t(entry)]);
         EXPECT_EQ(trimmed(RowPart(2, 2, 70)), text[std::size_t(entry)])

@@ -129,14 +129,15 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         const char* target;
     };
     const Case cases[] = {
-        {"column", 0, Script({Key::Del, Key::Del, Typed("c")}), "    Spalt-Nr: A", 15, SearchRequest::Column, "C4"},
+        {"column", 0, Script({Key::Del, Key::Del, Typed("c")}), "    Spalt-Nr: A", 15, SearchRequest::Column,
+         "C4"},
         {"two-letter column", 0, Script({Key::Del, Key::Del, Typed("DV")}), "    Spalt-Nr: A", 15,
          SearchRequest::Column, "DV4"},
         {"row", 1, Script({Key::Del, Typed("125")}), "    Reihe-Nr: 0", 15, SearchRequest::Row, "B125"},
         {"cell", 2, Script({Key::Del, Key::Del, Typed("B7")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
          SearchRequest::Cell, "B7"},
-        {"cell with blanks", 2, Script({Key::Del, Key::Del, Typed("a 1")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
-         SearchRequest::Cell, "A1"},
+        {"cell with blanks", 2, Script({Key::Del, Key::Del, Typed("a 1")}),
+         "    Spalt und Reihe-Nr (z.B. A1): A0", 35, SearchRequest::Cell, "A1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +171,15 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
 
 TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
     // Reihe 200 beeps and asks again with the old row; Esc goes to the menu on "Reihe".
-    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::Right, {Key::Enter}, Key::Del, Typed("200"), {Key::Enter}, {Key::Esc}, {Key::Esc}, {Key::Esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Del,
+                             Typed("200"),
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(WithoutTrailingBlanks(reads[8].Row(24)), "    Reihe-Nr: 0");
@@ -180,8 +189,17 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
     // A cell that does not read: the prompt again, without a beep.
     reads.clear();
     menuSettings.choice = 0;
-    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::Right, Key::Right, {Key::Enter}, Key::Del, Key::Del, Typed("7B"), {Key::Enter},
-                             {Key::Esc}, {Key::Esc}, {Key::Esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::Right,
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Del,
+                             Key::Del,
+                             Typed("7B"),
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(Beeps(), 0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
@@ -198,7 +216,15 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
     ResetSearchState();
     reads.clear();
-    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::End, {Key::Enter}, Typed("x"), {Key::Tab}, {Key::Enter}, Key::Del, {Key::Enter}, {Key::Esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::End,
+                             {Key::Enter},
+                             Typed("x"),
+                             {Key::Tab},
+                             {Key::Enter},
+                             Key::Del,
+                             {Key::Enter},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
@@ -207,8 +233,18 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
 
 TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     // "Ändern in: " without a search text shows the menu again.
-    EXPECT_EQ(Dialog(Script({Key::Right, {Key::Enter}, {Key::Enter}, Typed("7"), {Key::Enter}, Key::Up, {Key::Enter}, Typed("5"),
-                             {Key::Enter}, Key::Down, {Key::Enter}, {Key::Enter}})),
+    EXPECT_EQ(Dialog(Script({Key::Right,
+                             {Key::Enter},
+                             {Key::Enter},
+                             Typed("7"),
+                             {Key::Enter},
+                             Key::Up,
+                             {Key::Enter},
+                             Typed("5"),
+                             {Key::Enter},
+                             Key::Down,
+                             {Key::Enter},
+                             {Key::Enter}})),
               1);
     const AtRead& menu = reads[2];
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suche nach");
@@ -229,7 +265,10 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
 TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehind) {
     // 71 characters; the field from column 18 to 77 shows 60 of them.
     const std::string longText(71, 'x');
-    EXPECT_EQ(Dialog(Script({Key::Right, {Key::Enter}, {Key::Enter}, Typed(longText), {Key::Enter}, {Key::Esc}, {Key::Esc}})), 0);
+    EXPECT_EQ(
+        Dialog(Script(
+            {Key::Right, {Key::Enter}, {Key::Enter}, Typed(longText), {Key::Enter}, {Key::Esc}, {Key::Esc}})),
+        0);
     EXPECT_STREQ(searchState.replacementText, longText.c_str());
     const AtRead& shown = reads[reads.size() - 2];
     EXPECT_EQ(shown.Part(24, 18, 60), std::string(60, 'x'));
@@ -241,8 +280,18 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
 }
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
-    EXPECT_EQ(Dialog(Script({Key::Right, Key::Right, {Key::Enter}, {Key::Enter}, Key::Right, {Key::Enter}, Key::Up, {Key::Enter},
-                             Key::Left, {Key::Enter}, {Key::Esc}, {Key::Esc}})),
+    EXPECT_EQ(Dialog(Script({Key::Right,
+                             Key::Right,
+                             {Key::Enter},
+                             {Key::Enter},
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Up,
+                             {Key::Enter},
+                             Key::Left,
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
@@ -309,7 +358,8 @@ TEST_F(TextSearchTest, CtrlLWalksTheMatchesAndGlobalWrapsToA0) {
 // already wrapped.
 TEST_F(TextSearchTest, GlobalSearchWrapsOnEveryLap) {
     CursorTo("A0");
-    Run({Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Esc});
+    Run({Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'),
+         Key::Esc});
     const char* const found[] = {"A0", "B3", "C5", "A0", "B3", "C5", "A0"};
     ASSERT_EQ(reads.size(), std::size(found));
     for (std::size_t i = 0; i < reads.size(); ++i) {
@@ -422,7 +472,14 @@ TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFir
     SearchFor("zzz");
     Run({' '});  // "Suchbegriff Nicht gefunden!" waits for a key
     ASSERT_EQ(searchState.active, 1);
-    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::End, {Key::Enter}, Key::Del, Key::Del, Key::Del, Typed("Mai"), {Key::Enter}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::End,
+                             {Key::Enter},
+                             Key::Del,
+                             Key::Del,
+                             Key::Del,
+                             Typed("Mai"),
+                             {Key::Enter}})),
               1);
     reads.clear();
     Run({Key::Esc});

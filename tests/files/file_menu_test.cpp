@@ -27,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -156,12 +155,20 @@ TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
 TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     FillFourByFour();
     RecordKeys(Script({
-        Key::Right, Key::Right, Key::Enter,  // sichern
-        Key::Right, Key::Enter,             // Anfangszelle
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // sichern
+        Key::Right,
+        Key::Enter,  // Anfangszelle
         Replace(2, "B2"),
-        Key::Right, Key::Right, Key::Enter,  // Schlußzelle
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // Schlußzelle
         Replace(2, "C3"),
-        Key::Right, Key::Right, Key::Right, Key::Enter,  // Durchführen
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // Durchführen
         Replace(12, "x"),
     }));
     FileMenu();
@@ -194,12 +201,20 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
 TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
     FillFourByFour();
     RecordKeys(Script({
-        Key::Right, Key::Right, Key::Enter,
-        Key::Right, Key::Enter,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::Right,
+        Key::Enter,
         Replace(2, "C3"),
-        Key::Right, Key::Right, Key::Enter,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
         Replace(2, "B2"),
-        Key::Right, Key::Right, Key::Right, Key::Enter,
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
         Replace(12, "y"),
     }));
     FileMenu();
@@ -212,9 +227,7 @@ TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
 TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
     FillFourByFour();
     RecordKeys(Script({
-        Key::Right, Key::Right, Key::Enter,
-        Key::Right, Key::Enter,
-        Replace(2, "12X"),
+        Key::Right, Key::Right, Key::Enter, Key::Right, Key::Enter, Replace(2, "12X"),
         Key::Esc,  // the field again, left with Esc: back in the range menu
         Key::Esc,  // Esc in the range menu leaves the file menu
     }));
@@ -301,10 +314,17 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     fs::remove("out.prn");
     menuSettings.choice = 0;
     RecordKeys(Script({
-        Key::Right, Key::Right, Key::Right, Key::Enter,
-        Key::Right, Key::Enter,
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::Right,
+        Key::Enter,
         Replace(2, "C2"),
-        Key::Right, Key::Right, Key::Right, Key::Enter,
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
     }));
     console.keyPressed = [] { return false; };
     FileMenu();
@@ -316,10 +336,14 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
 
 TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
     RecordKeys(Script({
-        Key::Right, Key::Right, Key::Right, Key::Enter,
-        Key::End, Key::Enter,  // End: Optionen
-        Key::Down,                               // spacing down
-        Key::Esc,                           // back to the range menu
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::End,
+        Key::Enter,  // End: Optionen
+        Key::Down,   // spacing down
+        Key::Esc,    // back to the range menu
         Key::Esc,
     }));
     FileMenu();

@@ -562,7 +562,6 @@ TEST_F(SheetFile, FileNameValidity) {
 
 namespace {
 
-
 std::string UpperCaseForTest(std::string text) {
     for (char& c : text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;

@@ -20,7 +20,7 @@ namespace {
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());
 
 class DisplayTest : public SheetScreenFixture {
-protected:
+  protected:
     // Start-up as the main loop does it: colours, layout, one draw-only pass that
     // takes over the key list, all status fields and the counters; then one
     // interactive pass that draws the cursor, cell name and indicator and stops at

@@ -30,7 +30,7 @@ constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEn
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());  // the main loop's key list
 
 class NavigationTest : public SheetScreenFixture {
-protected:
+  protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         SetDefaultColours();

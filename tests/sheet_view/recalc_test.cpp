@@ -59,10 +59,10 @@ TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
 TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     PutEntry("A0", CellKind::Value, "0");
     PutEntry("A1", CellKind::Text, "Hallo");
-    PutEntry("B0", CellKind::Formula, "0.5", "1/A0");        // division by zero, raised
-    PutEntry("B1", CellKind::Formula, "7", "A1*2");          // names a text cell
-    PutEntry("B2", CellKind::Formula, "9", "A5+1");          // names only an empty cell
-    PutEntry("B3", CellKind::Formula, "3", "SQR(A0-1)");     // returned error
+    PutEntry("B0", CellKind::Formula, "0.5", "1/A0");          // division by zero, raised
+    PutEntry("B1", CellKind::Formula, "7", "A1*2");            // names a text cell
+    PutEntry("B2", CellKind::Formula, "9", "A5+1");            // names only an empty cell
+    PutEntry("B3", CellKind::Formula, "3", "SQR(A0-1)");       // returned error
     PutEntry("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
     PutEntry("C0", CellKind::Formula, "1", "A0+4");
     // A formula naming no cell is not evaluated again (a sheet file can hold one).

@@ -92,9 +92,12 @@ TEST_F(FormatMenuTest, AngleModeRecalculatesOnlyWhenItChanges) {
         bool recalculated;
     };
     const Case cases[] = {
-        {"Radian in manual mode", CalcMode::Manual, Script({Key::Left, Key::Enter, Key::Enter}), AngleMode::Radian, true},
-        {"Neugrade", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Right, Key::Enter}), AngleMode::Grad, true},
-        {"Grade again", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Enter}), AngleMode::Degree, false},
+        {"Radian in manual mode", CalcMode::Manual, Script({Key::Left, Key::Enter, Key::Enter}),
+         AngleMode::Radian, true},
+        {"Neugrade", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Right, Key::Enter}),
+         AngleMode::Grad, true},
+        {"Grade again", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Enter}),
+         AngleMode::Degree, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,7 +156,8 @@ TEST_F(FormatMenuTest, LowerWidthRefitsTheNumbers) {
     sheet.alignment = Alignment::Right;
     PutEntry("C0", CellKind::Value, "2.5");  // right-aligned: blanks in front
     ASSERT_EQ(Display("C0"), "       2.5");
-    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Down, Key::Down, Key::Down, Key::Esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Down, Key::Down, Key::Down, Key::Esc})),
+              FormatMenuResult::WidthChanged);
     EXPECT_EQ(sheet.cellWidth, 7);
     for (const char* name : {"A0", "A1", "C0"}) {
         SCOPED_TRACE(name);
@@ -211,7 +215,8 @@ TEST_F(FormatMenuTest, TheStarFillOfAFormulaCellFollowsTheWidth) {
     FreeCell(CellIndex("C0"));
     EXPECT_EQ(FitWidth(), Result::Done);
     EXPECT_EQ(Display("B0"), "***");
-    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Up, Key::Up, Key::Esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Up, Key::Up, Key::Esc})),
+              FormatMenuResult::WidthChanged);
     EXPECT_EQ(sheet.cellWidth, 5);
     EXPECT_EQ(Display("B0"), "*****");
 }
@@ -263,7 +268,8 @@ TEST_F(FormatMenuTest, FitWidthCountsTheAlignmentBlanksOfTexts) {
 
 TEST_F(FormatMenuTest, AlignmentAppliesToCellsStoredFromNowOn) {
     PutEntry("A0", CellKind::Value, "12");
-    EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Enter, Key::Right, Key::Right, Key::Enter})), FormatMenuResult::SettingTaken);
+    EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Enter, Key::Right, Key::Right, Key::Enter})),
+              FormatMenuResult::SettingTaken);
     EXPECT_PRED2(StartsWith, MenuLineAt(3), "Linksbündig   Rechtsbündig  Zentriert");
     EXPECT_EQ(sheet.alignment, Alignment::Centred);
     EXPECT_EQ(Display("A0"), "12");
@@ -283,11 +289,32 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
         const char* expPattern;
     };
     const Case cases[] = {
-        {"fixed 10 up", {.fixedDecimals = 10}, Script({Key::Right, Key::Up, Key::Esc}), 8, 0, 8, "%.00lf", "%.8E"},
+        {"fixed 10 up",
+         {.fixedDecimals = 10},
+         Script({Key::Right, Key::Up, Key::Esc}),
+         8,
+         0,
+         8,
+         "%.00lf",
+         "%.8E"},
         {"int 10 up", {.intDigits = 10}, Script({Key::Enter, Key::Esc}), 1, 8, 8, "%.8lf", "%.8E"},
         {"int 1 down", {.intDigits = 1}, Script({Key::Down, Key::Esc}), 10, 8, 8, "%.8lf", "%.8E"},
-        {"fixed 2 up", {.fixedDecimals = 2}, Script({Key::Right, Key::Enter, Key::Esc}), 8, 3, 8, "%.03lf", "%.8E"},
-        {"exp 0 down", {.expDecimals = 0}, Script({Key::Right, Key::Right, Key::Down, Key::Esc}), 8, 8, 10, "%.8lf", "%.10E"},
+        {"fixed 2 up",
+         {.fixedDecimals = 2},
+         Script({Key::Right, Key::Enter, Key::Esc}),
+         8,
+         3,
+         8,
+         "%.03lf",
+         "%.8E"},
+        {"exp 0 down",
+         {.expDecimals = 0},
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         8,
+         8,
+         10,
+         "%.8lf",
+         "%.10E"},
         {"exp 9 up, then fixed down",
          {.expDecimals = 9},
          Script({Key::Left, Key::Up, Key::Left, Key::Down, Key::Esc}),
@@ -301,7 +328,8 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
         SCOPED_TRACE(c.what);
         sheet.numberFormat = c.start;
         reads.clear();
-        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})),
+                  FormatMenuResult::SettingTaken);
         const NumberFormat& f = sheet.numberFormat;
         EXPECT_EQ(f.intDigits, c.intDigits);
         EXPECT_EQ(f.fixedDecimals, c.fixedDecimals);
@@ -341,7 +369,8 @@ TEST_F(FormatMenuTest, NumberFormatRecalculatesOnlyInAutomaticModeAfterAChange) 
         PutEntry("B0", CellKind::Value, "1");
         PutEntry("A0", CellKind::Formula, "7", "B0+1");
         reads.clear();
-        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})),
+                  FormatMenuResult::SettingTaken);
         EXPECT_EQ(Display("A0") != "7", c.recalculated) << Display("A0");
     }
 }

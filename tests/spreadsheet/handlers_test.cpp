@@ -276,8 +276,8 @@ TEST_F(HandlersTest, BreakAnsweredYesThenEscGoesOnAndTheNextBreakAsksAgain) {
     // refuses leaving: the key read goes on and takes Right. The next break, J and
     // N leave without saving.
     RecordKeys(Script({{testBreakKey, testBreakKey, 'J', Key::Esc},
-                     {0, static_cast<int>(ScanCode::Right)},
-                     {testBreakKey, 'J', 'N'}}));
+                       {0, static_cast<int>(ScanCode::Right)},
+                       {testBreakKey, 'J', 'N'}}));
     EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "Programm abbrechen [ESC:ABBROCH] (J/N)",

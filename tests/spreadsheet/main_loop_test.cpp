@@ -72,8 +72,15 @@ class MainLoopTest : public SheetScreenFixture {
 
 TEST_F(MainLoopTest, CalcModeStoresValuesAndFormulasAndDrawsThem) {
     sheet.inputMode = InputMode::Calc;
-    RunLoop(Script({Typed("3"), {Key::Enter}, Ext(ScanCode::Down), Typed("2*3"), {Key::Enter}, Ext(ScanCode::Up),
-                    Ext(ScanCode::Right), Typed("a0 * 2"), {Key::Enter}}));
+    RunLoop(Script({Typed("3"),
+                    {Key::Enter},
+                    Ext(ScanCode::Down),
+                    Typed("2*3"),
+                    {Key::Enter},
+                    Ext(ScanCode::Up),
+                    Ext(ScanCode::Right),
+                    Typed("a0 * 2"),
+                    {Key::Enter}}));
     EXPECT_EQ(KindAt(CellIndex("A0")), CellKind::Value);
     EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Value);
     EXPECT_EQ(Trimmed(Display("A1")), "6");
@@ -198,8 +205,17 @@ TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
     sheet.calcMode = CalcMode::Manual;
     // A1: 1+1 as text. B0: F6 loads A0*2 with the cursor on its first character,
     // "2*" goes in front. C0: F6 finds the text cell D0, the error shows, Esc.
-    RunLoop(Script({Ext(ScanCode::Down), Typed("1+1"), {Key::Enter}, Ext(ScanCode::Up), Ext(ScanCode::Right),
-                    Key::F(6), Typed("2*"), {Key::Enter}, Ext(ScanCode::Right), Key::F(6), {Key::Enter, ' ', Key::Esc}}));
+    RunLoop(Script({Ext(ScanCode::Down),
+                    Typed("1+1"),
+                    {Key::Enter},
+                    Ext(ScanCode::Up),
+                    Ext(ScanCode::Right),
+                    Key::F(6),
+                    Typed("2*"),
+                    {Key::Enter},
+                    Ext(ScanCode::Right),
+                    Key::F(6),
+                    {Key::Enter, ' ', Key::Esc}}));
     EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Text);
     EXPECT_EQ(Trimmed(Display("A1")), "1+1");
     EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
@@ -231,7 +247,12 @@ TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
         sheetView.state = ViewState::Home;
         // B0: F6, Enter (C0 is text: the error), a key for the message; the line
         // reopens on its first character: C becomes A, Enter.
-        RunLoop(Script({Ext(ScanCode::Right), Key::F(6), {Key::Enter, ' '}, Ext(ScanCode::Del), Typed("A"), {Key::Enter}}));
+        RunLoop(Script({Ext(ScanCode::Right),
+                        Key::F(6),
+                        {Key::Enter, ' '},
+                        Ext(ScanCode::Del),
+                        Typed("A"),
+                        {Key::Enter}}));
         EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
         EXPECT_EQ(Trimmed(Display("B0")), "4");
         EXPECT_EQ(Formula("B0"), "A0+1");
@@ -469,8 +490,16 @@ TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
 // A save that fails goes back to the loop restart point: the layout is set up
 // again (cursor on A0) and the sheet is as it was.
 TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
-    RecordKeys(Script({Ext(ScanCode::Right), Ext(ScanCode::Down), Typed("7"), {Key::Enter}, Key::F(8), {'j'},
-                     Typed("NODIR\\X"), {Key::Enter, ' '}, Key::F(8), {'n'}}));
+    RecordKeys(Script({Ext(ScanCode::Right),
+                       Ext(ScanCode::Down),
+                       Typed("7"),
+                       {Key::Enter},
+                       Key::F(8),
+                       {'j'},
+                       Typed("NODIR\\X"),
+                       {Key::Enter, ' '},
+                       Key::F(8),
+                       {'n'}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     // Reads: Right, Down, 7, Enter, F8, j, 7 name keys, Enter, the message, then the
@@ -498,10 +527,11 @@ TEST_F(MainLoopTest, F3RunsTheSearchDialogAndCtrlLRepeatsIt) {
     // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
     // The main menu of the second F3 starts on the shared choice: Home first.
     sheetView.state = ViewState::Home;
-    RunLoop(Script({Ext(ScanCode::F3), {Key::Enter}, Ext(ScanCode::Right), Ext(ScanCode::Right), {Key::Enter},
-                    Ext(ScanCode::Del), Ext(ScanCode::Del), Typed("B7"), {Key::Enter}, Ext(ScanCode::Down), {Key::Ctrl('L')},
-                    Ext(ScanCode::F3), Ext(ScanCode::Home), {Key::Enter}, Ext(ScanCode::End), {Key::Enter}, Typed("Ziel"),
-                    {Key::Enter}, {Key::Ctrl('L')}, {'q'}}));
+    RunLoop(Script({Ext(ScanCode::F3),   {Key::Enter},        Ext(ScanCode::Right), Ext(ScanCode::Right),
+                    {Key::Enter},        Ext(ScanCode::Del),  Ext(ScanCode::Del),   Typed("B7"),
+                    {Key::Enter},        Ext(ScanCode::Down), {Key::Ctrl('L')},     Ext(ScanCode::F3),
+                    Ext(ScanCode::Home), {Key::Enter},        Ext(ScanCode::End),   {Key::Enter},
+                    Typed("Ziel"),       {Key::Enter},        {Key::Ctrl('L')},     {'q'}}));
     // Reads: F3 menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
     const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
     EXPECT_EQ(at(1), CellIndex("D7"));  // waiting after 'q' ended the search

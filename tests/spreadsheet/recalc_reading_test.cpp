@@ -24,7 +24,6 @@ protected:
         ResetSearchState();
     }
     void TearDown() override { ResetSheetState(); }
-
 };
 
 TEST_F(RecalcReadingTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) {

@@ -108,7 +108,9 @@ TEST_F(SettingsMenuTest, ImpossibleWindowBeepsAndKeepsTheOldCorners) {
     };
     const Case cases[] = {
         // right 51 -> 50, left 4 -> 60
-        {"left right of right", {.frameRight = 51}, Script({Key::Right, Key::Right, Key::Down, Key::Left, Key::Left, Key::Down, Key::Esc})},
+        {"left right of right",
+         {.frameRight = 51},
+         Script({Key::Right, Key::Right, Key::Down, Key::Left, Key::Left, Key::Down, Key::Esc})},
         {"left equal to right", {.frameLeft = 59, .frameRight = 60}, Script({Key::Up, Key::Esc})},
         {"top below bottom", {.frameTop = 5, .frameBottom = 6}, Script({Key::Left, Key::Down, Key::Esc})},
     };
@@ -132,7 +134,8 @@ TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
     // the window out again from the corners as they stand.
     toolkitProfile.breakHook = [] { throw LoopRestart{}; };
     // left 4 -> 60, right 79 -> 49: impossible, and never checked.
-    RecordKeys(Script({Key::Enter, Key::Down, Key::Right, Key::Right, KeyPart(Times(30, Key::Down)), testBreakKey}));
+    RecordKeys(
+        Script({Key::Enter, Key::Down, Key::Right, Key::Right, KeyPart(Times(30, Key::Down)), testBreakKey}));
     EXPECT_THROW(SettingsMenu(), LoopRestart);
     EXPECT_EQ(sheet.layout.frameLeft, 4);
     EXPECT_EQ(sheet.layout.frameTop, 2);
@@ -157,8 +160,18 @@ TEST_F(SettingsMenuTest, NarrowWindowIsWidenedForOneColumn) {
         int left, right;
     };
     const Case cases[] = {
-        {"right 11 -> 10 grows to 16", {.frameRight = 11}, 10, Script({Key::Right, Key::Right, Key::Down, Key::Esc}), 4, 16},
-        {"wide enough stays", {.frameRight = 18}, 10, Script({Key::Right, Key::Right, Key::Down, Key::Esc}), 4, 17},
+        {"right 11 -> 10 grows to 16",
+         {.frameRight = 11},
+         10,
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         4,
+         16},
+        {"wide enough stays",
+         {.frameRight = 18},
+         10,
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         4,
+         17},
         // 60 + 73 would pass column 79: the window grows to the left instead.
         {"left 59 -> 60, width 71", {.frameLeft = 59}, 71, Script({Key::Up, Key::Esc}), 6, 79},
     };
@@ -176,7 +189,8 @@ TEST_F(SettingsMenuTest, NarrowWindowIsWidenedForOneColumn) {
 
 TEST_F(SettingsMenuTest, GridColourStepsWithPreviewOfItsName) {
     ASSERT_EQ(colorScheme.valueColour, 11);
-    Run(ColourKeys(Script({Key::Enter, Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Enter, Key::Enter, Key::Esc, Key::Esc})));
+    Run(ColourKeys(Script({Key::Enter, Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Enter,
+                           Key::Enter, Key::Esc, Key::Esc})));
     EXPECT_EQ(colorScheme.valueColour, 0);
     EXPECT_PRED2(StartsWith, LineAt(2, subRow), " Tabelle  RahmMenü  Default");
     // Reads 3-4 on "Grund" and "Texte", then one read per step of "Werte".
@@ -206,7 +220,8 @@ TEST_F(SettingsMenuTest, FrameAndMenuColoursFollowTheMenuBackground) {
     colorScheme.frameBackground = 3;
     colorScheme.headerBackground = 5;
     // "Grund" twice: menuBackground 15 -> 0 -> 1; "Koord" once: header 0 -> 1.
-    Run(ColourKeys(Script({Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Left, Key::Enter, Key::Esc, Key::Esc})));
+    Run(ColourKeys(
+        Script({Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Left, Key::Enter, Key::Esc, Key::Esc})));
     EXPECT_EQ(colorScheme.menuBackground, 1);
     EXPECT_EQ(colorScheme.headerForeground, 1);
     EXPECT_EQ(colorScheme.frameBackground, 1);

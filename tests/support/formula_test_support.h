@@ -36,8 +36,6 @@ inline Outcome Calculate(std::string_view formula) {
 // Every test starts from the start-up sheet and fresh work data.
 class FormulaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetSheetState();
-    }
+    void SetUp() override { ResetSheetState(); }
     void TearDown() override { ResetSheetState(); }
 };

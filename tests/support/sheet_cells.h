@@ -27,7 +27,8 @@ inline int CellIndex(std::string_view name) {
         row = row * 10 + (name[at] - '0');
         ++at;
     }
-    if (digitsFrom == 0 || at == digitsFrom || at != name.size() || column > sheetColumns || row >= sheetRows) {
+    if (digitsFrom == 0 || at == digitsFrom || at != name.size() || column > sheetColumns ||
+        row >= sheetRows) {
         ADD_FAILURE() << "\"" << name << "\" names no cell";
         return 0;
     }
@@ -40,9 +41,11 @@ inline void PutEntry(int index, CellKind kind, std::string_view display, const c
     char buffer[numberTextCapacity] = {};
     ASSERT_LT(display.size(), sizeof buffer) << CellName(RefOfIndex(index).column, RefOfIndex(index).row);
     std::memcpy(buffer, display.data(), display.size());
-    ASSERT_EQ(StoreCell(index, buffer, formula, kind), 1) << CellName(RefOfIndex(index).column, RefOfIndex(index).row);
+    ASSERT_EQ(StoreCell(index, buffer, formula, kind), 1)
+        << CellName(RefOfIndex(index).column, RefOfIndex(index).row);
 }
-inline void PutEntry(std::string_view name, CellKind kind, std::string_view display, const char* formula = nullptr) {
+inline void PutEntry(std::string_view name, CellKind kind, std::string_view display,
+                     const char* formula = nullptr) {
     PutEntry(CellIndex(name), kind, display, formula);
 }
 
@@ -56,7 +59,8 @@ inline void PutCell(int index, CellKind kind, std::string_view display, const ch
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
     sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
 }
-inline void PutCell(std::string_view name, CellKind kind, std::string_view display, const char* formula = nullptr) {
+inline void PutCell(std::string_view name, CellKind kind, std::string_view display,
+                    const char* formula = nullptr) {
     PutCell(CellIndex(name), kind, display, formula);
 }
 inline void PutText(int index, std::string_view text) { PutCell(index, CellKind::Text, text); }

@@ -408,9 +408,9 @@ TEST_F(TabconvTest, RoundTripKeepsEveryCell) {
     PutEntry("B4", CellKind::Text, "");  // typed blanks leave an empty text
     PutEntry("A5", CellKind::Value, "4");
     PutEntry("C5", CellKind::Formula, "0", "A5*2");
-    PutEntry("B5", CellKind::Formula, "0", "C5+1");  // named before it is computed
+    PutEntry("B5", CellKind::Formula, "0", "C5+1");              // named before it is computed
     PutEntry("D5", CellKind::Formula, "0", " sqr(a5) + 2*PI ");  // blanks as typed
-    PutEntry("E6", CellKind::Value, "1.50000E+020");  // as typing 1.5E20 leaves it at width 12
+    PutEntry("E6", CellKind::Value, "1.50000E+020");             // as typing 1.5E20 leaves it at width 12
     RecalculateCells();
     RecalculateCells();
     ASSERT_EQ(Display("B5"), std::string(11, ' ') + "9");

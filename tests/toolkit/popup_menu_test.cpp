@@ -47,13 +47,17 @@ TEST_F(PopupMenuTest, NavigationWrapsAroundTheGrid) {
         int finalChoice;
     };
     const Case cases[] = {
-        {"bar of 4: Right on the last item wraps to the first", 4, 1, 3, Script({Key::Right, Key::Enter}), 13, 0},
+        {"bar of 4: Right on the last item wraps to the first", 4, 1, 3, Script({Key::Right, Key::Enter}), 13,
+         0},
         {"bar of 4: Left on the first wraps to the last", 4, 1, 0, Script({Key::Left, Key::Enter}), 13, 3},
         {"column of 5: Up from the top wraps to the bottom", 1, 5, 0, Script({Key::Up, Key::Enter}), 13, 4},
-        {"column of 5: Down from the bottom wraps to the top", 1, 5, 4, Script({Key::Down, Key::Enter}), 13, 0},
-        {"2 x 2: Right at a row's end goes to the next row", 2, 2, 1, Script({Key::Right, Key::Enter}), 13, 2},
+        {"column of 5: Down from the bottom wraps to the top", 1, 5, 4, Script({Key::Down, Key::Enter}), 13,
+         0},
+        {"2 x 2: Right at a row's end goes to the next row", 2, 2, 1, Script({Key::Right, Key::Enter}), 13,
+         2},
         {"2 x 2: Left on item 0 goes to the very last", 2, 2, 0, Script({Key::Left, Key::Enter}), 13, 3},
-        {"2 x 2: Left at a row's start goes to the previous row", 2, 2, 2, Script({Key::Left, Key::Enter}), 13, 1},
+        {"2 x 2: Left at a row's start goes to the previous row", 2, 2, 2, Script({Key::Left, Key::Enter}),
+         13, 1},
         {"2 x 2: Down in the last row goes to the top row", 2, 2, 3, Script({Key::Down, Key::Enter}), 13, 1},
         {"3 x 2: Up in the top row goes to the last row", 3, 2, 1, Script({Key::Up, Key::Enter}), 13, 4},
         {"3 x 2: Home goes to the row's first item", 3, 2, 5, Script({Key::Home, Key::Enter}), 13, 3},

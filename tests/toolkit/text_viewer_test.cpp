@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 void PutWord(std::string& out, int value) {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>((value >> 8) & 0xFF);
@@ -495,14 +494,8 @@ TEST_F(HelpViewerTest, TheBuiltHelpFileOpensOnItsContents) {
     }
     setenv("PELKAN", bin, 1);
     // The eighth entry is the line editor's help.
-    Keys(Script({Key::Down,
-                 Key::Down,
-                 Key::Down,
-                 Key::Down,
-                 Key::Down,
-                 Key::Down,
-                 Key::Down,
-                 {KeyChar::Enter}}));
+    Keys(Script(
+        {Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, {KeyChar::Enter}}));
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
     EXPECT_EQ(RowPart(3, 6, 20), " 8. Der Zeileneditor");
 }
