@@ -118,7 +118,7 @@ TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
 }
 
 TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
         PutEntry("A0", CellKind::Value, "1");
         PutEntry("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
         PutEntry("C0", CellKind::Formula, "5", "B0+1");

@@ -134,7 +134,7 @@ TEST_F(FormatMenuTest, WidthCyclesWithinThreeToSeventyOne) {
         sheet.cellWidth = static_cast<std::uint8_t>(c.start);
         sheetView.state = ViewState::Normal;
         reads.clear();
-        EXPECT_EQ(Run(Script({Key::Right, Key::Enter, KeyPart(c.keys)})), FormatMenuResult::WidthChanged);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Enter, c.keys})), FormatMenuResult::WidthChanged);
         EXPECT_EQ(sheet.cellWidth, c.width);
         // The layout was set up again: home state, the menu bar redrawn.
         EXPECT_EQ(sheetView.state, ViewState::Home);
@@ -328,7 +328,7 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
         SCOPED_TRACE(c.what);
         sheet.numberFormat = c.start;
         reads.clear();
-        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})),
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, c.keys})),
                   FormatMenuResult::SettingTaken);
         const NumberFormat& f = sheet.numberFormat;
         EXPECT_EQ(f.intDigits, c.intDigits);
@@ -369,7 +369,7 @@ TEST_F(FormatMenuTest, NumberFormatRecalculatesOnlyInAutomaticModeAfterAChange) 
         PutEntry("B0", CellKind::Value, "1");
         PutEntry("A0", CellKind::Formula, "7", "B0+1");
         reads.clear();
-        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)})),
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, c.keys})),
                   FormatMenuResult::SettingTaken);
         EXPECT_EQ(Display("A0") != "7", c.recalculated) << Display("A0");
     }

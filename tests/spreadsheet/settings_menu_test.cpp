@@ -41,7 +41,7 @@ class SettingsMenuTest : public MenuTest {
         EXPECT_EQ(RowPart(subRow, 5, 74), blankMenuLine);
     }
     static std::vector<int> ColourKeys(std::vector<int> inGroup) {
-        return Script({Key::Right, Key::Enter, KeyPart(std::move(inGroup))});
+        return Script({Key::Right, Key::Enter, std::move(inGroup)});
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(SettingsMenuTest, WindowCornersCycleWithinTheirRanges) {
         sheet.cellWidth = 3;
         sheetView.state = ViewState::Normal;
         reads.clear();
-        Run(Script({Key::Enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(sheet.layout.frameLeft, c.left);
         EXPECT_EQ(sheet.layout.frameTop, c.top);
         EXPECT_EQ(sheet.layout.frameRight, c.right);
@@ -118,7 +118,7 @@ TEST_F(SettingsMenuTest, ImpossibleWindowBeepsAndKeepsTheOldCorners) {
         SCOPED_TRACE(c.what);
         sheet.layout = c.start;
         sheetView.state = ViewState::Normal;
-        Run(Script({Key::Enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(Beeps(), 1);
         EXPECT_EQ(sheet.layout.frameLeft, c.start.frameLeft);
         EXPECT_EQ(sheet.layout.frameTop, c.start.frameTop);
@@ -135,7 +135,7 @@ TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
     toolkitProfile.breakHook = [] { throw LoopRestart{}; };
     // left 4 -> 60, right 79 -> 49: impossible, and never checked.
     RecordKeys(
-        Script({Key::Enter, Key::Down, Key::Right, Key::Right, KeyPart(Times(30, Key::Down)), testBreakKey}));
+        Script({Key::Enter, Key::Down, Key::Right, Key::Right, Times(30, Key::Down), testBreakKey}));
     EXPECT_THROW(SettingsMenu(), LoopRestart);
     EXPECT_EQ(sheet.layout.frameLeft, 4);
     EXPECT_EQ(sheet.layout.frameTop, 2);
@@ -179,7 +179,7 @@ TEST_F(SettingsMenuTest, NarrowWindowIsWidenedForOneColumn) {
         SCOPED_TRACE(c.what);
         sheet.layout = c.start;
         sheet.cellWidth = static_cast<std::uint8_t>(c.width);
-        Run(Script({Key::Enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(sheet.layout.frameLeft, c.left);
         EXPECT_EQ(sheet.layout.frameRight, c.right);
         EXPECT_EQ(sheetView.frameRight, c.right);
@@ -267,7 +267,7 @@ TEST_F(SettingsMenuTest, CalcModeToggles) {
         sheet.calcMode = CalcMode::Automatic;
         ClearRect(52, 2, 61, 2);  // the tag must be drawn again
         reads.clear();
-        Run(Script({Key::Right, Key::Right, Key::Enter, KeyPart(c.keys)}));
+        Run(Script({Key::Right, Key::Right, Key::Enter, c.keys}));
         EXPECT_EQ(sheet.calcMode, c.mode);
         EXPECT_EQ(RowPart(2, 52, 10), Cp437ToUtf8(CalcModeTag(c.mode)));
         ExpectBothRowsBlank();
