@@ -24,14 +24,7 @@ namespace {
 constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a cell
 
 // Keys that pick item k of a one-row menu, whatever item it starts on.
-std::vector<int> Pick(int k) {
-    std::vector<int> keys = {0, int(ScanCode::Home)};  // Home
-    for (int i = 0; i < k; ++i) {
-        keys.insert(keys.end(), {0, int(ScanCode::Right)});
-    }
-    keys.push_back(Key::Enter);
-    return keys;
-}
+std::vector<int> Pick(int k) { return Script({Key::Home, Times(k, Key::Right), Key::Enter}); }
 
 // Menu items by number.
 constexpr int itemDelete = 0;
@@ -557,7 +550,7 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 
     // The menu starts on the item chosen last, so one step right is "kopieren".
     sheetView.row = 0;
-    RecordKeys({0, int(ScanCode::Right), Key::Enter});
+    RecordKeys(Script({Key::Right, Key::Enter}));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
     EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows

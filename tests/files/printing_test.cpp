@@ -393,9 +393,18 @@ TEST_F(PrintingTest, FailedSpoolerIsReportedAfterThePrintout) {
 
 TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
     // Enter on Zwraum, Up on Breit, Down on Länge, Enter on Bundig and Pause, Down on Port.
-    Keys(Script({{13}, Ext(ScanCode::Right), Ext(ScanCode::Up), Ext(ScanCode::Right), Ext(ScanCode::Down),
-                 Ext(ScanCode::Right), {13}, Ext(ScanCode::Right), {13}, Ext(ScanCode::Right),
-                 Ext(ScanCode::Down), {27}}));
+    Keys(Script({{13},
+                 Key::Right,
+                 Key::Up,
+                 Key::Right,
+                 Key::Down,
+                 Key::Right,
+                 {13},
+                 Key::Right,
+                 {13},
+                 Key::Right,
+                 Key::Down,
+                 {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 3);
     EXPECT_EQ(printSettings.lineWidth, 81);
@@ -410,7 +419,7 @@ TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
 TEST_F(PrintingTest, LineWidthKeepsRoomForACellAndItsSpacing) {
     sheet.cellWidth = 71;
     // Zwraum down twice: 2, 1, then round to 30; Breit down once from 101 stays 101.
-    Keys(Script({Ext(ScanCode::Down), Ext(ScanCode::Down), Ext(ScanCode::Right), Ext(ScanCode::Down), {27}}));
+    Keys(Script({Key::Down, Key::Down, Key::Right, Key::Down, {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 30);
     EXPECT_EQ(printSettings.lineWidth, 101);

@@ -577,7 +577,7 @@ TEST_F(HandlersTest, RunningOutOfMemoryDropsTheCommandAndGoesOn) {
     Modify();
     char display[numberTextCapacity] = "10";
     ASSERT_EQ(StoreCell(GridIndex(1, 0), display, "A0*2", CellKind::Formula), 1);
-    RecordKeys(Script({Ext(ScanCode::F9), {Key::Enter}, Typed("7"), {Key::Enter}}));
+    RecordKeys(Script({Key::F(9), {Key::Enter}, Typed("7"), {Key::Enter}}));
     console.readKey = [] {
         const PcKey key = RecordingReadKey();
         newProbe.failNext = key.ascii == 0 && key.scan == static_cast<std::uint8_t>(ScanCode::F9);

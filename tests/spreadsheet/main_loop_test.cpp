@@ -74,11 +74,11 @@ TEST_F(MainLoopTest, CalcModeStoresValuesAndFormulasAndDrawsThem) {
     sheet.inputMode = InputMode::Calc;
     RunLoop(Script({Typed("3"),
                     {Key::Enter},
-                    Ext(ScanCode::Down),
+                    Key::Down,
                     Typed("2*3"),
                     {Key::Enter},
-                    Ext(ScanCode::Up),
-                    Ext(ScanCode::Right),
+                    Key::Up,
+                    Key::Right,
                     Typed("a0 * 2"),
                     {Key::Enter}}));
     EXPECT_EQ(KindAt(CellIndex("A0")), CellKind::Value);
@@ -158,7 +158,7 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         PutEntry("B0", CellKind::Text, "abc");
         sheetView.state = ViewState::Home;
         // Entry on A1, then the key that acknowledges the message, then Esc.
-        RunLoop(Script({Ext(ScanCode::Down), Typed(c.typed), {Key::Enter, ' ', Key::Esc}}));
+        RunLoop(Script({Key::Down, Typed(c.typed), {Key::Enter, ' ', Key::Esc}}));
         const std::size_t typedReads = 2 + std::strlen(c.typed);  // Down, the keys, Enter
         ASSERT_EQ(reads.size(), typedReads + 3);
         const AtRead& message = reads[typedReads];
@@ -205,15 +205,15 @@ TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
     sheet.calcMode = CalcMode::Manual;
     // A1: 1+1 as text. B0: F6 loads A0*2 with the cursor on its first character,
     // "2*" goes in front. C0: F6 finds the text cell D0, the error shows, Esc.
-    RunLoop(Script({Ext(ScanCode::Down),
+    RunLoop(Script({Key::Down,
                     Typed("1+1"),
                     {Key::Enter},
-                    Ext(ScanCode::Up),
-                    Ext(ScanCode::Right),
+                    Key::Up,
+                    Key::Right,
                     Key::F(6),
                     Typed("2*"),
                     {Key::Enter},
-                    Ext(ScanCode::Right),
+                    Key::Right,
                     Key::F(6),
                     {Key::Enter, ' ', Key::Esc}}));
     EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Text);
@@ -247,12 +247,7 @@ TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
         sheetView.state = ViewState::Home;
         // B0: F6, Enter (C0 is text: the error), a key for the message; the line
         // reopens on its first character: C becomes A, Enter.
-        RunLoop(Script({Ext(ScanCode::Right),
-                        Key::F(6),
-                        {Key::Enter, ' '},
-                        Ext(ScanCode::Del),
-                        Typed("A"),
-                        {Key::Enter}}));
+        RunLoop(Script({Key::Right, Key::F(6), {Key::Enter, ' '}, Key::Del, Typed("A"), {Key::Enter}}));
         EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
         EXPECT_EQ(Trimmed(Display("B0")), "4");
         EXPECT_EQ(Formula("B0"), "A0+1");
@@ -266,7 +261,7 @@ TEST_F(MainLoopTest, F6EditInAutoModeReportsErrorsInsteadOfStoringText) {
     PutEntry("A0", CellKind::Value, "3");
     PutEntry("B0", CellKind::Formula, "4", "A0+1");
     sheetView.state = ViewState::Home;
-    RunLoop(Script({Ext(ScanCode::Right), Key::F(6), Typed("*"), {Key::Enter, ' ', Key::Esc}}));
+    RunLoop(Script({Key::Right, Key::F(6), Typed("*"), {Key::Enter, ' ', Key::Esc}}));
     ASSERT_GE(reads.size(), 3U);
     EXPECT_EQ(Trimmed(reads[reads.size() - 3].Row(24)), "Syntax-Fehler! (OK?)");
     EXPECT_EQ(Trimmed(reads[reads.size() - 2].Row(23)), "*3+1");  // as the check left it
@@ -276,7 +271,7 @@ TEST_F(MainLoopTest, F6EditInAutoModeReportsErrorsInsteadOfStoringText) {
 
     // Typed directly, the same slip is text, as mode Auto means.
     reads.clear();
-    RunLoop(Script({Ext(ScanCode::Down), Typed("*A0+1"), {Key::Enter}}));
+    RunLoop(Script({Key::Down, Typed("*A0+1"), {Key::Enter}}));
     EXPECT_EQ(KindAt(CellIndex("B1")), CellKind::Text);
     EXPECT_EQ(Trimmed(Display("B1")), "*A0+1");
 }
@@ -299,7 +294,7 @@ TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
     EXPECT_EQ(sheet.inputMode, InputMode::Auto);
 
     reads.clear();
-    RunLoop(Ext(ScanCode::Del));
+    RunLoop(Key::Del);
     EXPECT_EQ(KindAt(0), CellKind::Empty);
     EXPECT_EQ(sheet.usedColumns, 0);
     EXPECT_EQ(LastRead().Part(3, 6, 10), "          ");
@@ -360,7 +355,7 @@ TEST_F(MainLoopTest, StoringANumberRecalculatesOnlyInAutomaticMode) {
         PutEntry("A0", CellKind::Value, "2");
         PutEntry("B0", CellKind::Formula, "6", "A0*3");
         sheetView.state = ViewState::Home;
-        RunLoop(Script({Ext(ScanCode::Del), Typed("5"), {Key::Enter}}));
+        RunLoop(Script({Key::Del, Typed("5"), {Key::Enter}}));
         EXPECT_EQ(Trimmed(Display("A0")), "5");
         EXPECT_EQ(Trimmed(Display("B0")), c.b0);
         EXPECT_EQ(Trimmed(LastRead().Part(3, 18, 10)), c.b0);
@@ -490,8 +485,8 @@ TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
 // A save that fails goes back to the loop restart point: the layout is set up
 // again (cursor on A0) and the sheet is as it was.
 TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
-    RecordKeys(Script({Ext(ScanCode::Right),
-                       Ext(ScanCode::Down),
+    RecordKeys(Script({Key::Right,
+                       Key::Down,
                        Typed("7"),
                        {Key::Enter},
                        Key::F(8),
@@ -527,11 +522,10 @@ TEST_F(MainLoopTest, F3RunsTheSearchDialogAndCtrlLRepeatsIt) {
     // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
     // The main menu of the second F3 starts on the shared choice: Home first.
     sheetView.state = ViewState::Home;
-    RunLoop(Script({Ext(ScanCode::F3),   {Key::Enter},        Ext(ScanCode::Right), Ext(ScanCode::Right),
-                    {Key::Enter},        Ext(ScanCode::Del),  Ext(ScanCode::Del),   Typed("B7"),
-                    {Key::Enter},        Ext(ScanCode::Down), {Key::Ctrl('L')},     Ext(ScanCode::F3),
-                    Ext(ScanCode::Home), {Key::Enter},        Ext(ScanCode::End),   {Key::Enter},
-                    Typed("Ziel"),       {Key::Enter},        {Key::Ctrl('L')},     {'q'}}));
+    RunLoop(Script({Key::F3,          {Key::Enter},  Key::Right,   Key::Right,       {Key::Enter},
+                    Key::Del,         Key::Del,      Typed("B7"),  {Key::Enter},     Key::Down,
+                    {Key::Ctrl('L')}, Key::F3,       Key::Home,    {Key::Enter},     Key::End,
+                    {Key::Enter},     Typed("Ziel"), {Key::Enter}, {Key::Ctrl('L')}, {'q'}}));
     // Reads: F3 menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
     const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
     EXPECT_EQ(at(1), CellIndex("D7"));  // waiting after 'q' ended the search
