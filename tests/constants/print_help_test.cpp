@@ -90,7 +90,7 @@ TEST_F(PrintEntriesTest, StatusRow) {
 TEST_F(PrintEntriesTest, ListPrintsExactlyTheEntryCount) {
     WriteDataFile("A\r\neins\r\nNULL\r\ndrei\r\nTovi Rast\r\n");
     // No key may wait while printing, or it would halt or stop the printout.
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << 'd'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, 'd'})), scriptRanOut);
     EXPECT_EQ(Printed(), "eins\n\r\n\rdrei\n\r\n\r\n\r");
 }
 
@@ -126,7 +126,7 @@ using ShowHelpTest = PrintEntriesTest;
 
 TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     WriteHelpFile(root + "/BRASKINF.INF", 100);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1})), scriptRanOut);
     EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
     EXPECT_EQ(RowPart(1, 34, 13), "INFORMATIONEN");
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[015]");
@@ -136,12 +136,13 @@ TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     EXPECT_EQ(RowPart(24, 3, 9), "Zeile 23 ");  // the help row belongs to the viewer
 
     // Contents line 17 leads to line 66, shown on the first row.
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Down << Key::Down << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Down, Key::Down, Key::Enter})),
+              scriptRanOut);
     EXPECT_EQ(RowPart(2, 3, 9), "Zeile 66 ");
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[066]");
 
     // Esc gives the list back; the title row keeps the viewer's title meanwhile.
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Esc), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Esc})), scriptRanOut);
     EXPECT_EQ(RowPart(2, 3, 17), " Farady-Konstante");
     EXPECT_EQ(RowPart(24, 5, 4), "[↑↓]");
     EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
@@ -175,12 +176,8 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
     const int first = int(contents - text.begin()) + 1;
     int entries = 0;
     for (int entry = first; entry < count && !text[std::size_t(entry)].empty(); ++entry, ++entries) {
-        Script keys;
-        keys << ' ' << Key::Enter << Key::F1;
-        for (int down = first; down < entry; ++down) {
-            keys << Key::Down;
-        }
-        keys << Key::Enter;
+        const std::vector<int> keys =
+            Script({' ', Key::Enter, Key::F1, Times(entry - first, Key::Down), Key::Enter});
         EXPECT_EQ(Run({"mv"}, keys), scriptRanOut);
         const auto heading = std::find(text.begin() + entry + 1, text.end(), text[std::size_t(entry)]);
         EXPECT_EQ(trimmed(RowPart(2, 2, 70)), text[std::size_t(entry)])
@@ -191,20 +188,20 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
 
 TEST_F(ShowHelpTest, PrintsAllHelpLinesFromTheLibraryMenu) {
     WriteHelpFile(root + "/BRASKINF.INF", 3);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 'D'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1, 'D'})), scriptRanOut);
     EXPECT_EQ(Printed(), "Zeile 1\n\rZeile 2\n\rZeile 3\n\r\n\r\n\r");
 }
 
 TEST_F(ShowHelpTest, ReadsAtMostFiveHundredLines) {
     WriteHelpFile(root + "/BRASKINF.INF", 600);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 0 << 118), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1, 0, 118})), scriptRanOut);
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[500]");
     EXPECT_EQ(RowPart(24, 3, 10), "Zeile 500 ");  // the window takes the help row too
 }
 
 TEST_F(ShowHelpTest, EmptyHelpFileIsRefused) {
     WriteHelpFile(root + "/BRASKINF.INF", 0);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1})), scriptRanOut);
     EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/allocation.h"
 #include "platform/dos_names.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
 
@@ -121,7 +122,7 @@ protected:
     fs::path root;
 
     void SetUp() override {
-        ResetSheet();
+        ResetSheetState();
         ResetAllocation();
         ResetSheetFile();
         ResetDosNames();
@@ -131,7 +132,7 @@ protected:
         setenv("MORVEL_DRIVE_D", root.c_str(), 1);
     }
     void TearDown() override {
-        ResetSheet();
+        ResetSheetState();
         ResetAllocation();
         ResetDosNames();
         unsetenv("MORVEL_DRIVE_D");
@@ -562,10 +563,6 @@ TEST_F(SheetFile, FileNameValidity) {
 
 namespace {
 
-constexpr int keyEsc = 27;
-constexpr int keyEnter = 13;
-constexpr int keyTab = 9;
-
 std::string UpperCaseForTest(std::string text) {
     for (char& c : text) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -585,7 +582,7 @@ protected:
 
     void SetUp() override {
         ScreenFixture::SetUp();
-        ResetSheet();
+        ResetSheetState();
         ResetAllocation();
         ResetSheetFile();
         ResetDosNames();
@@ -600,7 +597,7 @@ protected:
     void TearDown() override {
         fs::current_path(before);
         fs::remove_all(root);
-        ResetSheet();
+        ResetSheetState();
         ResetDosNames();
     }
 
@@ -684,7 +681,7 @@ TEST_F(FileCommandTest, SavingOverAnotherExistingFileAsks) {
     Store(0, 0, "new");
     EXPECT_EQ(MessageShownBy(Save, "OTHER.TAB"), "Datei existiert, überschreiben? [ESC:ABBROCH] (J/N)");
 
-    for (const int answer : {int{'n'}, int{'N'}, keyEsc}) {
+    for (const int answer : {int{'n'}, int{'N'}, Key::Esc}) {
         SCOPED_TRACE(answer);
         Keys({answer});
         EXPECT_EQ(Save("OTHER.TAB"), 0);
@@ -867,7 +864,7 @@ TEST_F(FileCommandTest, ModifiedSheetBeforeLoadOrNew) {
     Store(4, 4, "changed");
     EXPECT_EQ(MessageShownBy(Load, "GOOD.TAB"), "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)");
 
-    Keys({keyEsc});
+    Keys({Key::Esc});
     EXPECT_EQ(Load("GOOD.TAB"), 0);
     EXPECT_EQ(DisplayAt(4, 4), "changed");
     EXPECT_EQ(sheet.modified, 1);
@@ -965,9 +962,9 @@ TEST_F(FileCommandTest, PromptAcceptsOnlyValidShortNames) {
         SCOPED_TRACE(c.typed);
         char buffer[fileNameBufferSize] = {};
         std::vector<int> keys = Typed(c.typed);
-        keys.push_back(keyEnter);
+        keys.push_back(Key::Enter);
         if (!c.accepted) {
-            keys.push_back(keyEsc);  // back in the editor, with the text as it now is
+            keys.push_back(Key::Esc);  // back in the editor, with the text as it now is
         }
         Keys(keys);
         const int beepsBefore = Beeps();
@@ -984,7 +981,7 @@ TEST_F(FileCommandTest, PromptRetriesEditsInPlaceAndRestoresTheAttribute) {
     const int attribute = GetAttribute();
     char buffer[fileNameBufferSize] = "X.TABS";
     // End, Backspace, Tab: X.TAB is accepted with Tab after one refusal.
-    Keys({keyEnter, 0, int(ScanCode::End), 8, keyTab});
+    Keys({Key::Enter, 0, int(ScanCode::End), 8, Key::Tab});
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 2);
     EXPECT_STREQ(buffer, "X.TAB");
     EXPECT_EQ(Beeps(), 1);
@@ -1004,12 +1001,12 @@ TEST_F(FileCommandTest, PromptLeavesRoomForTheExtension) {
     ASSERT_EQ(name.size(), 122u);
     char buffer[fileNameBufferSize] = {};
     std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
-    Keys({keyEnter});
+    Keys({Key::Enter});
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 1);
     EXPECT_EQ(std::string(buffer), name + ".tab");
 
     std::snprintf(buffer, sizeof buffer, "%sN", name.c_str());
-    Keys({keyEnter, keyEsc});
+    Keys({Key::Enter, Key::Esc});
     EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 0);
     EXPECT_EQ(Beeps(), 1);
 }
@@ -1037,7 +1034,7 @@ TEST_F(FileCommandTest, SavingOverAFileChangedMeanwhileAsks) {
         const Bytes theirs = FileBytes("X.TAB");
         Keys({});
         EXPECT_EQ(MessageShownBy(Save, "X.TAB"), question);
-        for (const int answer : {int{'n'}, keyEsc}) {
+        for (const int answer : {int{'n'}, Key::Esc}) {
             Keys({answer});
             EXPECT_EQ(Save("X.TAB"), 0);
             EXPECT_EQ(FileBytes("X.TAB"), theirs);

@@ -11,7 +11,7 @@
 #include "tests/support/key_script.h"
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -19,15 +19,8 @@ namespace {
 // The main loop's key list: every ordinary key and the command keys.
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());
 
-class DisplayTest : public ScreenFixture {
-protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetColours();
-        ResetSheetView();
-    }
-
+class DisplayTest : public SheetScreenFixture {
+  protected:
     // Start-up as the main loop does it: colours, layout, one draw-only pass that
     // takes over the key list, all status fields and the counters; then one
     // interactive pass that draws the cursor, cell name and indicator and stops at

@@ -16,7 +16,7 @@
 #include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -29,13 +29,10 @@ constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEn
 
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());  // the main loop's key list
 
-class NavigationTest : public ScreenFixture {
-protected:
+class NavigationTest : public SheetScreenFixture {
+  protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetColours();
-        ResetSheetView();
+        SheetScreenFixture::SetUp();
         SetDefaultColours();
     }
 

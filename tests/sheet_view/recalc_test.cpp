@@ -8,7 +8,9 @@
 
 #include "platform/console.h"
 #include "tests/support/number_fit_cases.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
+#include "tests/support/sheet_cells.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -16,33 +18,16 @@ namespace {
 class RecalcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSheet();
+        ResetSheetState();
         InstallTestConsole();
         ResetConsoleGrid();
         ResetToolkitProfile();
-        sheetViewHooks = SheetViewHooks{};
         sheetViewHooks.requestRedraw = [] { ++redraws; };
         redraws = 0;
     }
     void TearDown() override {
-        ResetSheet();
-        sheetViewHooks = SheetViewHooks{};
+        ResetSheetState();
         ResetToolkitProfile();
-    }
-
-    // Puts a cell as a typed entry would have left it.
-    void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, display);
-        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-    }
-    static int Index(const char* name) {
-        const int column = name[0] - 'A';
-        return GridIndex(column, std::atoi(name + 1));
-    }
-    static std::string Display(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr ? "<empty>" : cell->display;
     }
 
     static inline int redraws = 0;
@@ -50,10 +35,10 @@ protected:
 };
 
 TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
-    Put("A0", CellKind::Value, "2");
-    Put("C0", CellKind::Formula, "4", "A0*2");
-    Put("B0", CellKind::Formula, "5", "C0+1");
-    Put("A0", CellKind::Value, "5");
+    PutEntry("A0", CellKind::Value, "2");
+    PutEntry("C0", CellKind::Formula, "4", "A0*2");
+    PutEntry("B0", CellKind::Formula, "5", "C0+1");
+    PutEntry("A0", CellKind::Value, "5");
     Recalculate();
     EXPECT_EQ(Display("C0"), "10");
     EXPECT_EQ(Display("B0"), "5");  // B0 comes before C0 and still saw the old 4
@@ -61,27 +46,27 @@ TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
     EXPECT_EQ(Display("B0"), "11");
     EXPECT_EQ(Display("C0"), "10");
     // Along the grid order one pass is enough: A1 comes after A0, B0 after both.
-    Put("A1", CellKind::Formula, "0", "A0*3");
-    Put("D0", CellKind::Formula, "0", "A1+C0");
-    Put("A0", CellKind::Value, "1");
+    PutEntry("A1", CellKind::Formula, "0", "A0*3");
+    PutEntry("D0", CellKind::Formula, "0", "A1+C0");
+    PutEntry("A0", CellKind::Value, "1");
     Recalculate();
     EXPECT_EQ(Display("A1"), "3");
     EXPECT_EQ(Display("C0"), "2");
     EXPECT_EQ(Display("D0"), "5");
-    EXPECT_STREQ(CellAt(Index("D0"))->formula, "A1+C0");  // never rewritten
+    EXPECT_STREQ(CellAt(CellIndex("D0"))->formula, "A1+C0");  // never rewritten
 }
 
 TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
-    Put("A0", CellKind::Value, "0");
-    Put("A1", CellKind::Text, "Hallo");
-    Put("B0", CellKind::Formula, "0.5", "1/A0");        // division by zero, raised
-    Put("B1", CellKind::Formula, "7", "A1*2");          // names a text cell
-    Put("B2", CellKind::Formula, "9", "A5+1");          // names only an empty cell
-    Put("B3", CellKind::Formula, "3", "SQR(A0-1)");     // returned error
-    Put("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
-    Put("C0", CellKind::Formula, "1", "A0+4");
+    PutEntry("A0", CellKind::Value, "0");
+    PutEntry("A1", CellKind::Text, "Hallo");
+    PutEntry("B0", CellKind::Formula, "0.5", "1/A0");          // division by zero, raised
+    PutEntry("B1", CellKind::Formula, "7", "A1*2");            // names a text cell
+    PutEntry("B2", CellKind::Formula, "9", "A5+1");            // names only an empty cell
+    PutEntry("B3", CellKind::Formula, "3", "SQR(A0-1)");       // returned error
+    PutEntry("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
+    PutEntry("C0", CellKind::Formula, "1", "A0+4");
     // A formula naming no cell is not evaluated again (a sheet file can hold one).
-    ASSERT_EQ(CreateCell(Index("B5"), CellKind::Formula, "9", "2+3"), 1);
+    ASSERT_EQ(CreateCell(CellIndex("B5"), CellKind::Formula, "9", "2+3"), 1);
     sheet.modified = 0;
     const std::string messageRowBefore = GridRowUtf8(23);
     Recalculate();
@@ -109,10 +94,10 @@ TEST_F(RecalcTest, AShorterResultThatBeginsTheOldTextReplacesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
         ResetSheet();
-        Put("A0", CellKind::Value, c.before);
-        Put("B0", CellKind::Formula, c.before, "A0");
-        Put("C0", CellKind::Formula, "0", "B0+1");
-        Put("A0", CellKind::Value, c.after);
+        PutEntry("A0", CellKind::Value, c.before);
+        PutEntry("B0", CellKind::Formula, c.before, "A0");
+        PutEntry("C0", CellKind::Formula, "0", "B0+1");
+        PutEntry("A0", CellKind::Value, c.after);
         Recalculate();
         EXPECT_EQ(Display("B0"), c.after);
         EXPECT_EQ(Display("C0"), c.plusOne);
@@ -121,11 +106,11 @@ TEST_F(RecalcTest, AShorterResultThatBeginsTheOldTextReplacesIt) {
 
 TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
     sheet.cellWidth = 5;
-    Put("A0", CellKind::Value, "3");
-    Put("B0", CellKind::Formula, "0", "1/A0");
-    Put("C0", CellKind::Formula, "0", "A0*1000000");
+    PutEntry("A0", CellKind::Value, "3");
+    PutEntry("B0", CellKind::Formula, "0", "1/A0");
+    PutEntry("C0", CellKind::Formula, "0", "A0*1000000");
     sheet.alignment = Alignment::Right;
-    Put("D0", CellKind::Formula, "0", "A0+2");
+    PutEntry("D0", CellKind::Formula, "0", "A0+2");
     Recalculate();
     EXPECT_EQ(Display("B0"), "0.333");
     EXPECT_EQ(Display("C0"), "3.0E6");  // 3000000: 3E+006 is too long for the width
@@ -133,13 +118,13 @@ TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
 }
 
 TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
-        Put("A0", CellKind::Value, "1");
-        Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
-        Put("C0", CellKind::Formula, "5", "B0+1");
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
+        PutEntry("A0", CellKind::Value, "1");
+        PutEntry("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
+        PutEntry("C0", CellKind::Formula, "5", "B0+1");
         Recalculate();
         if (width >= c.narrowest) {
-            EXPECT_TRUE(ShowsFaithfully(Index("B0"), std::strtod(c.typed, nullptr)));
+            EXPECT_TRUE(ShowsFaithfully(CellIndex("B0"), std::strtod(c.typed, nullptr)));
             return;
         }
         EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
@@ -151,7 +136,7 @@ TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
 }
 
 TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
-    Put("A0", CellKind::Value, "1");
+    PutEntry("A0", CellKind::Value, "1");
     sheet.modified = 0;
     // The notice stands while the pass runs: a pending break is acted on inside it.
     toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
@@ -165,8 +150,8 @@ TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
 
 // The pass without the screen: the same results, no notice, no redraw request.
 TEST_F(RecalcTest, TheCellPassAloneDrawsNothing) {
-    Put("A0", CellKind::Value, "5");
-    Put("B0", CellKind::Formula, "0", "A0*3");
+    PutEntry("A0", CellKind::Value, "5");
+    PutEntry("B0", CellKind::Formula, "0", "A0*3");
     const std::string before = GridRowUtf8(23);
     toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
     breakPending = 1;

@@ -20,6 +20,7 @@
 #include "tabconv/csv.h"
 #include "formula/formula_check.h"
 #include "sheet_view/recalc.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "files/sheet_file.h"
 #include "tabconv/tabconv.h"
@@ -154,11 +155,12 @@ class XlsxJudge : public ::testing::Test {
 protected:
     fs::path root;
     void SetUp() override {
+        ResetSheetState();
         char pattern[] = "/tmp/xlsx_judge_XXXXXX";
         root = mkdtemp(pattern);
     }
     void TearDown() override {
-        ResetSheet();
+        ResetSheetState();
         fs::remove_all(root);
     }
     std::string Path(const char* name) const { return (root / name).string(); }
