@@ -175,6 +175,19 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
     }
 }
 
+// The index that saves and rescues the whole used block: the used column furthest
+// right with the used row furthest down, even where no cell stands there.
+TEST_F(SheetTest, LastUsedIndexIsTheCornerOfTheExtents) {
+    EXPECT_LT(LastUsedIndex(), 0);
+    ASSERT_EQ(Store(1, 7, "B7", CellKind::Text), 1);
+    ASSERT_EQ(Store(4, 2, "E2", CellKind::Text), 1);
+    EXPECT_EQ(LastUsedIndex(), 4 * 126 + 7);  // E7, an empty slot
+    DeleteCell(GridIndex(1, 7));
+    EXPECT_EQ(LastUsedIndex(), 4 * 126 + 2);
+    DeleteCell(GridIndex(4, 2));
+    EXPECT_LT(LastUsedIndex(), 0);
+}
+
 TEST_F(SheetTest, ClearSheetFreesEverythingAndResetsTheView) {
     sheetViewHooks.clearView = [] { ++clears; };
     ASSERT_EQ(Store(0, 0, "a", CellKind::Text), 1);
