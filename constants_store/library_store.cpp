@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/search_path.h"
 
@@ -296,13 +297,7 @@ int InitStore() {
 }
 
 std::string FindDataFile(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return FindOnSearchPath(upper);
+    return FindOnSearchPath(UpperAsciiText(name));
 }
 
 // Sections beyond the 15th are not read, slot lines beyond the 200th of a section
