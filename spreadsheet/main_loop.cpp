@@ -43,7 +43,6 @@ constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
-constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
 
@@ -408,7 +407,7 @@ int LeaveSheet() {
     if (answer == Result::No) {
         return 1;
     }
-    if (sheet.path == unnamedSheet) {  // the user types the name afresh
+    if (sheet.path == unnamedSheetName) {  // the user types the name afresh
         name[0] = '\0';
         const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
@@ -420,7 +419,7 @@ int LeaveSheet() {
         }
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     if (FileCommand(0, last, name, 's') != 1) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
