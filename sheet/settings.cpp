@@ -18,6 +18,19 @@ constexpr auto kindValue = "WERT"_cp437;
 constexpr auto kindFormula = "FORMEL"_cp437;
 constexpr auto kindEmpty = "LEER"_cp437;
 
+// The tags by the setting's number, the indicators by the kind's.
+constexpr std::string_view inputModeTags[] = {tagText, tagCalc, tagAuto};
+constexpr std::string_view calcModeTags[] = {tagManual, tagAutomatic};
+constexpr std::string_view angleModeTags[] = {tagRadian, tagDegree, tagGrad};
+constexpr std::string_view kindIndicators[] = {kindText, kindValue, kindFormula, kindEmpty};
+
+// The table's entry for the value; a value outside the table gives the fallback's.
+template <typename Value, std::size_t count>
+std::string_view EntryOf(const std::string_view (&table)[count], Value value, Value fallback) {
+    const auto index = static_cast<std::size_t>(value);
+    return table[index < count ? index : static_cast<std::size_t>(fallback)];
+}
+
 // One step of a setting in direction '+' or '-', wrapping at the ends.
 int Stepped(int value, char direction, int maximum, int minimum) {
     if (direction == '+') {
@@ -45,50 +58,10 @@ void CycleValue(std::uint8_t& setting, char direction, int maximum, int minimum)
     setting = static_cast<std::uint8_t>(Stepped(setting, direction, maximum, minimum));
 }
 
-std::string_view InputModeTag(InputMode mode) {
-    switch (mode) {
-        case InputMode::Text:
-            return tagText;
-        case InputMode::Calc:
-            return tagCalc;
-        case InputMode::Auto:
-            return tagAuto;
-    }
-    return tagAuto;
-}
+std::string_view InputModeTag(InputMode mode) { return EntryOf(inputModeTags, mode, InputMode::Auto); }
 
-std::string_view CalcModeTag(CalcMode mode) {
-    switch (mode) {
-        case CalcMode::Manual:
-            return tagManual;
-        case CalcMode::Automatic:
-            return tagAutomatic;
-    }
-    return tagAutomatic;
-}
+std::string_view CalcModeTag(CalcMode mode) { return EntryOf(calcModeTags, mode, CalcMode::Automatic); }
 
-std::string_view AngleModeTag(AngleMode mode) {
-    switch (mode) {
-        case AngleMode::Radian:
-            return tagRadian;
-        case AngleMode::Degree:
-            return tagDegree;
-        case AngleMode::Grad:
-            return tagGrad;
-    }
-    return tagDegree;
-}
+std::string_view AngleModeTag(AngleMode mode) { return EntryOf(angleModeTags, mode, AngleMode::Degree); }
 
-std::string_view KindIndicator(CellKind kind) {
-    switch (kind) {
-        case CellKind::Text:
-            return kindText;
-        case CellKind::Value:
-            return kindValue;
-        case CellKind::Formula:
-            return kindFormula;
-        case CellKind::Empty:
-            return kindEmpty;
-    }
-    return kindEmpty;
-}
+std::string_view KindIndicator(CellKind kind) { return EntryOf(kindIndicators, kind, CellKind::Empty); }

@@ -105,6 +105,11 @@ TEST_F(SheetTest, TagsAndKindIndicators) {
     EXPECT_EQ(KindIndicator(CellKind::Value), "WERT");
     EXPECT_EQ(KindIndicator(CellKind::Formula), "FORMEL");
     EXPECT_EQ(KindIndicator(CellKind::Empty), "LEER");
+    // A number no setting has shows the start-up setting's tag.
+    EXPECT_EQ(InputModeTag(static_cast<InputMode>(3)), "[AUTO]");
+    EXPECT_EQ(InputModeTag(static_cast<InputMode>(-1)), "[AUTO]");
+    EXPECT_EQ(CalcModeTag(static_cast<CalcMode>(2)), "[AUTOFORM]");
+    EXPECT_EQ(AngleModeTag(static_cast<AngleMode>(-3)), "[DEGREE]");
 }
 
 TEST_F(SheetTest, StoringATextGrowsTheExtentsAndMarksTheSheet) {
