@@ -91,11 +91,6 @@ std::string DefaultLine(const DefaultConstant& constant) {
     return line;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The file's bytes as a text-mode read sees them: CR LF becomes LF, Ctrl-Z ends.
 struct TextReader {
     std::span<const std::uint8_t> bytes;
@@ -314,12 +309,12 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
         int slot = 0;
         bool terminated = false;
         while (!terminated && reader.ReadLine(line)) {
-            if (SameIgnoringCase(line, terminatorLine)) {
+            if (SameIgnoringAsciiCase(line, terminatorLine)) {
                 terminated = true;
             } else if (slot >= maxSlots) {
                 libraryStore.partialLoad = true;
                 continue;
-            } else if (SameIgnoringCase(line, emptySlotLine)) {
+            } else if (SameIgnoringAsciiCase(line, emptySlotLine)) {
                 ReleaseSlot(library, slot++);
             } else if (SetSlotText(library, slot, line)) {
                 ++slot;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "tests/support/screen_fixture.h"
 #include "sheet/sheet.h"
@@ -563,13 +564,6 @@ constexpr int keyEsc = 27;
 constexpr int keyEnter = 13;
 constexpr int keyTab = 9;
 
-std::string UpperCaseForTest(std::string text) {
-    for (char& c : text) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    return text;
-}
-
 int deviceErrorCalls = 0;
 // Stands in for the program's device-error hook (which also shows its message).
 void CountDeviceError(int, int) {
@@ -760,7 +754,7 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         }
         EXPECT_EQ(Load(c.path), c.result);
         EXPECT_EQ(KeysLeft(), 0);
-        EXPECT_EQ(sheet.path, c.nameTaken ? UpperCaseForTest(c.path) : "KEINNAME.TAB");
+        EXPECT_EQ(sheet.path, c.nameTaken ? UpperAsciiText(c.path) : "KEINNAME.TAB");
         EXPECT_EQ(DisplayAt(0, 0), c.nameTaken ? "loaded" : "<empty>");
         EXPECT_EQ(DisplayAt(3, 3), c.nameTaken ? "<empty>" : "mine");
         EXPECT_EQ(sheet.modified, c.modified);
