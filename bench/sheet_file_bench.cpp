@@ -45,13 +45,11 @@ void FillFullSheet() {
     sheet.usedRows = sheetRows;
 }
 
-int LastIndex() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
-
 void SaveFullSheet(benchmark::State& state) {
     MapBenchDrive();
     FillFullSheet();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WriteSheetFile(benchFile, 0, LastIndex()));
+        benchmark::DoNotOptimize(WriteSheetFile(benchFile, 0, LastUsedIndex()));
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations()) * 1413014);
 }
@@ -60,7 +58,7 @@ BENCHMARK(SaveFullSheet)->Unit(benchmark::kMillisecond);
 void LoadFullSheet(benchmark::State& state) {
     MapBenchDrive();
     FillFullSheet();
-    if (WriteSheetFile(benchFile, 0, LastIndex()) != SheetFileResult::Done) {
+    if (WriteSheetFile(benchFile, 0, LastUsedIndex()) != SheetFileResult::Done) {
         state.SkipWithError("cannot write the sheet file");
         return;
     }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "constants/constant_list.h"
 #include "platform/cp437.h"
@@ -71,8 +72,6 @@ LibraryLayout CurrentLayout() {
     l.kb = l.ky + 3;
     return l;
 }
-
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A decimal argument as DOS's conversion reads it: leading digits, else 0.
 long ArgumentNumber(std::span<const std::string_view> args, std::size_t index, long missing) {
@@ -363,10 +362,7 @@ bool ConstantsEndHook(int signalNumber) {
 }
 
 bool IsHostCommandLine(std::span<const std::string_view> args) {
-    if (args.empty() || args[0].size() != hostArgument.size()) {
-        return false;
-    }
-    return std::equal(args[0].begin(), args[0].end(), hostArgument.begin(), [](char a, char b) { return ToLower(a) == b; });
+    return !args.empty() && SameIgnoringAsciiCase(args[0], hostArgument);
 }
 
 void ReadCommandLine(std::span<const std::string_view> args) {

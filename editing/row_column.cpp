@@ -12,6 +12,7 @@
 
 #include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "toolkit/message_line.h"
@@ -161,10 +162,7 @@ int CopySlice(const Slices& s, int source, int target) {
 // Case-blind comparison: A-Z taken as a-z, then the codes as unsigned bytes; a text
 // that begins the other is the smaller. Negative, zero or positive like strcmp.
 int CompareCaseBlind(const char* left, const char* right) {
-    const auto fold = [](char ch) {
-        const auto byte = static_cast<unsigned char>(ch);
-        return (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : static_cast<int>(byte);
-    };
+    const auto fold = [](char ch) { return static_cast<unsigned char>(LowerAscii(ch)); };
     for (;; ++left, ++right) {
         const int a = fold(*left);
         const int b = fold(*right);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "sheet_view/bottom_area.h"
 #include "platform/clock.h"
 #include "sheet_view/colours.h"
@@ -362,22 +363,11 @@ int DisplayLength(int index) {
     return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-void UpperAsciiInPlace(std::string& text) {
-    for (char& c : text) {
-        c = UpperAscii(c);
-    }
-}
-
 // Position of the first occurrence of the search text at or after `from`, or -1.
 int FindInText(const char* text, int from) {
-    std::string haystack(text);
-    std::string needle(searchState.searchText);
-    if (!searchOptions.exactCase) {
-        UpperAsciiInPlace(haystack);
-        UpperAsciiInPlace(needle);
-    }
+    const bool blind = !searchOptions.exactCase;
+    const std::string haystack = blind ? UpperAsciiText(text) : std::string(text);
+    const std::string needle = blind ? UpperAsciiText(searchState.searchText) : searchState.searchText;
     const std::size_t at = haystack.find(needle, static_cast<std::size_t>(from));
     return at == std::string::npos ? -1 : static_cast<int>(at);
 }

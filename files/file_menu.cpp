@@ -38,7 +38,6 @@ constexpr auto kLabelSaveWhole = "unter dem Namen: "_cp437;
 constexpr auto kLabelSaveRange = "Speichern unter dem Namen: "_cp437;
 constexpr auto kLabelStartCell = "Anfangsspalt/-reihe-Nr: "_cp437;
 constexpr auto kLabelEndCell = "Endespalt/-reihe-Nr: "_cp437;
-constexpr auto kNewSheetName = "KEINNAME.TAB"_cp437;
 
 constexpr std::array<std::string_view, 4> kMainItems = {kItemNew, kItemLoad, kItemSave, kItemPrint};
 constexpr std::array<std::string_view, 5> kRangeItems = {kItemWhole, kItemStart, kItemEnd, kItemCarryOut,
@@ -63,8 +62,6 @@ enum class MenuExit : std::uint8_t {
     Other = 2,    // the file name
 };
 
-int LastUsedIndex() { return (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1; }
-
 // The block between the two corners, whichever way round they were given. The
 // untouched end cell of an empty sheet (-1, -1) passes as it is: the block is empty.
 CellRange OrderedRange(const CellRange& range) {
@@ -80,7 +77,7 @@ CellRange OrderedRange(const CellRange& range) {
 }
 
 void NewSheet() {
-    FileCommand(0, 0, kNewSheetName, 'n');
+    FileCommand(0, 0, unnamedSheetName, 'n');
     sheetView.state = ViewState::Home;
 }
 

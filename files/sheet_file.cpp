@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii.h"
 #include "sheet_view/bottom_area.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
@@ -330,24 +331,12 @@ bool TakeDeviceError() {
     return true;
 }
 
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
 // File name and extension of a path, without drive and directory.
 std::string NamePart(std::string_view path) {
     const std::size_t cut = path.find_last_of("\\:");
     const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
     return std::string(name.substr(0, 12));
 }
-
-int WholeSheetLast() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
 
 enum class Step { GoOn, Stop };
 
@@ -399,7 +388,7 @@ Step OfferToSaveChanges() {
             return Step::Stop;
         }
         ShowMessage(textSavingChanged, MessageMode::Notice);
-        const int written = WriteSheetFile(sheet.path, 0, WholeSheetLast());
+        const int written = WriteSheetFile(sheet.path, 0, LastUsedIndex());
         ShowMessage({}, MessageMode::RemoveNotice);
         if (TakeDeviceError()) {
             return Step::Stop;
@@ -471,7 +460,7 @@ void NormaliseFileName(char* buffer) {
         if (*in == ' ') {
             continue;
         }
-        *out++ = (*in >= 'a' && *in <= 'z') ? static_cast<char>(*in - 'a' + 'A') : *in;
+        *out++ = UpperAscii(*in);
     }
     *out = '\0';
 }
@@ -600,7 +589,7 @@ int FileCommand(int first, int last, std::string_view pathText, char operation) 
     }
     // DOS names are one case; holding them in upper case keeps the current-name
     // test exact and gives a new file on the host the name the sheet shows.
-    const std::string path = UpperCase(pathText);
+    const std::string path = UpperAsciiText(pathText);
     // Over the sheet's own file a save asks only when the sheet holds part of it or
     // another program changed it meanwhile.
     if (operation == 's' && path == sheet.path) {

@@ -28,6 +28,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/messages.h"
+#include "platform/ascii.h"
 #include "sheet/sheet.h"
 
 #include <algorithm>
@@ -53,10 +54,6 @@ constexpr std::size_t callGrowth = resultRoom - 2;
 constexpr std::string_view binaryOperators = "+-*/%\\^&|!";
 // A formula of at most 76 characters has at most 38 terms.
 constexpr std::size_t maxTerms = cellInputLength / 2 + 1;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A letter of the upper-cased text.
 bool IsUpperLetter(char c) {

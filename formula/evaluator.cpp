@@ -4,6 +4,9 @@
 // finite, so such a step checks its result; library calls test the flags.
 #include "formula/evaluator.h"
 
+#include "platform/ascii.h"
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
@@ -54,10 +57,6 @@ struct Reader {
     double number = 0;  // value of the current number token
     int depth = 0;      // nesting of parentheses and signs
 };
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::size_t SkipDigits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && IsDigit(text[pos])) {

@@ -5,6 +5,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/messages.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,24 +22,12 @@ namespace {
 constexpr std::string_view piText = "(3.14159265)";
 constexpr int rowLimit = 100000;  // saturation of absurd row numbers
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Column of one or two letters at the start of text; letters is set to how many.
 int ColumnOfLetters(std::string_view text, std::size_t& letters) {
-    const int first = Upper(text[0]) - 'A';
-    if (text.size() > 1 && IsLetter(text[1])) {
+    const int first = UpperAscii(text[0]) - 'A';
+    if (text.size() > 1 && IsAsciiLetter(text[1])) {
         letters = 2;
-        return 26 * first + (Upper(text[1]) - 'A') + 26;
+        return 26 * first + (UpperAscii(text[1]) - 'A') + 26;
     }
     letters = 1;
     return first;
@@ -64,7 +53,7 @@ int ParseRef(std::string_view text, CellRefForm form, CellRef& ref) {
     ref = CellRef{};
     std::size_t letters = 0;
     if (form != CellRefForm::Row) {
-        if (text.empty() || !IsLetter(text[0])) {
+        if (text.empty() || !IsAsciiLetter(text[0])) {
             return cellRefInvalid;
         }
         const int column = ColumnOfLetters(text, letters);
@@ -164,7 +153,7 @@ void UpperCaseWithoutBlanks() {
     std::size_t out = 0;
     for (std::size_t in = 0; in < work.length; ++in) {
         if (work.text[in] != ' ') {
-            work.text[out++] = Upper(work.text[in]);
+            work.text[out++] = UpperAscii(work.text[in]);
         }
     }
     work.length = out;
@@ -190,7 +179,7 @@ int CheckLettersAndPoints() {
         const char c = At(i);
         const char prev = Before(i);
         const char next = At(i + 1);
-        if (IsLetter(c) && c != 'E' && !IsLetter(prev) && !IsLetter(next)) {
+        if (IsAsciiLetter(c) && c != 'E' && !IsAsciiLetter(prev) && !IsAsciiLetter(next)) {
             return ErrorNumber::BadCharacter;
         }
         if (c == '.' && !IsDigit(prev) && IsDigit(next)) {
@@ -543,7 +532,7 @@ bool IsTextError(int error) {
 
 bool IsWordSeparator(char c) {
     const auto u = static_cast<unsigned char>(c);
-    const bool wordCharacter = IsLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
+    const bool wordCharacter = IsAsciiLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
     return !wordCharacter;
 }
 
@@ -559,7 +548,7 @@ int ParseCellRef(std::string& text, CellRefForm form, CellRef& ref) {
 
 void UpperCaseFormula(std::string& text) {
     std::erase(text, ' ');
-    std::transform(text.begin(), text.end(), text.begin(), Upper);
+    std::transform(text.begin(), text.end(), text.begin(), UpperAscii);
 }
 
 int SubstituteReferences(std::string& text) {

@@ -103,7 +103,7 @@ std::string_view SheetDirectory(std::string_view sheetPath) {
 // taken between the look and the creation is never written over: that name is
 // then passed over like any other taken one.
 bool WriteRescueIn(std::string_view directory) {
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     for (int attempt = 0; attempt < rescueRaceTries; ++attempt) {
         const std::string name = RescueFileName(directory, static_cast<long>(getpid()));
         if (name.empty()) {
@@ -143,7 +143,7 @@ bool WriteRescueWithoutAllocation(char* path, std::size_t digits) {
         return false;
     }
     SaveBuffer out{.fd = fd};
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     EncodeSheetBlock(0, last, out);
     const bool written = out.Flush() && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {

@@ -46,7 +46,6 @@ constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
-constexpr auto unnamedSheet = "KEINNAME.TAB";
 constexpr int ctrlL = 12;
 
 constexpr int emptyKeyList[] = {keyListEnd};
@@ -397,7 +396,7 @@ int LeaveSheet() {
     if (answer == Answer::No) {
         return Completion::Done;
     }
-    if (sheet.path == unnamedSheet) {  // the user types the name afresh
+    if (sheet.path == unnamedSheetName) {  // the user types the name afresh
         name[0] = '\0';
         const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
@@ -409,7 +408,7 @@ int LeaveSheet() {
         }
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     if (FileCommand(0, last, name, 's') != Completion::Done) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};

@@ -4,12 +4,12 @@
 #include "tabconv/sheet_csv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "tabconv/csv.h"
 #include "formula/evaluator.h"
@@ -45,10 +45,6 @@ int StoreText(int index, std::string_view display, const std::string& formula, C
     char buffer[numberTextCapacity] = {};
     display.copy(buffer, std::min<std::size_t>(display.size(), cellInputLength));
     return StoreCell(index, buffer, formula.c_str(), kind);
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Digits from pos; with a thousands mark, groups of three after a first group of one
@@ -212,7 +208,7 @@ std::string ForeignParts(std::string_view formula) {
     }
     for (std::size_t i = 0; i < text.size();) {
         const auto letter = [&](std::size_t at) {
-            return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+            return at < text.size() && IsAsciiLetter(text[at]);
         };
         if (!letter(i)) {
             ++i;
@@ -222,9 +218,7 @@ std::string ForeignParts(std::string_view formula) {
         while (letter(end)) {
             ++end;
         }
-        std::string word = text.substr(i, end - i);
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        const std::string word = UpperAsciiText(text.substr(i, end - i));
         const bool known = std::any_of(functionNames.begin(), functionNames.end(),
                                        [&](const FunctionName& f) { return f.name == word; });
         if (end < text.size() && text[end] == '(' && !known && word != "PI") {

@@ -144,7 +144,7 @@ TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
         EXPECT_EQ(sheet.usedRows, 0);
         ExpectSheetConsistent();
         // The whole-sheet save's last index now gives an empty block.
-        const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         EXPECT_EQ(last / sheet.rows + 1, 0);  // block columns from A0
         EXPECT_EQ(last % sheet.rows + 1, 0);  // block rows
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "platform/printer.h"
@@ -42,11 +43,7 @@ int Int16At(const std::string& bytes, std::size_t offset) {
 // The sheet file saved in the directory, whatever the case of its name.
 std::string SavedFile(std::string_view upperName) {
     for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        if (name == upperName) {
+        if (UpperAsciiText(entry.path().filename().string()) == upperName) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream out;
             out << in.rdbuf();

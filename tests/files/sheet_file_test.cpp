@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sheet_state.h"
@@ -149,13 +150,11 @@ protected:
     }
 };
 
-int WholeSheetLast() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
-
 }  // namespace
 
 TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
     Store(1, 3, "Hallo");
-    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, WholeSheetLast()), 1);
+    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), 1);
 
     Bytes expected;
     Append(expected, std::string_view("MORVEL_RINDO\0", 13));
@@ -175,20 +174,20 @@ TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
 // A host path (with "/", which no DOS name holds) gets the same bytes and loads back.
 TEST_F(SheetFile, HostPathsTakeTheSameWriterAndReader) {
     Store(1, 3, "Hallo");
-    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, WholeSheetLast()), 1);
+    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), 1);
     const std::string path = (root / "host.tab").string();
-    ASSERT_EQ(WriteSheetHostFile(path, 0, WholeSheetLast()), SheetFileResult::Done);
+    ASSERT_EQ(WriteSheetHostFile(path, 0, LastUsedIndex()), SheetFileResult::Done);
     EXPECT_EQ(FileBytes("host.tab"), FileBytes("HALLO.TAB"));
     ResetSheet();
     ASSERT_EQ(ReadSheetHostFile(path), SheetFileResult::Done);
     EXPECT_STREQ(CellAt(GridIndex(1, 3))->display, "Hallo");
     EXPECT_EQ(ReadSheetHostFile((root / "missing.tab").string()), SheetFileResult::NotOpened);
-    EXPECT_EQ(WriteSheetHostFile((root / "no" / "dir.tab").string(), 0, WholeSheetLast()),
+    EXPECT_EQ(WriteSheetHostFile((root / "no" / "dir.tab").string(), 0, LastUsedIndex()),
               SheetFileResult::NotOpened);
 }
 
 TEST_F(SheetFile, EmptySheetStoresHeaderAndZeroCount) {
-    ASSERT_EQ(WriteSheetFile("D:EMPTY.TAB", 0, WholeSheetLast()), 1);
+    ASSERT_EQ(WriteSheetFile("D:EMPTY.TAB", 0, LastUsedIndex()), 1);
     Bytes expected = Header{}.Encode();
     AppendInt16(expected, 0);
     EXPECT_EQ(FileBytes("EMPTY.TAB"), expected);
@@ -204,7 +203,7 @@ TEST_F(SheetFile, WholeSheetRoundTripKeepsCellsAndFileSettings) {
     Store(2, 5, "42", CellKind::Value);
     Store(125, 125, "6", CellKind::Formula, "A0 * 2 + C5");
     const std::string formulaDisplay = DisplayAt(125, 125);
-    ASSERT_EQ(WriteSheetFile("D:ALL.TAB", 0, WholeSheetLast()), 1);
+    ASSERT_EQ(WriteSheetFile("D:ALL.TAB", 0, LastUsedIndex()), 1);
 
     ResetSheet();
     sheet.inputMode = InputMode::Text;  // not in the file: stays
@@ -275,7 +274,7 @@ TEST_F(SheetFile, RangeIsLoadedBackAtA0) {
 TEST_F(SheetFile, DisplayTextsLongerThanTheWidthAreStoredCut) {
     Store(0, 0, "abcdefghij");
     sheet.cellWidth = 4;  // narrowed after the text was stored
-    ASSERT_EQ(WriteSheetFile("D:NARROW.TAB", 0, WholeSheetLast()), 1);
+    ASSERT_EQ(WriteSheetFile("D:NARROW.TAB", 0, LastUsedIndex()), 1);
     ASSERT_EQ(ReadSheetFile("D:NARROW.TAB"), 1);
     EXPECT_EQ(DisplayAt(0, 0), "abcd");
     EXPECT_EQ(FileBytes("NARROW.TAB").size(), 48u + 1 + 5 + 2);
@@ -563,12 +562,6 @@ TEST_F(SheetFile, FileNameValidity) {
 
 namespace {
 
-std::string UpperCaseForTest(std::string text) {
-    for (char& c : text) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    }
-    return text;
-}
 
 int deviceErrorCalls = 0;
 // Stands in for the program's device-error hook (which also shows its message).
@@ -601,7 +594,7 @@ protected:
         ResetDosNames();
     }
 
-    static int Save(std::string_view path) { return FileCommand(0, WholeSheetLast(), path, 's'); }
+    static int Save(std::string_view path) { return FileCommand(0, LastUsedIndex(), path, 's'); }
     static int Load(std::string_view path) { return FileCommand(0, 0, path, 'l'); }
 
     // Runs a command whose key script ends while a message waits for its key, and
@@ -757,7 +750,7 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         }
         EXPECT_EQ(Load(c.path), c.result);
         EXPECT_EQ(KeysLeft(), 0);
-        EXPECT_EQ(sheet.path, c.nameTaken ? UpperCaseForTest(c.path) : "KEINNAME.TAB");
+        EXPECT_EQ(sheet.path, c.nameTaken ? UpperAsciiText(c.path) : "KEINNAME.TAB");
         EXPECT_EQ(DisplayAt(0, 0), c.nameTaken ? "loaded" : "<empty>");
         EXPECT_EQ(DisplayAt(3, 3), c.nameTaken ? "<empty>" : "mine");
         EXPECT_EQ(sheet.modified, c.modified);

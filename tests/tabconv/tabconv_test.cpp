@@ -77,7 +77,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void SaveAs(const char* name) const {
-        const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         ASSERT_EQ(WriteSheetHostFile(Path(name), 0, last), SheetFileResult::Done);
     }
     void Load(const char* name) const {

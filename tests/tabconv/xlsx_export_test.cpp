@@ -181,7 +181,7 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
     for (const AngleMode mode : {AngleMode::Radian, AngleMode::Degree, AngleMode::Grad}) {
         SCOPED_TRACE(ModeName(mode));
         BuildSheet(mode);
-        const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         ASSERT_EQ(WriteSheetHostFile(Path("JUDGE.TAB"), 0, last), SheetFileResult::Done);
         const std::vector<std::string> names = {"export", Path("JUDGE.TAB"), "--xlsx", Path("judge.xlsx")};
         const std::vector<std::string_view> args(names.begin(), names.end());
