@@ -18,7 +18,7 @@
 #include "files/printing.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 
 namespace {
 

@@ -508,4 +508,5 @@ void RequestRedraw() {
 void InstallSheetViewHooks() {
     sheetViewHooks.requestRedraw = RequestRedraw;
     sheetViewHooks.clearView = ClearSheetView;
+    sheetViewHooks.pollBreak = PollBreak;
 }

@@ -20,7 +20,7 @@
 #include "sheet_view/navigation.h"
 #include "spreadsheet/recovery_points.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "toolkit/toolkit_profile.h"

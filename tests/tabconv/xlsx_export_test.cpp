@@ -19,9 +19,9 @@
 
 #include "tabconv/csv.h"
 #include "formula/formula_check.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tabconv/tabconv.h"
 
 namespace fs = std::filesystem;
