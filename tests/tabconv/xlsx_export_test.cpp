@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tabconv/csv.h"
+#include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/recalculation.h"
 #include "sheet/sheet.h"
