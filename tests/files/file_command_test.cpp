@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,14 +83,8 @@ protected:
         return {};
     }
 
-    Bytes FileBytes(const std::string& name) const {
-        std::ifstream in(root / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void WriteFile(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(root / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    Bytes FileBytes(const std::string& name) const { return ReadBytes(root / name); }
+    void WriteFile(const std::string& name, const Bytes& bytes) const { WriteBytes(root / name, bytes); }
     // A sheet file holding one text cell at A0.
     static Bytes OneCellFile(std::string_view text) {
         Bytes bytes = Header{.blockColumns = 1, .blockRows = 1}.Encode();

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,14 +45,8 @@ protected:
         fs::remove_all(root);
     }
 
-    Bytes FileBytes(const std::string& name) const {
-        std::ifstream in(root / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    void WriteFile(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(root / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    Bytes FileBytes(const std::string& name) const { return ReadBytes(root / name); }
+    void WriteFile(const std::string& name, const Bytes& bytes) const { WriteBytes(root / name, bytes); }
 };
 
 }  // namespace
