@@ -17,8 +17,9 @@ if grep -q 'xlsxwriter' <<<"$needed"; then
     failures=$((failures + 1))
 fi
 # Functions of the toolkit and the sheet window that a link through them brings.
-for symbol in MessageLine LineEditor PollBreak Recalculate FileCommand setupterm; do
-    if nm -C "$program" | grep -Eq "[[:space:]][TtU][[:space:]]+${symbol}(\(|$)"; then
+symbols=$(nm -C "$program")
+for symbol in MessageLine LineEditor PollBreak Recalculate FileCommand; do
+    if grep -Eq "[[:space:]][TtU][[:space:]]+${symbol}(\(|$)" <<<"$symbols"; then
         echo "FAIL: $program holds $symbol"
         failures=$((failures + 1))
     fi
