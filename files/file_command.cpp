@@ -2,6 +2,7 @@
 // messages, and the file-name prompt.
 #include "files/file_command.h"
 
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -41,7 +42,6 @@ int ShowMessage(std::string_view text, MessageMode mode) {
 
 int AskQuestion(std::string_view text) { return ShowMessage(text, MessageMode::Question); }
 
-
 // The sheet's state before a load, given back when the load left the sheet as it was.
 struct SheetMarks {
     std::int16_t modified;
@@ -56,7 +56,6 @@ int WithNotice(std::string_view notice, Transfer transfer) {
     ShowMessage({}, MessageMode::RemoveNotice);
     return result;
 }
-
 
 // True (and the flag cleared) when the device-error hook has spoken: the command
 // then ends without a message of its own.

@@ -296,7 +296,6 @@ bool IsFileNameCharacter(char c) {
            fileNameSpecials.find(c) != std::string_view::npos;
 }
 
-
 // The reader proper; the sheet is cleared only once the signature was found.
 int LoadSheet(ByteReader& in) {
     if (!in.Have(sheetFileSignature.size()) ||
