@@ -9,13 +9,14 @@
 #include "formula/recalculation.h"
 #include "platform/console.h"
 #include "tests/support/number_fit_cases.h"
+#include "tests/support/recalc_cells.h"
 #include "sheet/sheet.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
 
-class RecalcTest : public ::testing::Test {
+class RecalcTest : public ::testing::Test, protected RecalcCells {
 protected:
     void SetUp() override {
         ResetSheet();
@@ -31,21 +32,6 @@ protected:
         ResetSheet();
         sheetViewHooks = SheetViewHooks{};
         ResetToolkitProfile();
-    }
-
-    // Puts a cell as a typed entry would have left it.
-    void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, display);
-        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-    }
-    static int Index(const char* name) {
-        const int column = name[0] - 'A';
-        return GridIndex(column, std::atoi(name + 1));
-    }
-    static std::string Display(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr ? "<empty>" : cell->display;
     }
 
     static inline int redraws = 0;
