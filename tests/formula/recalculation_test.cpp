@@ -81,7 +81,7 @@ TEST_F(RecalculationTest, ResultsAreFittedCutAndAligned) {
 }
 
 TEST_F(RecalculationTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
+    ForEachNarrowCase([](const NumberFitCase& c, int width) {
         Put("A0", CellKind::Value, "1");
         Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
         Put("C0", CellKind::Formula, "5", "B0+1");
