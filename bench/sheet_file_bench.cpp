@@ -9,7 +9,7 @@
 
 #include "platform/dos_names.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "sheet_view/recalc.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 

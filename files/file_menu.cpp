@@ -20,7 +20,7 @@
 #include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/printer.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 PrintSettings printSettings;
 

@@ -176,8 +176,18 @@ struct SheetViewHooks {
     void (*requestRedraw)() = nullptr;  // mark the window for a full redraw
     // After ClearSheet: cursor and top-left cell to A0, window redrawn empty.
     void (*clearView)() = nullptr;
+    // Between the columns of a long pass (recalculation, sheet-file load and save):
+    // acts on a pending break (the toolkit's PollBreak).
+    void (*pollBreak)() = nullptr;
 };
 extern SheetViewHooks sheetViewHooks;
+
+// Calls sheetViewHooks.pollBreak when it is set.
+inline void PollSheetBreak() {
+    if (sheetViewHooks.pollBreak != nullptr) {
+        sheetViewHooks.pollBreak();
+    }
+}
 
 // Grid index arithmetic.
 constexpr int GridIndex(int column, int row) { return column * sheetRows + row; }

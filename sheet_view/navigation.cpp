@@ -510,4 +510,5 @@ void RequestRedraw() {
 void InstallSheetViewHooks() {
     sheetViewHooks.requestRedraw = RequestRedraw;
     sheetViewHooks.clearView = ClearSheetView;
+    sheetViewHooks.pollBreak = PollBreak;
 }

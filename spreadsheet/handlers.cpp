@@ -22,7 +22,7 @@
 #include "spreadsheet/recovery_points.h"
 #include "platform/results.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "toolkit/toolkit_profile.h"

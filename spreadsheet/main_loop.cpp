@@ -34,7 +34,7 @@
 #include "toolkit/screen.h"
 #include "editing/search.h"
 #include "spreadsheet/settings_menu.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 #include "toolkit/text_viewer.h"
 #include "toolkit/toolkit_profile.h"
 

@@ -14,10 +14,10 @@
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/program_info.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
 #include "sheet/sheet.h"
 #include "tabconv/sheet_csv.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tabconv/xlsx_export.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Recalculation: grid order, silent failures, the notice and the redraw request.
+// Recalculation in the sheet window: silent failures, the notice and the redraw request.
 #include "sheet_view/recalc.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "formula/recalculation.h"
 #include "platform/console.h"
-#include "tests/support/number_fit_cases.h"
 #include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "tests/support/sheet_cells.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -23,7 +24,9 @@ protected:
         ResetConsoleGrid();
         ResetToolkitProfile();
         sheetViewHooks.requestRedraw = [] { ++redraws; };
+        sheetViewHooks.pollBreak = PollBreak;
         redraws = 0;
+        seenDuringPass.clear();
     }
     void TearDown() override {
         ResetSheetState();
@@ -33,28 +36,6 @@ protected:
     static inline int redraws = 0;
     static inline std::string seenDuringPass;
 };
-
-TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
-    PutEntry("A0", CellKind::Value, "2");
-    PutEntry("C0", CellKind::Formula, "4", "A0*2");
-    PutEntry("B0", CellKind::Formula, "5", "C0+1");
-    PutEntry("A0", CellKind::Value, "5");
-    Recalculate();
-    EXPECT_EQ(Display("C0"), "10");
-    EXPECT_EQ(Display("B0"), "5");  // B0 comes before C0 and still saw the old 4
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "11");
-    EXPECT_EQ(Display("C0"), "10");
-    // Along the grid order one pass is enough: A1 comes after A0, B0 after both.
-    PutEntry("A1", CellKind::Formula, "0", "A0*3");
-    PutEntry("D0", CellKind::Formula, "0", "A1+C0");
-    PutEntry("A0", CellKind::Value, "1");
-    Recalculate();
-    EXPECT_EQ(Display("A1"), "3");
-    EXPECT_EQ(Display("C0"), "2");
-    EXPECT_EQ(Display("D0"), "5");
-    EXPECT_STREQ(CellAt(CellIndex("D0"))->formula, "A1+C0");  // never rewritten
-}
 
 TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     PutEntry("A0", CellKind::Value, "0");
@@ -81,58 +62,6 @@ TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     EXPECT_EQ(GridRowUtf8(23), messageRowBefore);  // nothing left on the message line
     EXPECT_EQ(TestKeysLeft(), 0);                  // and nothing waited for a key
     EXPECT_EQ(redraws, 1);
-}
-
-// A new result that is the start of the old display text still replaces it, and a
-// formula naming the cell computes with the new number.
-TEST_F(RecalcTest, AShorterResultThatBeginsTheOldTextReplacesIt) {
-    const struct {
-        const char* before;
-        const char* after;
-        const char* plusOne;
-    } cases[] = {{"10", "1", "2"}, {"125", "12", "13"}, {"1234.5", "1234", "1235"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-        ResetSheet();
-        PutEntry("A0", CellKind::Value, c.before);
-        PutEntry("B0", CellKind::Formula, c.before, "A0");
-        PutEntry("C0", CellKind::Formula, "0", "B0+1");
-        PutEntry("A0", CellKind::Value, c.after);
-        Recalculate();
-        EXPECT_EQ(Display("B0"), c.after);
-        EXPECT_EQ(Display("C0"), c.plusOne);
-    }
-}
-
-TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
-    sheet.cellWidth = 5;
-    PutEntry("A0", CellKind::Value, "3");
-    PutEntry("B0", CellKind::Formula, "0", "1/A0");
-    PutEntry("C0", CellKind::Formula, "0", "A0*1000000");
-    sheet.alignment = Alignment::Right;
-    PutEntry("D0", CellKind::Formula, "0", "A0+2");
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "0.333");
-    EXPECT_EQ(Display("C0"), "3.0E6");  // 3000000: 3E+006 is too long for the width
-    EXPECT_EQ(Display("D0"), "    5");
-}
-
-TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    ForEachNarrowCase([](const NumberFitCase& c, int width) {
-        PutEntry("A0", CellKind::Value, "1");
-        PutEntry("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
-        PutEntry("C0", CellKind::Formula, "5", "B0+1");
-        Recalculate();
-        if (width >= c.narrowest) {
-            EXPECT_TRUE(ShowsFaithfully(CellIndex("B0"), std::strtod(c.typed, nullptr)));
-            return;
-        }
-        EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
-        // No number: a formula naming the cell is not computed with it.
-        std::string naming = "B0+1";
-        EXPECT_EQ(SubstituteReferences(naming), -1);
-        EXPECT_EQ(Display("C0"), "5");
-    });
 }
 
 TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {

@@ -32,7 +32,7 @@
 #include "sheet_view/recalc.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 #include "platform/signals.h"
 #include "tests/support/key_script.h"
 

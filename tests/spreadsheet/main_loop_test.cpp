@@ -25,7 +25,7 @@
 #include "editing/search.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sheet_cells.h"
 

@@ -1,8 +1,10 @@
 // The one reset of the sheet fixtures: the start-up sheet (no cells, the start-up
 // settings, layout and name), no view hooks installed, fresh formula work data and
-// no floating-point flags raised. Every sheet fixture calls it in SetUp and
-// TearDown, so no cell or setting outlives a test; state of the modules above
-// (the view, the file menu, search ...) is reset by the fixture of those tests.
+// no floating-point flags raised. Every sheet fixture that links the formula
+// layer calls it in SetUp and TearDown, so no cell or setting outlives a test
+// (the tests of sheet/ and sheet_file/, below it, call ResetSheet); state of the
+// modules above (the view, the file menu, search ...) is reset by the fixture of
+// those tests.
 #pragma once
 
 #include <cfenv>

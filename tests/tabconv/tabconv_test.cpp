@@ -17,10 +17,10 @@
 
 #include "platform/cp437.h"
 #include "platform/program_info.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
 #include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tests/support/sheet_cells.h"
 
 namespace fs = std::filesystem;

@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "tabconv/csv.h"
+#include "formula/evaluator.h"
 #include "formula/formula_check.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
 #include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tabconv/tabconv.h"
 
 namespace fs = std::filesystem;
