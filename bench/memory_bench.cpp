@@ -10,7 +10,7 @@
 
 #include "bench/peer_sheet.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bench/peer_sheet.h"
 #include "platform/dos_names.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 
@@ -55,13 +55,11 @@ void FillFullSheet() {
     sheet.usedRows = sheetRows;
 }
 
-int LastIndex() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
-
 void SaveFullSheet(benchmark::State& state) {
     MapBenchDrive();
     FillFullSheet();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WriteSheetFile(benchFile, 0, LastIndex()));
+        benchmark::DoNotOptimize(WriteSheetFile(benchFile, 0, LastUsedIndex()));
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations()) * 1413014);
 }
@@ -70,12 +68,12 @@ BENCHMARK(SaveFullSheet)->Unit(benchmark::kMillisecond);
 void LoadFullSheet(benchmark::State& state) {
     MapBenchDrive();
     FillFullSheet();
-    if (WriteSheetFile(benchFile, 0, LastIndex()) != 1) {
+    if (WriteSheetFile(benchFile, 0, LastUsedIndex()) != SheetFileResult::Done) {
         state.SkipWithError("cannot write the sheet file");
         return;
     }
     for (auto _ : state) {
-        if (ReadSheetFile(benchFile) != 1 || sheet.formulaCount != cellCount) {
+        if (ReadSheetFile(benchFile) != SheetFileResult::Done || sheet.formulaCount != cellCount) {
             state.SkipWithError("load failed");
             break;
         }

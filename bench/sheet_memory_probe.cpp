@@ -14,7 +14,7 @@
 
 #include "sheet_view/recalc.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
     Recalculate();
     const long loaded = PeakKilobytes(RUSAGE_SELF);
-    const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     for (int save = 0; save < 3; ++save) {
         if (WriteSheetFile(argv[1], 0, last) != SheetFileResult::Done) {
             return 1;

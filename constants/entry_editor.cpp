@@ -9,6 +9,7 @@
 #include "constants/constants_window.h"
 #include "constants_store/library_store.h"
 #include "toolkit/line_editor.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -27,7 +28,7 @@ int EditEntry(int library, const TextViewerState& state) {
     Library& lib = libraryStore.libraries[library];
     const int slot = state.line;
     if (slot < 0 || slot >= maxSlots) {
-        return Result::Esc;
+        return LeftWith::Esc;
     }
     if (!EnsureSlotBuffer(lib, slot)) {
         ShowConstantsMessage(outOfMemoryText);
@@ -43,7 +44,7 @@ int EditEntry(int library, const TextViewerState& state) {
     SetColorPair(constantsColors.editLineColors);
     const int row = state.windowTop + state.row - 1;
     const int result = LineEditor(mainWindow.x1, row, mainWindow.x2, std::span(buffer), entryLimit);
-    if (result == Result::Esc) {
+    if (result == LeftWith::Esc) {
         return result;
     }
     SetSlotText(lib, slot, buffer);

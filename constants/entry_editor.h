@@ -5,7 +5,7 @@
 #include "toolkit/text_viewer.h"
 
 // Edits the current slot of the list's viewer state on its screen row. The line
-// editor's result: Result::Esc 0, Result::Enter 1, Result::Tab 2; -2 when the slot
+// editor's result: LeftWith::Esc 0, LeftWith::Enter 1, LeftWith::Tab 2; -2 when the slot
 // could not get its buffer (memory short, shown to the user).
 int EditEntry(int library, const TextViewerState& state);
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "constants/constant_list.h"
 #include "platform/cp437.h"
@@ -16,6 +17,7 @@
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
 #include "constants/print_help.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "platform/signals.h"
 #include "toolkit/toolkit_profile.h"
@@ -70,8 +72,6 @@ LibraryLayout CurrentLayout() {
     l.kb = l.ky + 3;
     return l;
 }
-
-char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A decimal argument as DOS's conversion reads it: leading digits, else 0.
 long ArgumentNumber(std::span<const std::string_view> args, std::size_t index, long missing) {
@@ -205,7 +205,7 @@ void RenameLibrary(int sel, const LibraryLayout& l) {
     std::snprintf(buffer, sizeof buffer, "%s", library.name);
     TrimRight(buffer);
     SetColorPair(constantsColors.libraryListColors);
-    if (LineEditor(l.lx + 11, l.ly + 1 + sel, l.lx + 51, std::span(buffer), nameWidth) == Result::Enter) {
+    if (LineEditor(l.lx + 11, l.ly + 1 + sel, l.lx + 51, std::span(buffer), nameWidth) == LeftWith::Enter) {
         SetLibraryName(library, buffer);
         PadRight(library.name, nameWidth, nameBufferSize);
         libraryStore.modified = true;
@@ -258,7 +258,7 @@ void RemoveLibrary(int sel) {
         ShowConstantsMessage(notEmptyText);
         return;
     }
-    if (YesNoPrompt(mainWindow.x1, mainWindow.y2, mainWindow.x2, sureText) != Result::Yes) {
+    if (YesNoPrompt(mainWindow.x1, mainWindow.y2, mainWindow.x2, sureText) != Answer::Yes) {
         return;
     }
     // The removed library, buffers and all, takes the last position.
@@ -362,10 +362,7 @@ bool ConstantsEndHook(int signalNumber) {
 }
 
 bool IsHostCommandLine(std::span<const std::string_view> args) {
-    if (args.empty() || args[0].size() != hostArgument.size()) {
-        return false;
-    }
-    return std::equal(args[0].begin(), args[0].end(), hostArgument.begin(), [](char a, char b) { return ToLower(a) == b; });
+    return !args.empty() && SameIgnoringAsciiCase(args[0], hostArgument);
 }
 
 void ReadCommandLine(std::span<const std::string_view> args) {
@@ -400,7 +397,7 @@ int StartConstants(std::span<const std::string_view> args) {
     toolkitProfile = ConstantsProfile(monochrome);
     toolkitProfile.helpHook = ShowHelp;
     toolkitProfile.breakHook = ConstantsBreakHook;
-    if (InitStore() != 0) {
+    if (InitStore() == storeOutOfMemory) {
         return StartUpFailure();
     }
     SetColorPair(constantsColors.windowColors);
@@ -415,7 +412,7 @@ int StartConstants(std::span<const std::string_view> args) {
     const int loaded = LoadLibraries(libraryStore.dataFilePath);
     if (loaded == 0) {
         ShowConstantsMessage(openErrorText);
-        if (InstallDefaults() != 0) {
+        if (InstallDefaults() == storeOutOfMemory) {
             return StartUpFailure();
         }
     } else if (loaded == storeOutOfMemory) {
@@ -450,10 +447,10 @@ bool SaveStoreAtEnd() {
     const std::string_view question = OverwriteQuestion();
     if (!question.empty()) {
         const int answer = YesNoPrompt(mainWindow.x1, mainWindow.y2, mainWindow.x2, question);
-        if (answer == Result::Cancel) {
+        if (answer == Answer::Cancel) {
             return false;
         }
-        if (answer == Result::No) {
+        if (answer == Answer::No) {
             if (SaveToRescueFile()) {
                 return true;
             }

@@ -13,6 +13,7 @@
 #include "toolkit/message_line.h"
 #include "platform/printer.h"
 #include "toolkit/printer_check.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "platform/search_path.h"
 #include "toolkit/text_viewer.h"
@@ -58,11 +59,11 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
     SaveRect(left, row, edge, row, saved);
     SetColors(0, 11);
     ClearRect(left, row, right, row);
-    int result = Result::Done;
+    int result = Completion::Done;
     for (int k = first; k <= last; ++k) {
         DrawPrintStatus(c, row, printStatus, 1, 11);
         if (PrinterCheck(left, row, right, printerPort) == PrinterCheckResult::GaveUp) {
-            result = Result::NotDone;
+            result = Completion::NotDone;
             break;
         }
         const std::string_view line = k >= 0 && k < int(lines.size()) ? lines[std::size_t(k)] : std::string_view();
@@ -70,11 +71,11 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
         PollBreak();
         // A key that comes as 0 and a scan code is merely consumed here.
         if (!PrintGoesOn(ReadKey)) {
-            result = Result::NotDone;
+            result = Completion::NotDone;
             break;
         }
     }
-    if (result == Result::Done) {
+    if (result == Completion::Done) {
         PrinterWrite(printEnd);
     }
     FinishPrintout(left, row, right);

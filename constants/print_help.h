@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Prints lines first ... last (an absent line prints empty) with the status on
-// row `row` from left to right. Result::Done 1 when all were printed, 0 when
+// row `row` from left to right. Completion::Done 1 when all were printed, 0 when
 // stopped by Esc or at the printer test.
 int PrintEntries(int left, int row, int right, std::span<const std::string_view> lines, int first, int last);
 

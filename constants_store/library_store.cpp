@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/search_path.h"
 
@@ -88,11 +89,6 @@ std::string DefaultLine(const DefaultConstant& constant) {
     AppendColumn(line, constant.power, 10);
     AppendColumn(line, constant.unit, 13);
     return line;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The file's bytes as a text-mode read sees them: CR LF becomes LF, Ctrl-Z ends.
@@ -296,13 +292,7 @@ int InitStore() {
 }
 
 std::string FindDataFile(std::string_view name) {
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return FindOnSearchPath(upper);
+    return FindOnSearchPath(UpperAsciiText(name));
 }
 
 // Sections beyond the 15th are not read, slot lines beyond the 200th of a section
@@ -319,12 +309,12 @@ int ParseLibraryFile(std::span<const std::uint8_t> bytes) {
         int slot = 0;
         bool terminated = false;
         while (!terminated && reader.ReadLine(line)) {
-            if (SameIgnoringCase(line, terminatorLine)) {
+            if (SameIgnoringAsciiCase(line, terminatorLine)) {
                 terminated = true;
             } else if (slot >= maxSlots) {
                 libraryStore.partialLoad = true;
                 continue;
-            } else if (SameIgnoringCase(line, emptySlotLine)) {
+            } else if (SameIgnoringAsciiCase(line, emptySlotLine)) {
                 ReleaseSlot(library, slot++);
             } else if (SetSlotText(library, slot, line)) {
                 ++slot;

@@ -10,12 +10,15 @@
 #include <string_view>
 #include <utility>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -48,7 +51,6 @@ constexpr std::array<std::string_view, 4> kSortItems = {kItemAlphaDown, kItemAlp
 
 constexpr int kMainStep = 11;
 constexpr int kSubStep = 14;
-constexpr int kMenuIndent = 3;  // from the bottom area's left edge
 
 enum class MainItem : int { Delete = 0, Insert = 1, Mark = 2, Copy = 3, Align = 4, Sort = 5 };
 
@@ -131,14 +133,14 @@ void OpenSlice(const Slices& s, int line) {
 int CopySlice(const Slices& s, int source, int target) {
     if (*s.used >= s.limit) {
         Beep();
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     OpenSlice(s, target);
     if (target <= source) {
         ++source;  // the source line moved on with the insert
     }
     if (source >= *s.used) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const std::int16_t usedBefore = *s.used;
     if (target >= *s.used) {
@@ -154,16 +156,13 @@ int CopySlice(const Slices& s, int source, int target) {
             return CopyResult::OutOfMemory;
         }
     }
-    return CopyResult::Done;
+    return CopyResult::Copied;
 }
 
 // Case-blind comparison: A-Z taken as a-z, then the codes as unsigned bytes; a text
 // that begins the other is the smaller. Negative, zero or positive like strcmp.
 int CompareCaseBlind(const char* left, const char* right) {
-    const auto fold = [](char ch) {
-        const auto byte = static_cast<unsigned char>(ch);
-        return (byte >= 'A' && byte <= 'Z') ? byte + ('a' - 'A') : static_cast<int>(byte);
-    };
+    const auto fold = [](char ch) { return static_cast<unsigned char>(LowerAscii(ch)); };
     for (;; ++left, ++right) {
         const int a = fold(*left);
         const int b = fold(*right);
@@ -204,30 +203,26 @@ struct MenuPlace {
 };
 
 MenuPlace RowColumnPlace() {
-    const ScreenLayout& layout = sheet.layout;
-    return {.left = layout.bottomLeft + kMenuIndent, .row = layout.bottomBottom - 1, .right = layout.bottomRight};
+    return {.left = SheetMenuLeft(), .row = MessageRow(), .right = sheet.layout.bottomRight};
 }
 
-void BlankMenuRow(const MenuPlace& place) {
+// The menu row blanked in the menu colours.
+void BlankPlace(const MenuPlace& place) {
     const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-    ClearRect(place.left, place.row, place.right, place.row);
+    BlankMenuRow(place.row);
     SetAttribute(saved);
 }
 
 // Runs one of the command's menus; true when an item was chosen with Enter.
 bool ChooseFrom(const MenuPlace& place, std::span<const std::string_view> items, int step) {
-    SetMenuShape(static_cast<int>(items.size()), step);
+    SetMenuShape({.columns = static_cast<int>(items.size()), .step = step});
     return PopupMenu(place.left, place.row, items, {KeyChar::Enter, keyListEnd}) != KeyChar::Esc;
 }
 
-int Message(const MenuPlace& place, std::string_view text, MessageMode mode) {
-    return MessageLine(sheet.layout.bottomLeft, place.row, place.right, text, mode);
-}
-
-void DeleteAtCursor(const MenuPlace& place, RowColumnAxis axis) {
+void DeleteAtCursor(RowColumnAxis axis) {
     const bool rows = axis == RowColumnAxis::Rows;
     const std::string_view question = rows ? kDeleteRowQuestion : kDeleteColumnQuestion;
-    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, question) != Result::Yes) {
+    if (ShowMessage(question, MessageMode::Question) != Answer::Yes) {
         return;
     }
     if (rows) {
@@ -237,8 +232,8 @@ void DeleteAtCursor(const MenuPlace& place, RowColumnAxis axis) {
     }
 }
 
-void CopyToCursor(const MenuPlace& place, RowColumnAxis axis) {
-    int result = CopyResult::Done;
+void CopyToCursor(RowColumnAxis axis) {
+    int result = CopyResult::Copied;
     if (axis == RowColumnAxis::Rows) {
         if (rowColumn.markedRow >= 0) {
             result = CopyRow(rowColumn.markedRow, sheetView.row);
@@ -247,15 +242,15 @@ void CopyToCursor(const MenuPlace& place, RowColumnAxis axis) {
         result = CopyColumn(rowColumn.markedColumn, sheetView.column);
     }
     if (result == CopyResult::OutOfMemory) {
-        Message(place, kOutOfMemory, MessageMode::Acknowledge);
+        ShowMessage(kOutOfMemory, MessageMode::Acknowledge);
     }
 }
 
 // The alignment sub-menu; false when left with Esc (back to the main menu).
 bool AlignAtCursor(const MenuPlace& place, RowColumnAxis axis) {
-    BlankMenuRow(place);
+    BlankPlace(place);
     if (!ChooseFrom(place, kAlignItems, kSubStep)) {
-        BlankMenuRow(place);
+        BlankPlace(place);
         return false;
     }
     sheet.alignment = static_cast<Alignment>(menuSettings.choice);
@@ -269,17 +264,17 @@ bool AlignAtCursor(const MenuPlace& place, RowColumnAxis axis) {
 
 // The sort sub-menu; false when left with Esc (back to the main menu).
 bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
-    BlankMenuRow(place);
+    BlankPlace(place);
     if (!ChooseFrom(place, kSortItems, kSubStep)) {
-        BlankMenuRow(place);
+        BlankPlace(place);
         return false;
     }
     const auto order = static_cast<SortOrder>(menuSettings.choice);
-    if (YesNoPrompt(sheet.layout.bottomLeft, place.row, place.right, kSortQuestion) != Result::Yes) {
+    if (ShowMessage(kSortQuestion, MessageMode::Question) != Answer::Yes) {
         return true;
     }
     rowColumn.sortOrder = order;
-    Message(place, kSortNotice, MessageMode::Notice);
+    ShowMessage(kSortNotice, MessageMode::Notice);
     const int rows = sheet.rows;
     if (axis == RowColumnAxis::Columns) {
         const int first = sheetView.column * rows;
@@ -287,7 +282,7 @@ bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
     } else {
         SortCells(sheetView.row, (sheet.usedColumns - 1) * rows + sheetView.row, rows, order);
     }
-    Message(place, "", MessageMode::RemoveNotice);
+    ShowMessage("", MessageMode::RemoveNotice);
     return true;
 }
 
@@ -295,7 +290,7 @@ bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
 bool RunRowColumnItem(const MenuPlace& place, RowColumnAxis axis, MainItem item) {
     switch (item) {
     case MainItem::Delete:
-        DeleteAtCursor(place, axis);
+        DeleteAtCursor(axis);
         return true;
     case MainItem::Insert:
         if (axis == RowColumnAxis::Rows) {
@@ -312,7 +307,7 @@ bool RunRowColumnItem(const MenuPlace& place, RowColumnAxis axis, MainItem item)
         }
         return true;
     case MainItem::Copy:
-        CopyToCursor(place, axis);
+        CopyToCursor(axis);
         return true;
     case MainItem::Align:
         return AlignAtCursor(place, axis);
@@ -342,7 +337,7 @@ void RowColumnMenu(RowColumnAxis axis) {
         }
     }
     sheet.modified = 1;
-    BlankMenuRow(place);
+    BlankPlace(place);
     RequestRedraw();
 }
 
@@ -358,10 +353,10 @@ int CopyCell(int target, int source) {
     FreeCell(target);
     const Cell* cell = CellAt(source);
     if (cell == nullptr) {
-        return CopyResult::Done;
+        return CopyResult::Copied;
     }
     const char* formula = cell->kind == CellKind::Formula ? cell->formula : nullptr;
-    return CreateCell(target, cell->kind, cell->display, formula) == 1 ? CopyResult::Done
+    return CreateCell(target, cell->kind, cell->display, formula) == Completion::Done ? CopyResult::Copied
                                                                        : CopyResult::OutOfMemory;
 }
 

@@ -20,7 +20,7 @@ enum class SortOrder : std::uint8_t {
 
 // Results of CopyRow, CopyColumn and CopyCell.
 namespace CopyResult {
-inline constexpr int Done = 0;  // also when there was nothing to copy
+inline constexpr int Copied = 0;  // also when there was nothing to copy
 inline constexpr int OutOfMemory = 1;
 }  // namespace CopyResult
 
@@ -47,14 +47,14 @@ void InsertColumn(int column);
 // Inserts a row (column) at `target` and copies the `source` row (column) into it,
 // source given before the insert. A target below the used rows (right of the used
 // columns) takes the copy without an insert and extends the extent to it. Returns
-// CopyResult::Done, or CopyResult::OutOfMemory when a copy failed: then the copies
+// CopyResult::Copied, or CopyResult::OutOfMemory when a copy failed: then the copies
 // made are removed again and the extent is as the insert left it.
 int CopyRow(int source, int target);
 int CopyColumn(int source, int target);
 
 // Replaces the target slot by a copy of the source slot's cell (texts unchanged; a
 // formula cell counts in formulaCount). An empty source leaves the target empty.
-// Returns CopyResult::Done, or CopyResult::OutOfMemory with the target empty.
+// Returns CopyResult::Copied, or CopyResult::OutOfMemory with the target empty.
 int CopyCell(int target, int source);
 
 // Selection sort of the cells in slots first, first + step, ... last by their

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+#include "sheet_view/bottom_area.h"
 #include "platform/clock.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
@@ -23,6 +25,7 @@
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -71,7 +74,6 @@ constexpr std::array<std::string_view, 2> kReplaceItems = {kItemFind, kItemChang
 constexpr std::array<std::string_view, 4> kOptionItems = {kItemScope, kItemWholeWord, kItemExactCase,
                                                           kItemConfirm};
 
-constexpr int kIndent = 3;             // dialog start, from the bottom area's left edge
 constexpr int kMainStep = 10;
 constexpr int kSearchMenuOffset = 14;  // the "Suchen nach:" menu stands right of its label
 constexpr int kSearchStep = 8;
@@ -103,10 +105,8 @@ struct DialogPlace {
 
 DialogPlace CurrentDialogPlace() {
     const ScreenLayout& layout = sheet.layout;
-    return {.left = layout.bottomLeft + kIndent,
-            .top = layout.bottomBottom - 2,
-            .bottom = layout.bottomBottom - 1,
-            .right = layout.bottomRight};
+    return {
+        .left = SheetMenuLeft(), .top = UpperMenuRow(), .bottom = MessageRow(), .right = layout.bottomRight};
 }
 
 constexpr std::int64_t kNoticeNeverShown = INT64_MIN / 2;
@@ -123,23 +123,8 @@ bool NoticeDue() {
     return true;
 }
 
-int SearchMessage(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
-
 void ClearDialog(const DialogPlace& place) { ClearRect(place.left, place.top, place.right, place.bottom); }
 void ClearDialogRow(const DialogPlace& place, int row) { ClearRect(place.left, row, place.right, row); }
-
-void SetSearchMenuShape(int columns, int rows, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(columns);
-    menuSettings.rows = static_cast<std::int16_t>(rows);
-}
 
 // A menu of the dialog accepting Enter only; true when an item was chosen.
 bool ChooseSearchItem(int left, int top, std::span<const std::string_view> items) {
@@ -211,7 +196,7 @@ bool AskReference(const DialogPlace& place, std::string_view prompt, CellRefForm
         const int left = place.left + PutString(place.left, place.bottom, prompt);
         char buffer[kCellFieldLength + 1] = {};
         NumberFieldText(form).copy(buffer, static_cast<std::size_t>(length));
-        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == Result::Esc) {
+        if (EditSearchField(left, place.bottom, left + length - 1, buffer, length) == LeftWith::Esc) {
             return false;
         }
         CellRef ref{};
@@ -236,7 +221,7 @@ DialogStep AskSearchTerm(const DialogPlace& place) {
     ClearDialogRow(place, place.bottom);
     const int left = place.left + PutString(place.left, place.bottom, kPromptTerm);
     if (EditSearchField(left, place.bottom, kTermFieldRight, searchState.searchText, searchTextLength) !=
-        Result::Enter) {
+        LeftWith::Enter) {
         return DialogStep::Search;
     }
     if (searchState.searchText[0] == '\0') {
@@ -250,7 +235,7 @@ DialogStep AskSearchTerm(const DialogPlace& place) {
 
 DialogStep RunMainSearchMenu(const DialogPlace& place) {
     ClearDialog(place);
-    SetSearchMenuShape(static_cast<int>(kMainItems.size()), 1, kMainStep);
+    SetMenuShape({.columns = static_cast<int>(kMainItems.size()), .step = kMainStep});
     if (!ChooseSearchItem(place.left, place.top, kMainItems)) {
         ClearDialog(place);
         return DialogStep::Escaped;
@@ -272,7 +257,7 @@ DialogStep RunMainSearchMenu(const DialogPlace& place) {
 DialogStep RunSearchPart(const DialogPlace& place) {
     for (;;) {
         DrawSearchMenuLabels(place);
-        SetSearchMenuShape(static_cast<int>(kSearchItems.size()), 1, kSearchStep);
+        SetMenuShape({.columns = static_cast<int>(kSearchItems.size()), .step = kSearchStep});
         const bool chosen = ChooseSearchItem(place.left + kSearchMenuOffset, place.top, kSearchItems);
         ClearDialogRow(place, place.bottom);
         if (!chosen) {
@@ -315,7 +300,7 @@ DialogStep RunReplacePart(const DialogPlace& place) {
     const int left = place.left + kReplaceFieldOffset;
     const int right = place.right - 1;
     for (;;) {
-        SetSearchMenuShape(1, static_cast<int>(kReplaceItems.size()), kReplaceStep);
+        SetMenuShape({.columns = 1, .rows = static_cast<int>(kReplaceItems.size()), .step = kReplaceStep});
         if (!ChooseSearchItem(place.left, place.top, kReplaceItems)) {
             return DialogStep::MainMenu;
         }
@@ -358,7 +343,7 @@ DialogStep RunOptionsPart(const DialogPlace& place) {
     ClearDialog(place);
     for (;;) {
         DrawOptionValues(place);
-        SetSearchMenuShape(2, 2, kOptionStep);
+        SetMenuShape({.columns = 2, .rows = 2, .step = kOptionStep});
         if (!ChooseSearchItem(place.left, place.top, kOptionItems)) {
             return DialogStep::MainMenu;
         }
@@ -378,22 +363,11 @@ int DisplayLength(int index) {
     return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-void UpperAsciiInPlace(std::string& text) {
-    for (char& c : text) {
-        c = UpperAscii(c);
-    }
-}
-
 // Position of the first occurrence of the search text at or after `from`, or -1.
 int FindInText(const char* text, int from) {
-    std::string haystack(text);
-    std::string needle(searchState.searchText);
-    if (!searchOptions.exactCase) {
-        UpperAsciiInPlace(haystack);
-        UpperAsciiInPlace(needle);
-    }
+    const bool blind = !searchOptions.exactCase;
+    const std::string haystack = blind ? UpperAsciiText(text) : std::string(text);
+    const std::string needle = blind ? UpperAsciiText(searchState.searchText) : searchState.searchText;
     const std::size_t at = haystack.find(needle, static_cast<std::size_t>(from));
     return at == std::string::npos ? -1 : static_cast<int>(at);
 }
@@ -482,11 +456,11 @@ bool WaitAtMatch() {
 }
 
 void ReplaceFound() {
-    if (ReplaceMatch() == 0) {
+    if (ReplaceMatch() == Completion::NotDone) {
         if (!searchOptions.confirmReplace) {
             ShowMatch();  // the run did not show it: the message is about this cell
         }
-        SearchMessage(kTooLong, MessageMode::Acknowledge);
+        ShowMessage(kTooLong, MessageMode::Acknowledge);
         searchState.start = 0;
         ++searchState.index;  // the rest of that cell is skipped
         return;
@@ -501,7 +475,7 @@ void ReplaceFound() {
 void EndReplaceRun(bool exhausted) {
     ShowCell(sheetView, ClampedIndex(searchState.index));
     const std::string message = std::to_string(searchState.count) + std::string(kReplacedCount);
-    SearchMessage(message, MessageMode::Acknowledge);
+    ShowMessage(message, MessageMode::Acknowledge);
     searchState.replacing = 0;
     searchState.count = 0;
     searchState.active = 0;
@@ -524,10 +498,9 @@ MatchAnswer AskAtMatch() {
     if (!searchOptions.confirmReplace) {
         return MatchAnswer::Replace;
     }
-    const ScreenLayout& layout = sheet.layout;
-    const int answer = YesNoPrompt(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, kReplaceQuestion);
+    const int answer = ShowMessage(kReplaceQuestion, MessageMode::Question);
     HideMatch();
-    return answer == Result::Yes ? MatchAnswer::Replace : answer == Result::No ? MatchAnswer::Skip : MatchAnswer::Stop;
+    return answer == Answer::Yes ? MatchAnswer::Replace : answer == Answer::No ? MatchAnswer::Skip : MatchAnswer::Stop;
 }
 
 // A break that leaves the loop in the middle of a run ends the run, so that a
@@ -549,7 +522,7 @@ struct SearchRunGuard {
 void RunTextSearch() {
     SearchRunGuard guard;
     for (;;) {
-        if (FindNext() == 0) {
+        if (FindNext() == Completion::NotDone) {
             if (searchOptions.global && searchState.wrapped == 0) {
                 searchState.start = 0;
                 searchState.index = 0;
@@ -558,7 +531,7 @@ void RunTextSearch() {
             }
             Beep();
             if (searchState.replacing == 0) {
-                SearchMessage(kNotFound, MessageMode::Acknowledge);
+                ShowMessage(kNotFound, MessageMode::Acknowledge);
                 return;
             }
             EndReplaceRun(true);
@@ -624,9 +597,9 @@ int SearchDialog() {
                 searchState.count = 0;
                 // A new request starts afresh, also after a search that found nothing.
                 searchState.active = 0;
-                return Result::Done;
+                return Completion::Done;
             case DialogStep::Escaped:
-                return Result::NotDone;
+                return Completion::NotDone;
         }
     }
 }
@@ -683,22 +656,22 @@ void RunSearch() {
 int FindNext() {
     if (searchState.searchText[0] == '\0') {
         searchState.found = 0;
-        return 0;
+        return Completion::NotDone;
     }
     for (;;) {
         const bool notice = NoticeDue();
         if (notice) {
-            SearchMessage(kSearchingNotice, MessageMode::Notice);
+            ShowMessage(kSearchingNotice, MessageMode::Notice);
         }
         const int found = ScanForText();
         if (notice) {
-            SearchMessage({}, MessageMode::RemoveNotice);
+            ShowMessage({}, MessageMode::RemoveNotice);
         }
-        if (found == 0) {
-            return 0;
+        if (found == Completion::NotDone) {
+            return Completion::NotDone;
         }
         if (!searchOptions.wholeWord || IsWholeWordMatch()) {
-            return 1;
+            return Completion::Done;
         }
         SkipFoundText();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
@@ -16,9 +17,10 @@
 #include "toolkit/line_editor.h"
 #include "toolkit/popup_menu.h"
 #include "files/printing.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 
 namespace {
 
@@ -36,7 +38,6 @@ constexpr auto kLabelSaveWhole = "unter dem Namen: "_cp437;
 constexpr auto kLabelSaveRange = "Speichern unter dem Namen: "_cp437;
 constexpr auto kLabelStartCell = "Anfangsspalt/-reihe-Nr: "_cp437;
 constexpr auto kLabelEndCell = "Endespalt/-reihe-Nr: "_cp437;
-constexpr auto kNewSheetName = "KEINNAME.TAB"_cp437;
 
 constexpr std::array<std::string_view, 4> kMainItems = {kItemNew, kItemLoad, kItemSave, kItemPrint};
 constexpr std::array<std::string_view, 5> kRangeItems = {kItemWhole, kItemStart, kItemEnd, kItemCarryOut,
@@ -61,8 +62,6 @@ enum class MenuExit : std::uint8_t {
     Other = 2,    // the file name
 };
 
-int LastUsedIndex() { return (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1; }
-
 // The block between the two corners, whichever way round they were given. The
 // untouched end cell of an empty sheet (-1, -1) passes as it is: the block is empty.
 CellRange OrderedRange(const CellRange& range) {
@@ -78,14 +77,14 @@ CellRange OrderedRange(const CellRange& range) {
 }
 
 void NewSheet() {
-    FileCommand(0, 0, kNewSheetName, 'n');
+    FileCommand(0, 0, unnamedSheetName, 'n');
     sheetView.state = ViewState::Home;
 }
 
 MenuExit LoadSheet(const FileMenuPlace& place) {
     char buffer[fileNameBufferSize] = {};
     PutString(place.x0, place.promptRow, kLabelPath);
-    if (FileNamePrompt(place.x0 + kLoadFieldOffset, place.promptRow, place.right, buffer) == Result::Esc) {
+    if (FileNamePrompt(place.x0 + kLoadFieldOffset, place.promptRow, place.right, buffer) == LeftWith::Esc) {
         return MenuExit::Escaped;
     }
     const std::uint8_t width = sheet.cellWidth;
@@ -110,7 +109,7 @@ void EditRangeCell(const FileMenuPlace& place, std::string_view label, int& colu
         const int result = LineEditor(fieldLeft, place.promptRow, fieldLeft + kCellFieldLength - 1, buffer,
                                       kCellFieldLength);
         SetAttribute(attribute);
-        if (result == Result::Esc) {
+        if (result == LeftWith::Esc) {
             return;
         }
         CellRef ref{};
@@ -125,7 +124,7 @@ void EditRangeCell(const FileMenuPlace& place, std::string_view label, int& colu
 // Asks for the name to save under; false when left with Esc.
 bool AskSaveName(const FileMenuPlace& place, std::string_view label, int fieldOffset, char* name) {
     PutString(place.x0, place.promptRow, label);
-    return FileNamePrompt(place.x0 + fieldOffset, place.promptRow, place.right - 1, name) != Result::Esc;
+    return FileNamePrompt(place.x0 + fieldOffset, place.promptRow, place.right - 1, name) != LeftWith::Esc;
 }
 
 void PrintRange(const FileMenuPlace& place, const CellRange& range) {
@@ -149,7 +148,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
                                                   printing ? kPrintRangeItems : kSaveRangeItems);
     for (;;) {
         ClearRect(place.x0, place.promptRow, place.right, place.promptRow);
-        SetMenuShape(static_cast<int>(items.size()), kRangeStep);
+        SetMenuShape({.columns = static_cast<int>(items.size()), .step = kRangeStep});
         menuSettings.choice = 0;
         if (PopupMenu(place.x0, place.promptRow, items, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
             return MenuExit::Escaped;
@@ -191,7 +190,7 @@ MenuExit RangeMenu(const FileMenuPlace& place, bool printing) {
 }
 
 MenuExit RunFileMenu(const FileMenuPlace& place) {
-    SetMenuShape(static_cast<int>(kMainItems.size()), kMainStep);
+    SetMenuShape({.columns = static_cast<int>(kMainItems.size()), .step = kMainStep});
     if (PopupMenu(place.x0, place.menuRow, kMainItems, {KeyChar::Enter, keyListEnd}) == KeyChar::Esc) {
         return MenuExit::Escaped;
     }
@@ -214,9 +213,9 @@ MenuExit RunFileMenu(const FileMenuPlace& place) {
 FileMenuPlace CurrentFileMenuPlace() {
     const ScreenLayout& layout = sheet.layout;
     return FileMenuPlace{
-        .x0 = layout.bottomLeft + 3,
-        .menuRow = layout.bottomBottom - 2,
-        .promptRow = layout.bottomBottom - 1,
+        .x0 = SheetMenuLeft(),
+        .menuRow = UpperMenuRow(),
+        .promptRow = MessageRow(),
         .right = layout.bottomRight,
     };
 }

@@ -6,16 +6,18 @@
 #include <array>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/dos_names.h"
 #include "platform/keys.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
 #include "platform/printer.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 PrintSettings printSettings;
 
@@ -124,23 +126,12 @@ bool PrintItems(StatusRow& status, int right, PrintLineMode mode, std::span<cons
     return true;
 }
 
-struct MessageArea {
-    int left;
-    int row;
-    int right;
-};
-MessageArea SheetMessageArea() {
-    const ScreenLayout& layout = sheet.layout;
-    return {layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight};
-}
-
 // The page pause; true when printing goes on.
 bool PagePause() {
     FlushPrinter();  // the printout halts: what is printed so far goes out
-    const MessageArea area = SheetMessageArea();
-    MessageLine(area.left, area.row, area.right, kPagePause, MessageMode::Notice);
+    ShowMessage(kPagePause, MessageMode::Notice);
     const int key = WaitKeyAscii();
-    MessageLine(area.left, area.row, area.right, "", MessageMode::RemoveNotice);
+    ShowMessage("", MessageMode::RemoveNotice);
     return key != KeyChar::Esc;
 }
 
@@ -287,24 +278,19 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     }
     EndStatusRow(status);
     const bool delivered = FinishPrintout(left, row, right);
-    DeviceErrorFlag = 0;  // a device error of the printout must not fail the next file command
+    ClearDeviceErrorFlag();  // a device error of the printout must not fail the next file command
     if (!delivered) {
-        const MessageArea area = SheetMessageArea();
-        MessageLine(area.left, area.row, area.right, kNotReady, MessageMode::Acknowledge);
+        ShowMessage(kNotReady, MessageMode::Acknowledge);
     }
 }
 
 void PrintOptions() {
-    const ScreenLayout& layout = sheet.layout;
-    const int x0 = layout.bottomLeft + 3;
-    const int row = layout.bottomBottom - 1;
-    const int right = layout.bottomRight;
+    const int x0 = SheetMenuLeft();
+    const int row = MessageRow();
     menuSettings.choice = 0;
     for (;;) {
-        menuSettings.columnStep = kOptionStep;
-        menuSettings.columns = 6;
-        menuSettings.rows = 1;
-        ClearRect(x0, row, right, row);
+        SetMenuShape({.columns = static_cast<int>(kOptionLabels.size()), .step = kOptionStep});
+        BlankMenuRow(row);
         DrawOptionValues(x0, row);
         const int key = PopupMenu(x0, row, kOptionLabels,
                                   {KeyChar::Enter, 0, int(ScanCode::Up), 0, int(ScanCode::Down), keyListEnd});

@@ -27,6 +27,8 @@
 
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "formula/messages.h"
+#include "platform/ascii.h"
 #include "sheet/sheet.h"
 
 #include <algorithm>
@@ -52,10 +54,6 @@ constexpr std::size_t callGrowth = resultRoom - 2;
 constexpr std::string_view binaryOperators = "+-*/%\\^&|!";
 // A formula of at most 76 characters has at most 38 terms.
 constexpr std::size_t maxTerms = cellInputLength / 2 + 1;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A letter of the upper-cased text.
 bool IsUpperLetter(char c) {
@@ -251,9 +249,9 @@ bool Step(char op, double& a, double b) {
 // A function call on the argument's number, both in the argument form; false on a
 // function error.
 bool CallValue(char code, double& value) {
-    int error = 0;
+    int error = ErrorNumber::None;
     const double result = FunctionValue(code, ArgumentValue(value), error);
-    if (error != 0) {
+    if (error != ErrorNumber::None) {
         return false;
     }
     value = ArgumentValue(result);

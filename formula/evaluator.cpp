@@ -4,6 +4,7 @@
 // finite, so such a step checks its result; library calls test the flags.
 #include "formula/evaluator.h"
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 #include <algorithm>
@@ -12,66 +13,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 
 namespace {
-
-// One message of the error table, kept in static storage.
-struct ErrorEntry {
-    char bytes[48]{};
-    std::size_t size = 0;
-};
-
-template <std::size_t N>
-constexpr ErrorEntry Entry(const Cp437Literal<N>& text) {
-    static_assert(N <= sizeof(ErrorEntry::bytes));
-    ErrorEntry entry{};
-    for (std::size_t i = 0; i < text.size; ++i) {
-        entry.bytes[i] = text.bytes[i];
-    }
-    entry.size = text.size;
-    return entry;
-}
-
-constexpr ErrorEntry errorTexts[] = {
-    Entry(" "_cp437),                                               // 0
-    Entry(" "_cp437),                                               // 1
-    Entry("Außerhalb des Wertsbereichs!"_cp437),                    // 2
-    Entry("Dividiert durch 0!"_cp437),                              // 3
-    Entry("Logorithmus Fehler!"_cp437),                             // 4
-    Entry("Quadrat-Wurzel-Fehler!"_cp437),                          // 5
-    Entry("Trigonometr. Fehler!"_cp437),                            // 6
-    Entry("Klammer-Fehler!"_cp437),                                 // 7
-    Entry("Rechtsklammer fehlt!"_cp437),                            // 8
-    Entry("Linksklammer fehlt!"_cp437),                             // 9
-    Entry("Unzulässige Zeichen"_cp437),                             // 10
-    Entry("Syntax-Fehler!"_cp437),                                  // 11
-    Entry("Max.paral.Klamm.Anz:20!"_cp437),                         // 12
-    Entry(""_cp437),                                                // 13
-    Entry(""_cp437),                                                // 14
-    Entry(""_cp437),                                                // 15
-    Entry(""_cp437),                                                // 16
-    Entry(""_cp437),                                                // 17
-    Entry("Gleitkomma-Fehler"_cp437),                               // 18
-    Entry(" "_cp437),                                               // 19
-    Entry(" "_cp437),                                               // 20
-    Entry(" "_cp437),                                               // 21
-    Entry(" "_cp437),                                               // 22
-    Entry(" "_cp437),                                               // 23
-    Entry("Zellebreit kann nicht mehr verkleinert werden!"_cp437),  // 24
-    Entry("Unzurechender Speicher"_cp437),                          // 25
-    Entry("Max.VariableAnzahl überschr.!"_cp437),                   // 26
-    Entry("Schleife schon zu Ende"_cp437),                          // 27
-    Entry("Konstant-Fehler"_cp437),                                 // 28
-    Entry("Fehler bei Dateiöffnen"_cp437),                          // 29
-    Entry("Fehler bei Befehle-Syntax"_cp437),                       // 30
-    Entry("keine Daten vorhanden"_cp437),                           // 31
-    Entry("unzulässiger Wert"_cp437),                               // 32
-    Entry("Zeichenkette zu lang"_cp437),                            // 33
-    Entry("Ganzzahl-Bereich überschritten"_cp437),                  // 34
-    Entry("Drucker-Fehler"_cp437),                                  // 35
-};
-static_assert(std::size(errorTexts) == errorTextCount);
 
 constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 constexpr double integerLimit = 9223372036854775808.0;  // 2^63
@@ -97,7 +40,7 @@ void ClearTrappedFlags() {
 // a step raised a trapped flag exactly when its result is not finite.
 double Checked(double value) {
     if (!std::isfinite(value)) {
-        Abort(FormulaError::FloatingPoint);
+        Abort(ErrorNumber::FloatingPoint);
     }
     return value;
 }
@@ -114,10 +57,6 @@ struct Reader {
     double number = 0;  // value of the current number token
     int depth = 0;      // nesting of parentheses and signs
 };
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 std::size_t SkipDigits(std::string_view text, std::size_t pos) {
     while (pos < text.size() && IsDigit(text[pos])) {
@@ -192,7 +131,7 @@ void ReadNumber(Reader& r) {
     (void)end;
     if (error == std::errc::result_out_of_range) {
         if (MagnitudeOf(number) > 0) {
-            Abort(FormulaError::FloatingPoint);
+            Abort(ErrorNumber::FloatingPoint);
         }
         r.number = 0;
     }
@@ -219,7 +158,7 @@ void NextToken(Reader& r) {
             ++r.pos;
             return;
         default:
-            Abort(FormulaError::Syntax);
+            Abort(ErrorNumber::Syntax);
     }
 }
 
@@ -234,7 +173,7 @@ std::int32_t Low32(double value) {
 std::int64_t RemainderOperand(double value) {
     const std::int64_t n = TruncateToInteger(value);
     if (n < -remainderLimit || n > remainderLimit) {
-        Abort(FormulaError::IntegerRange);
+        Abort(ErrorNumber::IntegerRange);
     }
     return n;
 }
@@ -242,7 +181,7 @@ std::int64_t RemainderOperand(double value) {
 // a % b and a \ b: a divisor below 1 (0 included) is a division by zero (3).
 double IntegerDivision(char op, double a, double b) {
     if (b < 1) {
-        Abort(FormulaError::DivideByZero);
+        Abort(ErrorNumber::DivideByZero);
     }
     const std::int64_t ia = RemainderOperand(a);
     const std::int64_t ib = RemainderOperand(b);
@@ -267,7 +206,7 @@ double Binary(Reader& r, int minPower) {
 // unary := number | "(" binary(1) [")"] | "+" binary(6) | "-" binary(6)
 double Unary(Reader& r) {
     if (++r.depth > maxDepth) {
-        Abort(FormulaError::TextTooLong);
+        Abort(ErrorNumber::TextTooLong);
     }
     double value = 0;
     switch (r.token) {
@@ -280,7 +219,7 @@ double Unary(Reader& r) {
             value = Binary(r, 1);
             // A missing ")" at the very end is accepted.
             if (r.token != ')' && r.token != endToken) {
-                Abort(FormulaError::Syntax);
+                Abort(ErrorNumber::Syntax);
             }
             NextToken(r);
             break;
@@ -293,7 +232,7 @@ double Unary(Reader& r) {
             value = -Binary(r, powerLevel);
             break;
         default:
-            Abort(FormulaError::Syntax);
+            Abort(ErrorNumber::Syntax);
     }
     --r.depth;
     return value;
@@ -302,10 +241,10 @@ double Unary(Reader& r) {
 // Raises the abort a library call reported through errno and the flags.
 void CheckMath(int flags) {
     if ((flags & FE_DIVBYZERO) != 0) {
-        Abort(FormulaError::Pole);
+        Abort(ErrorNumber::Pole);
     }
     if (flags != 0 || errno == EDOM || errno == ERANGE) {
-        Abort(FormulaError::OutOfRange);
+        Abort(ErrorNumber::OutOfRange);
     }
 }
 
@@ -333,12 +272,12 @@ double Combine(char op, double a, double b) {
         case '*': return Checked(a * b);
         case '/':
             if (b == 0) {
-                Abort(FormulaError::DivideByZero);
+                Abort(ErrorNumber::DivideByZero);
             }
             return Checked(a / b);
         case '%': case '\\': return IntegerDivision(op, a, b);
         case '^': return CallPower(a, b);
-        default: Abort(FormulaError::Syntax);
+        default: Abort(ErrorNumber::Syntax);
     }
 }
 
@@ -350,17 +289,9 @@ std::size_t ScanNumber(std::string_view text, std::size_t pos) {
     return SkipExponent(text, pos);
 }
 
-std::string_view ErrorText(int n) {
-    if (n < 0 || n >= errorTextCount) {
-        return {};
-    }
-    const ErrorEntry& entry = errorTexts[n];
-    return {entry.bytes, entry.size};
-}
-
 std::int64_t TruncateToInteger(double value) {
     if (!(std::fabs(value) < integerLimit)) {
-        Abort(FormulaError::FloatingPoint);
+        Abort(ErrorNumber::FloatingPoint);
     }
     return static_cast<std::int64_t>(value);
 }

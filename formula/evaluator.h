@@ -1,42 +1,12 @@
-// Expression evaluator: the numbered error texts, the abort that ends a calculation,
-// and the reader that computes an expression of numbers, operators and parentheses.
+// Expression evaluator: the reader that computes an expression of numbers, operators
+// and parentheses, and the mathematical-library hook; errors leave as FormulaAbort.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-// Ends the calculation in progress; caught by whoever started it (the typed-input
-// evaluation point, the recalculation). number indexes ErrorText.
-struct FormulaAbort {
-    int number;
-};
-
-// Error numbers raised or returned by the formula engine.
-namespace FormulaError {
-inline constexpr int OutOfRange = 2;
-inline constexpr int DivideByZero = 3;
-inline constexpr int Logarithm = 4;
-inline constexpr int SquareRoot = 5;
-inline constexpr int Trigonometric = 6;
-inline constexpr int Parenthesis = 7;
-inline constexpr int RightParenMissing = 8;
-inline constexpr int LeftParenMissing = 9;
-inline constexpr int BadCharacter = 10;
-inline constexpr int Syntax = 11;
-inline constexpr int TooManyGroups = 12;
-inline constexpr int BitOperand = 13;
-inline constexpr int FloatingPoint = 18;
-inline constexpr int Pole = 32;
-inline constexpr int TextTooLong = 33;
-inline constexpr int IntegerRange = 34;
-}  // namespace FormulaError
-
-inline constexpr int errorTextCount = 36;
-
-// The message of error n (code page 437, possibly empty); 0 <= n <= 35, any other
-// number gives an empty text.
-std::string_view ErrorText(int n);
+#include "formula/messages.h"
 
 // Reads one expression from the start of text and returns its value; what follows
 // the expression is not read. Raises FormulaAbort (3, 11, 18, 32, 33, 34, 2).
@@ -63,3 +33,13 @@ std::int64_t TruncateToInteger(double value);
 double CallMath(double (*f)(double), double x);
 // The same for the power function.
 double CallPower(double base, double exponent);
+
+// Computes a calculation and writes its result with the sheet's number format.
+// Returns 0 (result set; an empty calculation gives an empty result) or an error
+// number: 2, 4, 5, 6 (functions), 7, 8, 9, 10 (characters and parentheses),
+// 11, 13 (syntax), 12 (more than 20 innermost calls). Errors of the arithmetic raise
+// FormulaAbort: 2, 3, 11, 18, 32, 33 (text longer than 349 characters), 34. The
+// caller catches it. Its checks and the resolving of the function calls before
+// the arithmetic are formula_check's, where it is defined.
+struct NumberText;  // formula/number_writer.h
+int EvaluateFormula(std::string_view text, NumberText& result);

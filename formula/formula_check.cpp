@@ -4,6 +4,8 @@
 #include "formula/formula_check.h"
 
 #include "formula/evaluator.h"
+#include "formula/messages.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,24 +22,12 @@ namespace {
 constexpr std::string_view piText = "(3.14159265)";
 constexpr int rowLimit = 100000;  // saturation of absurd row numbers
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Column of one or two letters at the start of text; letters is set to how many.
 int ColumnOfLetters(std::string_view text, std::size_t& letters) {
-    const int first = Upper(text[0]) - 'A';
-    if (text.size() > 1 && IsLetter(text[1])) {
+    const int first = UpperAscii(text[0]) - 'A';
+    if (text.size() > 1 && IsAsciiLetter(text[1])) {
         letters = 2;
-        return 26 * first + (Upper(text[1]) - 'A') + 26;
+        return 26 * first + (UpperAscii(text[1]) - 'A') + 26;
     }
     letters = 1;
     return first;
@@ -63,7 +53,7 @@ int ParseRef(std::string_view text, CellRefForm form, CellRef& ref) {
     ref = CellRef{};
     std::size_t letters = 0;
     if (form != CellRefForm::Row) {
-        if (text.empty() || !IsLetter(text[0])) {
+        if (text.empty() || !IsAsciiLetter(text[0])) {
             return cellRefInvalid;
         }
         const int column = ColumnOfLetters(text, letters);
@@ -76,7 +66,7 @@ int ParseRef(std::string_view text, CellRefForm form, CellRef& ref) {
         }
     }
     const std::string_view rest = text.substr(letters);
-    if (rest.empty() || IsNumericText(rest) == 0) {
+    if (rest.empty() || !IsNumericText(rest)) {
         return cellRefInvalid;
     }
     const int row = LeadingInteger(rest);
@@ -120,7 +110,7 @@ char Before(std::size_t i) {
 void Replace(std::size_t pos, std::size_t count, std::string_view s) {
     const std::size_t length = work.length - count + s.size();
     if (length > workTextCapacity) {
-        throw FormulaAbort{FormulaError::TextTooLong};
+        throw FormulaAbort{ErrorNumber::TextTooLong};
     }
     char* const text = work.text.data();
     std::memmove(text + pos + s.size(), text + pos + count, work.length - pos - count);
@@ -163,7 +153,7 @@ void UpperCaseWithoutBlanks() {
     std::size_t out = 0;
     for (std::size_t in = 0; in < work.length; ++in) {
         if (work.text[in] != ' ') {
-            work.text[out++] = Upper(work.text[in]);
+            work.text[out++] = UpperAscii(work.text[in]);
         }
     }
     work.length = out;
@@ -189,8 +179,8 @@ int CheckLettersAndPoints() {
         const char c = At(i);
         const char prev = Before(i);
         const char next = At(i + 1);
-        if (IsLetter(c) && c != 'E' && !IsLetter(prev) && !IsLetter(next)) {
-            return FormulaError::BadCharacter;
+        if (IsAsciiLetter(c) && c != 'E' && !IsAsciiLetter(prev) && !IsAsciiLetter(next)) {
+            return ErrorNumber::BadCharacter;
         }
         if (c == '.' && !IsDigit(prev) && IsDigit(next)) {
             Insert(i, "0");
@@ -269,19 +259,19 @@ int CheckCharactersAndParentheses() {
         const bool allowed = IsDigit(c) || IsOperatorChar(c) || IsCodeLetter(c) || c == '.' || c == 'E' ||
                              c == '(' || c == ')';
         if (!allowed) {
-            return FormulaError::BadCharacter;
+            return ErrorNumber::BadCharacter;
         }
         opens += c == '(' ? 1 : 0;
         closes += c == ')' ? 1 : 0;
     }
     if (opens > closes) {
-        return FormulaError::RightParenMissing;
+        return ErrorNumber::RightParenMissing;
     }
     if (closes > opens) {
-        return FormulaError::LeftParenMissing;
+        return ErrorNumber::LeftParenMissing;
     }
     if (opens > 0 && work.length < 3) {
-        return FormulaError::Parenthesis;
+        return ErrorNumber::Parenthesis;
     }
     return 0;
 }
@@ -289,7 +279,7 @@ int CheckCharactersAndParentheses() {
 int Normalise() {
     UpperCaseWithoutBlanks();
     ReplacePi();
-    if (const int error = CheckLettersAndPoints(); error != 0) {
+    if (const int error = CheckLettersAndPoints(); error != ErrorNumber::None) {
         return error;
     }
     ReplaceFunctionNames();
@@ -322,20 +312,20 @@ int CheckPosition(std::size_t i, bool& removed) {
     }
     switch (c) {
         case '*': case '/': case '%': case '\\': case '^':
-            return (prev == ')' || IsDigit(prev)) && StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return (prev == ')' || IsDigit(prev)) && StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '&': case '|': case '!':
             if (!IsDigit(prev) && prev != ')') {
-                return FormulaError::BitOperand;
+                return ErrorNumber::BitOperand;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '+':
             if (prev == '(' || prevOperator || IsCodeLetter(prev) || next == '+' || next == '-') {
                 Erase(i);
                 removed = true;
             } else if (prev != ')' && prev != 'E' && !IsDigit(prev)) {
-                return FormulaError::Syntax;
+                return ErrorNumber::Syntax;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '-':
             if (prev == '-') {
                 work.text[i - 1] = '+';
@@ -343,23 +333,23 @@ int CheckPosition(std::size_t i, bool& removed) {
                 removed = true;
             } else if (prev != '(' && !prevOperator && !IsCodeLetter(prev) && prev != ')' && prev != 'E' &&
                        !IsDigit(prev)) {
-                return FormulaError::Syntax;
+                return ErrorNumber::Syntax;
             }
-            return StartsOperand(next) ? 0 : FormulaError::Syntax;
+            return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '(':
             return (prev == '(' || prevOperator || IsCodeLetter(prev)) && StartsOperand(next) ? 0
-                                                                                          : FormulaError::Syntax;
+                                                                                          : ErrorNumber::Syntax;
         case ')':
-            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1)) ? 0 : FormulaError::Syntax;
+            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1)) ? 0 : ErrorNumber::Syntax;
         case '.':
-            return IsDigit(prev) && IsDigit(next) ? 0 : FormulaError::Syntax;
+            return IsDigit(prev) && IsDigit(next) ? 0 : ErrorNumber::Syntax;
         default:
             break;
     }
     if (IsCodeLetter(c)) {
         const bool ok = work.length >= 3 && (prev == '(' || prevOperator) &&
                         (next == '+' || next == '-' || next == '(' || IsDigit(next));
-        return ok ? 0 : FormulaError::Syntax;
+        return ok ? 0 : ErrorNumber::Syntax;
     }
     return 0;  // digits and "E"
 }
@@ -367,7 +357,7 @@ int CheckPosition(std::size_t i, bool& removed) {
 // Returns 0, 11 or 13; trailing operators and unary or doubled signs are removed.
 int CheckSyntax() {
     if (!FirstPositionOk()) {
-        return FormulaError::Syntax;
+        return ErrorNumber::Syntax;
     }
     for (std::size_t i = 1; i < work.length; ++i) {
         if (i == work.length - 1) {
@@ -378,7 +368,7 @@ int CheckSyntax() {
             break;
         }
         bool removed = false;
-        if (const int error = CheckPosition(i, removed); error != 0) {
+        if (const int error = CheckPosition(i, removed); error != ErrorNumber::None) {
             return error;
         }
     }
@@ -446,7 +436,7 @@ int FindGroups() {
         }
     }
     if (work.groupCount > maxGroups) {
-        return -FormulaError::TooManyGroups;
+        return -ErrorNumber::TooManyGroups;
     }
     return work.groupCount;
 }
@@ -465,11 +455,11 @@ int ResolveGroups() {
         FormulaGroup& group = groups[g];
         const std::size_t open = static_cast<std::size_t>(group.open);
         const std::size_t close = static_cast<std::size_t>(group.close);
-        if (const int error = ApplyFunction(At(open - 1), group.argument); error != 0) {
+        if (const int error = ApplyFunction(At(open - 1), group.argument); error != ErrorNumber::None) {
             return error;
         }
         if (work.length + group.argument.length > workTextCapacity + 1) {
-            throw FormulaAbort{FormulaError::TextTooLong};
+            throw FormulaAbort{ErrorNumber::TextTooLong};
         }
         const std::size_t argumentLength = close - open - 1;
         Replace(open + 1, argumentLength, group.argument.View());
@@ -534,15 +524,15 @@ int ReplaceReferences(std::string& text, Replace replace) {
 // Errors that lie in the text of a calculation, whatever the values it names:
 // characters, parentheses, syntax, too many calls, too long.
 bool IsTextError(int error) {
-    return (error >= FormulaError::Parenthesis && error <= FormulaError::BitOperand) ||
-           error == FormulaError::TextTooLong;
+    return (error >= ErrorNumber::Parenthesis && error <= ErrorNumber::BitOperand) ||
+           error == ErrorNumber::TextTooLong;
 }
 
 }  // namespace
 
 bool IsWordSeparator(char c) {
     const auto u = static_cast<unsigned char>(c);
-    const bool wordCharacter = IsLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
+    const bool wordCharacter = IsAsciiLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
     return !wordCharacter;
 }
 
@@ -558,7 +548,7 @@ int ParseCellRef(std::string& text, CellRefForm form, CellRef& ref) {
 
 void UpperCaseFormula(std::string& text) {
     std::erase(text, ' ');
-    std::transform(text.begin(), text.end(), text.begin(), Upper);
+    std::transform(text.begin(), text.end(), text.begin(), UpperAscii);
 }
 
 int SubstituteReferences(std::string& text) {
@@ -568,7 +558,7 @@ int SubstituteReferences(std::string& text) {
             return true;
         }
         replacement = cell->display != nullptr ? cell->display : "";
-        return cell->kind != CellKind::Text && IsNumericText(replacement) != 0;
+        return cell->kind != CellKind::Text && IsNumericText(replacement);
     });
 }
 
@@ -598,7 +588,7 @@ namespace {
 // longer than the work text holds.
 int PrepareWork(std::string_view text) {
     if (text.size() > workTextCapacity) {
-        throw FormulaAbort{FormulaError::TextTooLong};
+        throw FormulaAbort{ErrorNumber::TextTooLong};
     }
     std::copy(text.begin(), text.end(), work.text.begin());
     work.length = text.size();
@@ -607,7 +597,7 @@ int PrepareWork(std::string_view text) {
     if (work.length == 0) {
         return 0;
     }
-    if (const int error = Normalise(); error != 0) {
+    if (const int error = Normalise(); error != ErrorNumber::None) {
         return error;
     }
     return CheckSyntax();
@@ -617,7 +607,7 @@ int PrepareWork(std::string_view text) {
 
 int NormaliseCalculation(std::string_view text, std::string& normalised) {
     try {
-        if (const int error = PrepareWork(text); error != 0) {
+        if (const int error = PrepareWork(text); error != ErrorNumber::None) {
             return error;
         }
     } catch (const FormulaAbort& abort) {
@@ -636,7 +626,7 @@ int EvaluateFormula(std::string_view text, NumberText& result) {
         if (groups < 0) {
             return -groups;
         }
-        if (const int error = ResolveGroups(); error != 0) {
+        if (const int error = ResolveGroups(); error != ErrorNumber::None) {
             return error;
         }
     }

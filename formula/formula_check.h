@@ -86,11 +86,3 @@ struct FormulaWork {
 };
 extern FormulaWork formulaWork;
 void ResetFormulaWork();
-
-// Computes a calculation and writes its result with the sheet's number format.
-// Returns 0 (result set; an empty calculation gives an empty result) or an error
-// number: 2, 4, 5, 6 (functions), 7, 8, 9, 10 (characters and parentheses),
-// 11, 13 (syntax), 12 (more than 20 innermost calls). Errors of the arithmetic raise
-// FormulaAbort: 2, 3, 11, 18, 32, 33 (text longer than 349 characters), 34. The
-// caller catches it.
-int EvaluateFormula(std::string_view text, NumberText& result);

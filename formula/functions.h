@@ -1,21 +1,12 @@
-// The seventeen functions of the formula language and the number writer. Angles
-// follow the sheet's angle mode; computed numbers follow its number format.
+// The seventeen functions of the formula language. Angles follow the sheet's
+// angle mode.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-// A number written as text (code page 437 digits): at most 23 characters, zero-terminated.
-struct NumberText {
-    std::array<char, 32> chars{};
-    std::uint8_t length = 0;
-    std::string_view View() const { return {chars.data(), length}; }
-};
-
-// Function arguments and results use Argument ("%.10lf" / "%.10E", digit limit 10);
-// the final result of a calculation uses Sheet (the sheet's NumberFormat).
-enum class NumberMode : int { Argument = 0, Sheet = 1 };
+#include "formula/number_writer.h"
 
 // A function name as typed and the one-letter code it becomes before the check.
 struct FunctionName {
@@ -53,9 +44,3 @@ double FunctionValue(char code, double x, int& error);
 // NumberMode::Argument and read back, computed on the number where that is exact.
 // Raises FormulaAbort(2) where FormatNumber does.
 double ArgumentValue(double x);
-
-// Writes a number in fixed-point form, or in exponent form with three exponent
-// digits when its decimal exponent exceeds the mode's digit limit; trailing zeros of
-// the fixed form are removed. Magnitudes up to the smallest normal double write 0;
-// the largest double and beyond raise FormulaAbort(2).
-NumberText FormatNumber(double value, NumberMode mode);

@@ -47,13 +47,13 @@ Snapshot Take() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ResetLibraryStore();
-    Require(InitStore() == 0);
+    Require(InitStore() != storeOutOfMemory);
     const int result = ParseLibraryFile(std::span<const std::uint8_t>(data, size));
     Require(result >= 0 && result <= maxLibraries);
     const Snapshot first = Take();
     const std::string written = LibraryFileBytes();
     ResetLibraryStore();
-    Require(InitStore() == 0);
+    Require(InitStore() != storeOutOfMemory);
     ParseLibraryFile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
     const Snapshot second = Take();
     Require(first.names == second.names && first.entries == second.entries);

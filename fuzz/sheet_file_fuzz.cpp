@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "fuzz/sheet_invariants.h"
 
 namespace {

@@ -98,6 +98,12 @@ int TestBeepCount() { return testConsole.beeps; }
 
 void PresentConsole() { console.present(); }
 
+void CloseConsole() {
+    PresentConsole();
+    DumpScreenIfRequested();
+    console.shutDown();
+}
+
 bool DumpScreenIfRequested() {
     const char* path = std::getenv("MORVEL_SCREEN");
     if (path == nullptr || *path == '\0') {

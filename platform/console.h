@@ -71,5 +71,9 @@ void PresentConsole();
 // the file named by MORVEL_SCREEN, if set. Returns false when writing failed.
 bool DumpScreenIfRequested();
 
+// Ends the console at the program's end: the last screen is presented and written
+// where MORVEL_SCREEN asks, then the terminal is given back.
+void CloseConsole();
+
 // Grid row as UTF-8, for tests and dumps.
 std::string GridRowUtf8(int row);

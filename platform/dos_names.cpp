@@ -18,36 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/outside_file.h"
 
 DeviceErrorHandler deviceErrorHandler = nullptr;
+std::int16_t DeviceErrorFlag = 0;
 SaveFault saveFault;
 
 namespace {
 
 constexpr std::string_view driveVariablePrefix = "MORVEL_DRIVE_";
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void ReportDeviceError(int drive, int code) {
-    if (deviceErrorHandler != nullptr) {
-        deviceErrorHandler(drive, code);
-    }
-}
 
 // Reports errno as a device error if DOS would have; the caller fails either way.
 void ReportErrno(int drive, int error, bool writing) {
@@ -85,7 +66,7 @@ std::string MatchEntry(const std::string& directory, std::string_view name) {
     std::string best;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view candidate = entry->d_name;
-        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+        if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
             best = candidate;
         }
     }
@@ -496,8 +477,18 @@ std::string SaveUnderFreeName(const std::string& directory, std::string_view ste
     return {};
 }
 
+void ReportDeviceError(int drive, int code) {
+    if (deviceErrorHandler != nullptr) {
+        DeviceErrorFlag = 1;
+        deviceErrorHandler(drive, code);
+    }
+}
+
+void ClearDeviceErrorFlag() { DeviceErrorFlag = 0; }
+
 void ResetDosNames() {
     deviceErrorHandler = nullptr;
+    DeviceErrorFlag = 0;
     saveFault = SaveFault{};
 }
 

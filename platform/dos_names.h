@@ -40,9 +40,20 @@ inline constexpr int driveC = 2;
 
 // Called whenever an operation below meets an error that DOS would have sent to
 // its critical-error handler; the operation then fails. The program installs its
-// handler (message and flag) here; with none installed the failure is silent.
+// handler (its message) here; with none installed the failure is silent.
 using DeviceErrorHandler = void (*)(int drive, int errorCode);
 extern DeviceErrorHandler deviceErrorHandler;
+
+// 1 once a device error was reported to an installed handler: the command that
+// finds it raised gives up without a message of its own and takes it down. Only
+// ReportDeviceError raises it and only ClearDeviceErrorFlag takes it down, so it
+// is written here alone; the layers above read it.
+extern std::int16_t DeviceErrorFlag;
+
+// Reports a device error: raises DeviceErrorFlag and calls the installed handler;
+// nothing happens while none is installed.
+void ReportDeviceError(int drive, int code);
+void ClearDeviceErrorFlag();
 
 // Test seam: makes one step of the next safe saves fail with an errno value.
 enum class SaveStep { None, CreateTemporary, Write, Flush, Close, Rename };

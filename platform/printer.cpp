@@ -329,8 +329,8 @@ namespace {
 // reported through its critical-error handler; once per printout.
 void ReportPaperEnd(int error) {
     const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
-    if (full && !printer.failed && deviceErrorHandler != nullptr) {
-        deviceErrorHandler(driveC, DeviceErrorCode::OutOfPaper);
+    if (full && !printer.failed) {
+        ReportDeviceError(driveC, DeviceErrorCode::OutOfPaper);
     }
 }
 

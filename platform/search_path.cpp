@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/program_info.h"
 
 ProgramLocation programLocation;
@@ -29,19 +30,6 @@ bool IsProgram(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The file in directory, by exact name or else case-blind, that accept takes; empty
 // when there is none.
 std::string FileInDirectory(const std::string& directory, std::string_view name, Accept accept) {
@@ -55,7 +43,7 @@ std::string FileInDirectory(const std::string& directory, std::string_view name,
     }
     std::string found;
     while (const dirent* entry = readdir(dir)) {
-        if (SameIgnoringCase(entry->d_name, name)) {
+        if (SameIgnoringAsciiCase(entry->d_name, name)) {
             const std::string candidate = directory + "/" + entry->d_name;
             if (accept(candidate)) {
                 found = candidate;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -519,6 +520,11 @@ void ResumeTerminalConsole() {
 }
 
 bool TerminalConsoleActive() { return term.rawActive != 0; }
+
+void ClearTerminalScreen() {
+    std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
+}
 
 void InvalidateTerminalScreen() {
     ForgetTerminalState();

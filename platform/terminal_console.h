@@ -30,6 +30,10 @@ bool TerminalConsoleActive();
 // Something else wrote to the terminal: the next presentation redraws all.
 void InvalidateTerminalScreen();
 
+// Writes ESC [2J ESC [H to standard output and flushes it: the screen cleared and
+// the cursor homed, as the PC's console did.
+void ClearTerminalScreen();
+
 // What the presentations cost, for measurements and tests.
 struct TerminalOutputStats {
     long presentations = 0;  // presentations that sent anything

@@ -2,6 +2,16 @@
 // them, the used extents and counters, and the sheet-wide settings. Sheet columns
 // and rows are 0-based; the grid index runs column by column: column x 126 + row.
 // All texts are code page 437.
+//
+// Where the model is defined: sheet.cpp the one sheet and the slot look-up;
+// cell_store.cpp storing, creating and freeing cells, clearing and resetting the
+// sheet, the display readings and the compiled form; cell_record.cpp a cell's
+// record and its storage (cell_record.h, for the model's files only); extents.cpp
+// the used extents (extents.h, ditto); number_text.cpp reading, testing and
+// fitting number texts; alignment.cpp the alignment of display texts;
+// cell_names.cpp column and cell names; number_pattern.cpp the number format's
+// output patterns; settings.cpp the stepping of settings and their tags;
+// text_edit.cpp one character out or in.
 #pragma once
 
 #include <concepts>
@@ -118,6 +128,10 @@ struct ScreenLayout {
     std::uint8_t bottomBottom = 25;
 };
 
+// The name of a sheet that was never saved or loaded: its path and name at start-up
+// and after "Tabneu".
+inline constexpr std::string_view unnamedSheetName = "KEINNAME.TAB";
+
 // A cell position, both 0-based.
 struct CellRef {
     std::int16_t column = 0;
@@ -138,8 +152,8 @@ struct Sheet {
     // 1 while the sheet may hold less than the file of its name (a load that did not
     // read the whole file): a save over that file asks first.
     std::int16_t partialLoad = 0;
-    std::string path = "KEINNAME.TAB";  // full path of the sheet file, upper case
-    std::string name = "KEINNAME.TAB";  // file name and extension only (at most 12)
+    std::string path{unnamedSheetName};  // full path of the sheet file, upper case
+    std::string name{unnamedSheetName};  // file name and extension only (at most 12)
     std::uint8_t cellWidth = 10;        // characters per grid column, 3-71
     Alignment alignment = Alignment::Left;
     InputMode inputMode = InputMode::Auto;
@@ -162,8 +176,18 @@ struct SheetViewHooks {
     void (*requestRedraw)() = nullptr;  // mark the window for a full redraw
     // After ClearSheet: cursor and top-left cell to A0, window redrawn empty.
     void (*clearView)() = nullptr;
+    // Between the columns of a long pass (recalculation, sheet-file load and save):
+    // acts on a pending break (the toolkit's PollBreak).
+    void (*pollBreak)() = nullptr;
 };
 extern SheetViewHooks sheetViewHooks;
+
+// Calls sheetViewHooks.pollBreak when it is set.
+inline void PollSheetBreak() {
+    if (sheetViewHooks.pollBreak != nullptr) {
+        sheetViewHooks.pollBreak();
+    }
+}
 
 // Grid index arithmetic.
 constexpr int GridIndex(int column, int row) { return column * sheetRows + row; }
@@ -181,6 +205,9 @@ std::string CellName(int column, int row);
 Cell* CellAt(int index);
 // The slot's kind, Empty for an empty slot.
 CellKind KindAt(int index);
+// The grid index of the last used cell: the used column furthest right, the used
+// row furthest down. Negative while the sheet is empty.
+int LastUsedIndex();
 
 // StoreCell's result when a number has no text of the cell width (FitNumberText 0),
 // and what the user is told then.
@@ -288,6 +315,10 @@ void ApplyAlignment(int n, AlignScope scope);
 // The number at the start of a text (leading blanks skipped, the longest number
 // there), 0 when there is none; beyond the double range an infinity of its sign.
 double LeadingValue(const char* text);
+
+// Blanks, an optional minus, digits with an optional point and decimals, blanks:
+// the display texts a formula reads as their number without looking further.
+bool IsPlainNumber(const char* text);
 
 // The loose number test: 12.5, " 3", 1E+5 and -7 pass; +.5, abc, E5, 1,5 do not.
 // Returns 1 or 0.

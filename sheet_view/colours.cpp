@@ -5,7 +5,6 @@
 #include <array>
 
 #include "platform/cp437.h"
-#include "toolkit/popup_menu.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -74,14 +73,4 @@ std::string_view ColourName(int colour) {
         return {};
     }
     return colourNames[static_cast<std::size_t>(colour)];
-}
-
-void SetMenuShape(int columns, int step) {
-    menuSettings.normalForeground = colorScheme.menuForeground;
-    menuSettings.normalBackground = colorScheme.menuBackground;
-    menuSettings.highlightForeground = colorScheme.menuBackground;
-    menuSettings.highlightBackground = colorScheme.menuForeground;
-    menuSettings.columnStep = static_cast<std::uint8_t>(step);
-    menuSettings.columns = static_cast<std::int16_t>(columns);
-    menuSettings.rows = 1;
 }

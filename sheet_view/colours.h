@@ -40,8 +40,3 @@ void SetDefaultColours();
 std::string_view ColourName(int colour);
 
 inline constexpr int colourCount = 16;
-
-// Sets the pop-up menu for one row of `columns` items `step` apart in the menu
-// colours of the scheme (the highlight is the pair exchanged); the choice is left
-// as it stands. Every menu of the sheet screen uses it.
-void SetMenuShape(int columns, int step);

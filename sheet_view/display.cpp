@@ -22,12 +22,6 @@ constexpr auto labelSeparator = "══"_cp437;
 constexpr int menuBarColumn = 2;
 constexpr int labelStep = 10;
 
-// Bottom area: input line, message line and menu bar.
-constexpr int bottomLeft = 2;
-constexpr int bottomTop = 23;
-constexpr int bottomRight = 78;
-constexpr int bottomBottom = 25;
-
 constexpr std::uint8_t lineHorizontal = 205;  // ═
 constexpr std::uint8_t lineVertical = 186;    // ║
 constexpr std::uint8_t arrowRight = 16;       // ►
@@ -47,35 +41,22 @@ std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(std::clamp(value
 
 void SetFrameColours() { SetColors(colorScheme.frameForeground, colorScheme.frameBackground); }
 
-// Cell area, header places and tag positions from the frame corners.
+// The layout's cell area, header places and input row, and the view's tag
+// positions, from the frame corners.
 void ComputeAreas(SheetView& view) {
-    view.areaLeft = Byte(view.frameLeft + 2);
-    view.areaTop = Byte(view.frameTop + 1);
-    view.areaRight = Byte(view.frameRight - 2);
-    view.areaBottom = Byte(view.frameBottom - 1);
-    const bool outside = view.headerMode == 2;
-    view.headerRow = Byte(std::max(1, view.frameTop - (outside ? 1 : 0)));
-    view.rowNumberColumn = Byte(std::max(1, view.frameLeft - (outside ? 3 : 1)));
-    view.calcTag = {Byte(view.frameRight - calcTagOffset), view.frameTop};
-    view.angleTag = {Byte(view.frameRight - angleTagOffset), view.frameTop};
-    view.inputTag = {Byte(view.frameRight - inputTagOffset), view.frameTop};
-    view.fileName = {Byte(view.frameLeft + 2), view.frameTop};
-}
-
-// The sheet model keeps the derived places too: the main loop and the menus read them.
-void PublishLayout(const SheetView& view) {
     ScreenLayout& layout = sheet.layout;
-    layout.areaLeft = view.areaLeft;
-    layout.areaTop = view.areaTop;
-    layout.areaRight = view.areaRight;
-    layout.areaBottom = view.areaBottom;
-    layout.headerRow = view.headerRow;
-    layout.rowNumberColumn = view.rowNumberColumn;
-    layout.inputRow = Byte(view.frameBottom + 1);
-    layout.bottomLeft = bottomLeft;
-    layout.bottomTop = bottomTop;
-    layout.bottomRight = bottomRight;
-    layout.bottomBottom = bottomBottom;
+    layout.areaLeft = Byte(layout.frameLeft + 2);
+    layout.areaTop = Byte(layout.frameTop + 1);
+    layout.areaRight = Byte(layout.frameRight - 2);
+    layout.areaBottom = Byte(layout.frameBottom - 1);
+    const bool outside = view.headerMode == 2;
+    layout.headerRow = Byte(std::max(1, layout.frameTop - (outside ? 1 : 0)));
+    layout.rowNumberColumn = Byte(std::max(1, layout.frameLeft - (outside ? 3 : 1)));
+    layout.inputRow = Byte(layout.frameBottom + 1);
+    view.calcTag = {Byte(layout.frameRight - calcTagOffset), layout.frameTop};
+    view.angleTag = {Byte(layout.frameRight - angleTagOffset), layout.frameTop};
+    view.inputTag = {Byte(layout.frameRight - inputTagOffset), layout.frameTop};
+    view.fileName = {Byte(layout.frameLeft + 2), layout.frameTop};
 }
 
 // The name of a key on the menu bar: F1 ... F9.
@@ -96,15 +77,15 @@ void DrawMenuBar() {
         bar += MenuBarRow(slot).label;
         bar += ']';
     }
-    PutString(menuBarColumn, bottomBottom, bar);
+    PutString(menuBarColumn, sheet.layout.bottomBottom, bar);
     SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
     for (int slot = 1; slot <= MenuBarLabelCount(); ++slot) {
-        PutString(LabelColumn(slot), bottomBottom, KeyName(MenuBarRow(slot).key));
+        PutString(LabelColumn(slot), sheet.layout.bottomBottom, KeyName(MenuBarRow(slot).key));
     }
 }
 
-int CentredColumn(const SheetView& view, int length) {
-    return std::abs((view.frameLeft + view.frameRight - length) / 2);
+int CentredColumn(int length) {
+    return std::abs((sheet.layout.frameLeft + sheet.layout.frameRight - length) / 2);
 }
 
 std::uint8_t KindColour(CellKind kind) {
@@ -124,17 +105,17 @@ void DrawTag(ScreenPosition at, std::string_view tag) { PutString(at.column, at.
 
 void DrawFileName(const SheetView& view) {
     const std::string& name = sheet.name;
-    if (view.frameRight - view.frameLeft + 1 <= static_cast<int>(name.size())) {
+    if (sheet.layout.frameRight - sheet.layout.frameLeft + 1 <= static_cast<int>(name.size())) {
         return;
     }
     FillChar(view.fileName.column, view.fileName.row, lineHorizontal, fileNameStrip);
     PutString(view.fileName.column, view.fileName.row, name);
 }
 
-void DrawCounters(const SheetView& view) {
+void DrawCounters() {
     char text[16];
     std::snprintf(text, sizeof text, "X[%03i]%c", sheet.usedColumns, static_cast<char>(lineHorizontal));
-    PutString(view.frameLeft + counterOffset, view.frameTop, text);
+    PutString(sheet.layout.frameLeft + counterOffset, sheet.layout.frameTop, text);
     std::snprintf(text, sizeof text, "Y[%03i]%c", sheet.usedRows, static_cast<char>(lineHorizontal));
     PutStringAtCursor(text);
     std::snprintf(text, sizeof text, "F[%05i]", sheet.formulaCount);
@@ -151,18 +132,12 @@ void SetUpLayout() {
     ScreenStateGuard guard;
     DrawMenuBar();
     SheetView& view = sheetView;
-    view.frameLeft = sheet.layout.frameLeft;
-    view.frameTop = sheet.layout.frameTop;
-    view.frameRight = sheet.layout.frameRight;
-    view.frameBottom = sheet.layout.frameBottom;
     view.headerMode = 2;
-    view.frameMode = 2;
     view.clearInside = 1;
     view.exitMode = 0;
     view.state = ViewState::Home;
     view.interactive = 1;
     ComputeAreas(view);
-    PublishLayout(view);
 }
 
 void DrawKeyLabel(int number, bool highlighted) {
@@ -175,13 +150,14 @@ void DrawKeyLabel(int number, bool highlighted) {
     } else {
         SetColors(colorScheme.keyLabelColour, colorScheme.menuBackground);
     }
-    PutString(LabelColumn(number), bottomBottom, KeyName(MenuBarRow(number).key));
+    PutString(LabelColumn(number), sheet.layout.bottomBottom, KeyName(MenuBarRow(number).key));
 }
 
 void DrawStatus(int what) {
     ScreenStateGuard guard;
     const SheetView& view = sheetView;
-    if (what != StatusField::FileName && view.frameRight - view.frameLeft + 1 < narrowestStatusFrame) {
+    if (what != StatusField::FileName &&
+        sheet.layout.frameRight - sheet.layout.frameLeft + 1 < narrowestStatusFrame) {
         return;
     }
     SetFrameColours();
@@ -205,47 +181,37 @@ void DrawStatus(int what) {
             DrawFileName(view);
             break;
         default:
-            DrawCounters(view);
+            DrawCounters();
             break;
     }
 }
 
 void ComputeColumnLayout(SheetView& view) {
-    const int width = view.areaRight - view.areaLeft + 1;
+    const int width = sheet.layout.areaRight - sheet.layout.areaLeft + 1;
     const int step = sheet.cellWidth + 1;
     int columns = std::max(1, width / step);
     const int gap = columns == 1 ? 1 : 1 + (width + 1 - step * columns) / (columns - 1);
     columns = std::min({columns, static_cast<int>(sheet.columns), maxVisibleColumns});
     // A frame only one row high still shows one row, so the cursor always has a place.
-    const int rows = std::clamp(view.areaBottom - view.areaTop + 1, 1, static_cast<int>(sheet.rows));
+    const int rows =
+        std::clamp(sheet.layout.areaBottom - sheet.layout.areaTop + 1, 1, static_cast<int>(sheet.rows));
     view.visibleColumns = static_cast<std::int16_t>(columns);
     view.visibleRows = static_cast<std::int16_t>(rows);
     view.gap = Byte(gap);
     for (int i = 0; i < maxVisibleColumns; ++i) {
-        view.columnX[i] = i < columns ? Byte(view.areaLeft + i * (sheet.cellWidth + gap)) : 0;
+        view.columnX[i] = i < columns ? Byte(sheet.layout.areaLeft + i * (sheet.cellWidth + gap)) : 0;
     }
 }
 
 void DrawWindowFrame(SheetView& view) {
     ScreenStateGuard guard;
-    if (view.frameMode == 0) {
-        view.frameLeft = view.areaLeft;
-        view.frameTop = view.areaTop;
-        view.frameRight = view.areaRight;
-        view.frameBottom = view.areaBottom;
-    } else if (view.frameMode == 1) {
-        view.frameLeft = Byte(view.areaLeft - 2);
-        view.frameTop = Byte(view.areaTop - 1);
-        view.frameRight = Byte(view.areaRight + 1);
-        view.frameBottom = Byte(view.areaBottom + 1);
-    }
-    if (view.frameMode != 0) {
-        SetFrameColours();
-        DrawFrame(view.frameLeft, view.frameTop, view.frameRight, view.frameBottom);
-    }
-    if (view.clearInside != 0 && view.frameRight - view.frameLeft > 1 && view.frameBottom - view.frameTop > 1) {
+    const ScreenLayout& layout = sheet.layout;
+    SetFrameColours();
+    DrawFrame(layout.frameLeft, layout.frameTop, layout.frameRight, layout.frameBottom);
+    if (view.clearInside != 0 && layout.frameRight - layout.frameLeft > 1 &&
+        layout.frameBottom - layout.frameTop > 1) {
         SetColors(colorScheme.textColour, colorScheme.gridBackground);
-        ClearRect(view.frameLeft + 1, view.frameTop + 1, view.frameRight - 1, view.frameBottom - 1);
+        ClearRect(layout.frameLeft + 1, layout.frameTop + 1, layout.frameRight - 1, layout.frameBottom - 1);
     }
 }
 
@@ -257,7 +223,7 @@ void DrawCells(const SheetView& view) {
             if (index >= view.cellCount) {
                 break;
             }
-            DrawCell(view.columnX[i], view.areaTop + j, index, colorScheme.gridBackground);
+            DrawCell(view.columnX[i], sheet.layout.areaTop + j, index, colorScheme.gridBackground);
         }
     }
 }
@@ -267,9 +233,6 @@ void DrawCursorCell(const SheetView& view, std::uint8_t background) {
 }
 
 void DrawScrollMarks(const SheetView& view) {
-    if (view.frameMode == 0) {
-        return;
-    }
     ScreenStateGuard guard;
     SetFrameColours();
     const int leftColumn = view.topLeft / sheet.rows;
@@ -278,10 +241,11 @@ void DrawScrollMarks(const SheetView& view) {
     const bool moreRight = leftColumn + view.visibleColumns < sheet.columns;
     const bool moreAbove = topRow > 0;
     const bool moreBelow = topRow + view.visibleRows < sheet.rows;
-    FillChar(view.frameLeft + 2, view.frameBottom, moreLeft ? arrowLeft : lineHorizontal, 3);
-    FillChar(view.frameRight - 4, view.frameBottom, moreRight ? arrowRight : lineHorizontal, 3);
-    FillChar(view.frameRight, view.frameTop + 1, moreAbove ? arrowUp : lineVertical, 1);
-    FillChar(view.frameRight, view.frameBottom - 1, moreBelow ? arrowDown : lineVertical, 1);
+    const ScreenLayout& layout = sheet.layout;
+    FillChar(layout.frameLeft + 2, layout.frameBottom, moreLeft ? arrowLeft : lineHorizontal, 3);
+    FillChar(layout.frameRight - 4, layout.frameBottom, moreRight ? arrowRight : lineHorizontal, 3);
+    FillChar(layout.frameRight, layout.frameTop + 1, moreAbove ? arrowUp : lineVertical, 1);
+    FillChar(layout.frameRight, layout.frameBottom - 1, moreBelow ? arrowDown : lineVertical, 1);
 }
 
 void DrawHeaders(const SheetView& view) {
@@ -293,39 +257,39 @@ void DrawHeaders(const SheetView& view) {
     const int leftColumn = view.topLeft / sheet.rows;
     const int topRow = view.topLeft % sheet.rows;
     for (int i = 0; i < view.visibleColumns; ++i) {
-        PutString(view.columnX[i], view.headerRow, ColumnName(leftColumn + i));
+        PutString(view.columnX[i], sheet.layout.headerRow, ColumnName(leftColumn + i));
     }
     char number[8];
     for (int j = 0; j < view.visibleRows; ++j) {
         std::snprintf(number, sizeof number, "%03d", topRow + j);
-        PutString(view.rowNumberColumn, view.areaTop + j, number);
+        PutString(sheet.layout.rowNumberColumn, sheet.layout.areaTop + j, number);
     }
 }
 
 void DrawCellName(const SheetView& view) {
     ScreenStateGuard guard;
     SetFrameColours();
-    FillChar(CentredColumn(view, cellNameStrip), view.frameBottom, lineHorizontal, cellNameStrip);
+    FillChar(CentredColumn(cellNameStrip), sheet.layout.frameBottom, lineHorizontal, cellNameStrip);
     const std::string name = CellName(view.column, view.row);
-    PutString(CentredColumn(view, static_cast<int>(name.size())), view.frameBottom, name);
+    PutString(CentredColumn(static_cast<int>(name.size())), sheet.layout.frameBottom, name);
     DrawKindIndicator(view);
 }
 
 void DrawKindIndicator(const SheetView& view) {
     ScreenStateGuard guard;
     SetFrameColours();
-    const int row = view.frameBottom + 1;
-    FillChar(view.frameLeft, row, ' ', view.frameRight - view.frameLeft + 1);
+    const int row = sheet.layout.frameBottom + 1;
+    FillChar(sheet.layout.frameLeft, row, ' ', sheet.layout.frameRight - sheet.layout.frameLeft + 1);
     const CellKind kind = KindAt(view.index);
     std::string_view text = KindIndicator(kind);
     if (kind == CellKind::Formula) {
         const Cell* cell = CellAt(view.index);
         const std::string_view formula = cell != nullptr && cell->formula != nullptr ? cell->formula : "";
-        if (static_cast<int>(formula.size()) <= view.frameRight - view.frameLeft + 1) {
+        if (static_cast<int>(formula.size()) <= sheet.layout.frameRight - sheet.layout.frameLeft + 1) {
             text = formula;
         }
     }
-    PutColoredString(CentredColumn(view, static_cast<int>(text.size())), row, KindColour(kind),
+    PutColoredString(CentredColumn(static_cast<int>(text.size())), row, KindColour(kind),
                      colorScheme.gridBackground, text);
 }
 
@@ -336,7 +300,7 @@ void DrawCell(int x, int y, int index, std::uint8_t background) {
     const std::string_view text = cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
     // A replacement may leave a text longer than the column, and a column may be
     // wider than a narrow window: neither may run over the neighbour cells or the frame.
-    const int right = std::min(x + sheet.cellWidth - 1, static_cast<int>(sheetView.areaRight));
+    const int right = std::min(x + sheet.cellWidth - 1, static_cast<int>(sheet.layout.areaRight));
     if (right < x) {
         return;
     }

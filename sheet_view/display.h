@@ -1,5 +1,5 @@
-// The sheet window: its layout (frame, cell area, headers, column table, status
-// tags) and cursor state, and the drawing of the spreadsheet screen: menu bar,
+// The sheet window: its column table, status tags and cursor state, and the
+// drawing of the spreadsheet screen: menu bar,
 // frame with status fields, scroll marks and cell name, headers, cells and the
 // kind indicator. Screen positions are 1-based columns and rows of the 80 x 25
 // screen; sheet columns and rows are 0-based; grid index = column x 126 + row.
@@ -28,21 +28,13 @@ struct ScreenPosition {
     std::uint8_t row = 0;
 };
 
+// The window's state. Its places on the screen (frame, cell area, header row and
+// row-number column, input row, bottom area) are the sheet's one layout,
+// sheet.layout, whose derived places SetUpLayout computes from the frame corners.
 struct SheetView {
-    // Layout, set up by SetUpLayout from the sheet's frame corners.
-    std::uint8_t frameLeft = 4;
-    std::uint8_t frameTop = 2;
-    std::uint8_t frameRight = 79;
-    std::uint8_t frameBottom = 22;
-    std::uint8_t areaLeft = 6;  // cell area: frame shrunk by 2 columns and 1 row
-    std::uint8_t areaTop = 3;
-    std::uint8_t areaRight = 77;
-    std::uint8_t areaBottom = 21;
     std::uint8_t headerMode = 2;  // 0 none; 1 names on frameTop; 2 names on frameTop - 1
-    std::uint8_t frameMode = 2;   // 0 none; 1 around the cell area; 2 at the corners as set
     std::uint8_t clearInside = 1;
-    std::uint8_t headerRow = 1;        // row of the column names
-    std::uint8_t rowNumberColumn = 1;  // column of the three-digit row numbers
+    // Status-field places on the frame's top line, set up with the layout.
     ScreenPosition calcTag;
     ScreenPosition angleTag;
     ScreenPosition inputTag;
@@ -75,8 +67,9 @@ extern SheetView sheetView;
 // Back to the start-up state: zeroed cursor, home state, start-up frame.
 void ResetSheetView();
 
-// Draws the menu bar (clearing the whole screen first), computes the layout from
-// the sheet's frame corners and puts the view into its home state.
+// Draws the menu bar (clearing the whole screen first), computes the layout's
+// derived places from the sheet's frame corners and puts the view into its home
+// state.
 void SetUpLayout();
 
 // Writes the key name of the menu bar's slot `number` (1 ... MenuBarLabelCount(),

@@ -10,6 +10,7 @@
 #include "sheet_view/colours.h"
 #include "platform/keys.h"
 #include "toolkit/line_editor.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
@@ -42,8 +43,8 @@ CursorBounds BoundsOf(const SheetView& view) {
     b.rowLast = (b.columns - 1) * rows + view.row;
     b.visLeft = view.index - rows * view.windowColumn;
     b.visRight = b.visLeft + (view.visibleColumns - 1) * rows;
-    b.bottomY = view.areaTop + view.visibleRows - 1;
-    b.visTop = view.index - (view.cursorY - view.areaTop);
+    b.bottomY = sheet.layout.areaTop + view.visibleRows - 1;
+    b.visTop = view.index - (view.cursorY - sheet.layout.areaTop);
     b.visBottom = view.index + (b.bottomY - view.cursorY);
     return b;
 }
@@ -61,12 +62,13 @@ void ClampCursor(SheetView& view) {
     view.column = static_cast<std::int16_t>(clamp(view.column, 0, sheet.columns - 1));
     view.row = static_cast<std::int16_t>(clamp(view.row, 0, sheet.rows - 1));
     view.windowColumn = static_cast<std::int16_t>(clamp(view.windowColumn, 0, view.visibleColumns - 1));
-    view.cursorY = static_cast<std::uint8_t>(clamp(view.cursorY, view.areaTop, view.areaTop + view.visibleRows - 1));
+    view.cursorY = static_cast<std::uint8_t>(
+        clamp(view.cursorY, sheet.layout.areaTop, sheet.layout.areaTop + view.visibleRows - 1));
     SetIndex(view, view.column * sheet.rows + view.row);
 }
 
 CursorMove MoveUp(SheetView& view, const CursorBounds& b) {
-    if (view.cursorY == view.areaTop && view.row != 0) {
+    if (view.cursorY == sheet.layout.areaTop && view.row != 0) {
         SetTopLeft(view, view.topLeft - 1);
         SetIndex(view, view.index - 1);
         --view.row;
@@ -109,7 +111,7 @@ CursorMove MoveDown(SheetView& view, const CursorBounds& b) {
     if (view.row == b.rows - 1) {
         // Wrap to the top visible row of the next column.
         CursorMove result = CursorMove::Moved;
-        view.cursorY = view.areaTop;
+        view.cursorY = sheet.layout.areaTop;
         if (view.windowColumn < view.visibleColumns - 1) {
             ++view.windowColumn;
         } else {
@@ -208,7 +210,7 @@ CursorMove MoveToTopRow(SheetView& view, const CursorBounds& b) {
     SetTopLeft(view, WindowLeftColumn(view) * b.rows);
     SetIndex(view, b.columnTop);
     view.row = 0;
-    view.cursorY = view.areaTop;
+    view.cursorY = sheet.layout.areaTop;
     return CursorMove::Scrolled;
 }
 
@@ -320,7 +322,7 @@ int ScrollToIndex(SheetView& view, int index, int topLeft) {
         }
     }
     view.windowColumn = static_cast<std::int16_t>(column - result / rows);
-    view.cursorY = static_cast<std::uint8_t>(view.areaTop + row - result % rows);
+    view.cursorY = static_cast<std::uint8_t>(sheet.layout.areaTop + row - result % rows);
     return result;
 }
 
@@ -339,7 +341,7 @@ void PutCursorHome(SheetView& view) {
     view.index = 0;
     view.topLeft = 0;
     view.windowColumn = 0;
-    view.cursorY = view.areaTop;
+    view.cursorY = sheet.layout.areaTop;
 }
 
 // Frame, inside, column layout and cells.
@@ -452,7 +454,7 @@ int Navigate(SheetView& view, const KeyList& keys) {
             PutCursorHome(view);
             view.state = ViewState::Normal;
         }
-        if (ParseKeyList(keys, view.acceptedKeys, keyCapacityNavigation) != Result::Done) {
+        if (ParseKeyList(keys, view.acceptedKeys, keyCapacityNavigation) != Completion::Done) {
             return NavigateResult::BadKeyList;
         }
         view.cellCount = static_cast<std::int16_t>(sheet.columns * sheet.rows);
@@ -480,7 +482,7 @@ int CellInput(int x, int y, char* buffer, int firstCharacter) {
         InsertCharAt(buffer, 0, static_cast<char>(firstCharacter));
         EditStartColumn = 2;
     }
-    const int right = sheetView.areaRight;
+    const int right = sheet.layout.areaRight;
     const int result = LineEditor(x, y, right, std::span<char>(buffer, cellInputLength + 1), cellInputLength);
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     if (right >= x) {
@@ -508,4 +510,5 @@ void RequestRedraw() {
 void InstallSheetViewHooks() {
     sheetViewHooks.requestRedraw = RequestRedraw;
     sheetViewHooks.clearView = ClearSheetView;
+    sheetViewHooks.pollBreak = PollBreak;
 }

@@ -13,7 +13,6 @@
 namespace NavigateResult {
 inline constexpr int DrawOnly = 2;     // a draw-only call (interactive 0) returned
 inline constexpr int BadKeyList = -1;  // the key list could not be parsed
-inline constexpr int Esc = 27;
 }  // namespace NavigateResult
 
 // Shows the sheet window and moves the cursor until a key arrives that the view's

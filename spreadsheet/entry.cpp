@@ -7,6 +7,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "spreadsheet/handlers.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr char refusalText[] = "\aDiese Datei braucht MORVEL!\n";  // plain ASCII
 constexpr auto returnFailedText = "Fehler beim Zurückkehren zu MORVEL!"_cp437;
 constexpr auto noTerminalText = "rindo: Ein- und Ausgabe müssen ein Terminal sein.\n";
-// ESC [2J clears the screen; the cursor is homed as well, as the PC's console did.
-constexpr char clearScreen[] = "\x1b[2J\x1b[H";
 constexpr auto hostProgram = "MORVEL.EXE";
 // The answer to --help and -h (UTF-8 on standard output).
 constexpr std::string_view usageText =
@@ -76,18 +75,11 @@ void BlankGrid() {
     }
 }
 
-// Ends the terminal session: the last screen stays, the terminal is given back.
-void CloseConsole() {
-    PresentConsole();
-    DumpScreenIfRequested();
-    console.shutDown();
-}
-
 // Started with /c: clear the screen and end.
 void EndToShell() {
     BlankGrid();
     CloseConsole();
-    WriteStdout(clearScreen);
+    ClearTerminalScreen();
 }
 
 // Started with /t: replace the program by the host; on failure report it and end.
@@ -98,12 +90,10 @@ void ReturnToHost() {
         ReplaceProgram(path, {hostProgram, "/o"});
     }
     // ReplaceProgram has taken the terminal back if it failed.
-    WriteStdout(clearScreen);
+    ClearTerminalScreen();
     InvalidateTerminalScreen();
     BlankGrid();
-    const auto& area = sheet.layout;
-    MessageLine(area.bottomLeft, area.bottomBottom - 1, area.bottomRight, returnFailedText,
-                MessageMode::Notice);
+    ShowMessage(returnFailedText, MessageMode::Notice);
     CloseConsole();
 }
 

@@ -9,14 +9,17 @@
 #include <cstring>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
 #include "formula/evaluator.h"
 #include "platform/keys.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -53,7 +56,6 @@ constexpr auto angleModeHint = "F9"_cp437;
 constexpr auto widthBrackets = "[    ]"_cp437;
 constexpr auto numberBrackets = "[  ]"_cp437;
 constexpr auto fittingNotice = "Breit anpassen..."_cp437;
-constexpr int widthTooSmallError = 24;
 
 constexpr int mainStep = 12;
 constexpr int modeStep = 11;
@@ -75,13 +77,11 @@ constexpr int enterKey = KeyChar::Enter;
 constexpr int upScan = static_cast<int>(ScanCode::Up);
 constexpr int downScan = static_cast<int>(ScanCode::Down);
 
-int MenuRow() { return sheet.layout.bottomBottom - 1; }
-
 // One menu line, starting on its first item.
 int RunMenuLine(int left, std::span<const std::string_view> items, int step, KeyList keys) {
-    SetMenuShape(static_cast<int>(items.size()), step);
+    SetMenuShape({.columns = static_cast<int>(items.size()), .step = step});
     menuSettings.choice = 0;
-    return PopupMenu(left, MenuRow(), items, keys);
+    return PopupMenu(left, MessageRow(), items, keys);
 }
 
 // The direction a cycling line steps in: "+" for Up or Enter, "-" for Down.
@@ -90,7 +90,7 @@ char StepDirection(int key) { return key == downScan ? '-' : '+'; }
 void PutNumber(int column, const char* format, int value) {
     char text[8];
     std::snprintf(text, sizeof text, format, value);
-    PutString(column, MenuRow(), text);
+    PutString(column, MessageRow(), text);
 }
 
 // ---- Input mode and angle mode ---------------------------------------------
@@ -99,9 +99,9 @@ void PutNumber(int column, const char* format, int value) {
 // -1 for Esc.
 int ChooseMode(std::string_view hint, std::span<const std::string_view> items) {
     const int left = SheetMenuLeft();
-    PutColoredString(left, MenuRow(), colorScheme.keyLabelColour, colorScheme.menuBackground, hint);
+    PutColoredString(left, MessageRow(), colorScheme.keyLabelColour, colorScheme.menuBackground, hint);
     const int key = RunMenuLine(left + modeMenuOffset, items, modeStep, {enterKey});
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     return key == KeyChar::Esc ? -1 : menuSettings.choice;
 }
 
@@ -139,12 +139,12 @@ bool AllTextsFit() {
         if (cell == nullptr || IsNoNumberFill(*cell) || std::strlen(cell->display) <= sheet.cellWidth) {
             continue;
         }
-        if (IsNumericText(cell->display) == 0) {
+        if (!IsNumericText(cell->display)) {
             return false;
         }
         char fitted[displayCapacity];
         std::strcpy(fitted, cell->display);
-        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
+        if (FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
             return false;
         }
     }
@@ -161,7 +161,7 @@ void FitCellsToWidth() {
         }
         if (IsNoNumberFill(*cell)) {
             FillNoNumber(cell->display, sheet.cellWidth);
-        } else if (IsNumericText(cell->display) != 0) {
+        } else if (IsNumericText(cell->display)) {
             FitNumberText(cell->display, sheet.cellWidth, displayCapacity);
         }
         DisplayChanged(*cell);
@@ -171,7 +171,7 @@ void FitCellsToWidth() {
 // ---- Cell width --------------------------------------------------------------
 
 void DrawWidthValue(int left, int width) {
-    PutString(left + bracketOffset, MenuRow(), widthBrackets);
+    PutString(left + bracketOffset, MessageRow(), widthBrackets);
     PutNumber(left + widthValueOffset, "%02d", width);
 }
 
@@ -189,14 +189,13 @@ int ChooseCellWidth() {
         }
         CycleValue(width, StepDirection(key), maxCellWidth, minCellWidth);
     }
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     sheet.cellWidth = width;
     if (sheet.cellWidth == before) {
         return backToMainLine;
     }
-    if (sheet.cellWidth < before && FitWidth() == Result::NotDone) {
-        MessageLine(sheet.layout.bottomLeft, MenuRow(), sheet.layout.bottomRight,
-                    ErrorText(widthTooSmallError), MessageMode::Acknowledge);
+    if (sheet.cellWidth < before && FitWidth() == Completion::NotDone) {
+        ShowMessage(ErrorText(ErrorNumber::WidthAtMinimum), MessageMode::Acknowledge);
         sheet.cellWidth = before;
         return backToMainLine;
     }
@@ -211,7 +210,7 @@ int ChooseCellWidth() {
 
 int ChooseAlignment() {
     const int key = RunMenuLine(SheetMenuLeft(), alignmentItems, alignmentStep, {enterKey});
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     if (key == KeyChar::Esc) {
         return backToMainLine;
     }
@@ -227,7 +226,7 @@ void DrawNumberFormatValues(int left) {
     const std::int16_t values[] = {format.intDigits, format.fixedDecimals, format.expDecimals};
     for (int i = 0; i < 3; ++i) {
         const int item = left + i * numberFormatStep;
-        PutString(item + bracketOffset, MenuRow(), numberBrackets);
+        PutString(item + bracketOffset, MessageRow(), numberBrackets);
         PutNumber(item + numberValueOffset, "%d", values[i]);
     }
 }
@@ -255,14 +254,14 @@ int ChooseNumberFormat() {
     menuSettings.choice = 0;
     for (;;) {
         DrawNumberFormatValues(left);
-        SetMenuShape(static_cast<int>(numberFormatItems.size()), numberFormatStep);
-        const int key = PopupMenu(left, MenuRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
+        SetMenuShape({.columns = static_cast<int>(numberFormatItems.size()), .step = numberFormatStep});
+        const int key = PopupMenu(left, MessageRow(), numberFormatItems, {enterKey, 0, upScan, 0, downScan});
         if (key == KeyChar::Esc) {
             break;
         }
         StepNumberFormat(static_cast<NumberItem>(menuSettings.choice), StepDirection(key));
     }
-    BlankMenuRow(MenuRow());
+    BlankMenuRow(MessageRow());
     const NumberFormat& after = sheet.numberFormat;
     const bool changed = after.intDigits != before.intDigits || after.fixedDecimals != before.fixedDecimals ||
                          after.expDecimals != before.expDecimals;
@@ -290,20 +289,14 @@ int RunFormatItem(MainItem item) {
 
 }  // namespace
 
-int SheetMenuLeft() { return sheet.layout.bottomLeft + 3; }
-
-void BlankMenuRow(int row) { ClearRect(SheetMenuLeft(), row, sheet.layout.bottomRight, row); }
-
 int FitWidth() {
     if (!AllTextsFit()) {
-        return Result::NotDone;
+        return Completion::NotDone;
     }
-    const ScreenLayout& layout = sheet.layout;
-    const int row = layout.bottomBottom - 1;
-    MessageLine(layout.bottomLeft, row, layout.bottomRight, fittingNotice, MessageMode::Notice);
+    ShowMessage(fittingNotice, MessageMode::Notice);
     FitCellsToWidth();
-    MessageLine(layout.bottomLeft, row, layout.bottomRight, "", MessageMode::RemoveNotice);
-    return Result::Done;
+    ShowMessage("", MessageMode::RemoveNotice);
+    return Completion::Done;
 }
 
 int FormatMenu() {
@@ -311,7 +304,7 @@ int FormatMenu() {
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     for (;;) {
         const int key = RunMenuLine(SheetMenuLeft(), mainItems, mainStep, {enterKey});
-        BlankMenuRow(MenuRow());
+        BlankMenuRow(MessageRow());
         if (key == KeyChar::Esc) {
             return FormatMenuResult::Escaped;
         }

@@ -23,10 +23,3 @@ int FormatMenu();
 // numbers were re-fitted to it, 0 when a non-numeric text is wider or a number has
 // no text of that width (nothing changed).
 int FitWidth();
-
-// What the format and settings menus share: their lines start at bottom-area
-// left + 3 and end at bottom-area right, in the menu colours (the highlight is the
-// pair exchanged).
-int SheetMenuLeft();
-// Blanks a menu row from SheetMenuLeft() to the bottom area's right end.
-void BlankMenuRow(int row);

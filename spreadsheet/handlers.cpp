@@ -13,14 +13,16 @@
 #include <cstring>
 #include <iterator>
 
+#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "spreadsheet/recovery_points.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 #include "toolkit/toolkit_profile.h"
@@ -70,11 +72,6 @@ constexpr int trappedFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 int LeaveAllowed() { return 1; }
 int (*leaveSheetHook)() = LeaveAllowed;
 
-int Message(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
-
 // True once the program must end without a question: the terminal has hung up, or
 // the program was told to end again while it asked. Nobody answers any more.
 bool EndingWithoutAsking() { return handlers.endWithoutAsking != 0; }
@@ -106,15 +103,15 @@ std::string_view SheetDirectory(std::string_view sheetPath) {
 // taken between the look and the creation is never written over: that name is
 // then passed over like any other taken one.
 bool WriteRescueIn(std::string_view directory) {
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     for (int attempt = 0; attempt < rescueRaceTries; ++attempt) {
         const std::string name = RescueFileName(directory, static_cast<long>(getpid()));
         if (name.empty()) {
             return false;
         }
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         const bool written = WriteSheetFile(name, 0, last, SaveMode::CreateNew) == SheetFileResult::Done;
-        DeviceErrorFlag = 0;
+        ClearDeviceErrorFlag();
         if (written) {
             handlers.rescuePath = name;
             return true;
@@ -146,7 +143,7 @@ bool WriteRescueWithoutAllocation(char* path, std::size_t digits) {
         return false;
     }
     SaveBuffer out{.fd = fd};
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     EncodeSheetBlock(0, last, out);
     const bool written = out.Flush() && fsync(fd) == 0;
     if (close(fd) != 0 || !written) {
@@ -188,9 +185,8 @@ void DeviceErrorHook(int drive, int code) {
     const std::size_t length = std::min(message.size(), deviceMessageCapacity - 1);
     std::memcpy(handlers.deviceMessage, message.data(), length);
     handlers.deviceMessage[length] = '\0';
-    DeviceErrorFlag = 1;
     if (!EndingWithoutAsking()) {
-        Message({handlers.deviceMessage, length}, MessageMode::Acknowledge);
+        ShowMessage({handlers.deviceMessage, length}, MessageMode::Acknowledge);
     }
 }
 
@@ -213,11 +209,11 @@ void BreakHandler() {
         return;  // a break while the question is open
     }
     const RearmBreak rearm;
-    if (Message(breakQuestionText, MessageMode::Question) != Result::Yes) {
+    if (ShowMessage(breakQuestionText, MessageMode::Question) != Answer::Yes) {
         RequestRedraw();
         throw LoopRestart{};
     }
-    if (leaveSheetHook() == 1) {
+    if (leaveSheetHook() == Completion::Done) {
         throw ExitPointReturn{2};
     }
     // Leaving refused: the interrupted operation goes on.
@@ -250,15 +246,15 @@ void EndAbnormally(int signalNumber) {
         RescueAndEnd();
     }
     ResumeTerminalConsole();
-    Message(abnormalEndText, MessageMode::Acknowledge);
-    int left = 0;
+    ShowMessage(abnormalEndText, MessageMode::Acknowledge);
+    int left = Completion::NotDone;
     try {
         left = leaveSheetHook();
     } catch (const LoopRestart&) {
         // saving failed: the program ends all the same
     }
     // Esc or a failed save must not lose the sheet, as the program ends anyway.
-    if (left != 1 && sheet.modified != 0) {
+    if (left != Completion::Done && sheet.modified != 0) {
         WriteRescueFile();
     }
     throw ExitPointReturn{2};

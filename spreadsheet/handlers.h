@@ -44,9 +44,9 @@ void InstallHandlers(int (*leaveSheet)());
 // the drive number and the code's text; the out-of-paper text stands alone.
 std::string DeviceErrorMessage(int drive, int code);
 
-// The device-error hook: shows the message, sets DeviceErrorFlag and returns, so
-// that the failing operation reports its failure. Without a terminal (after a
-// hang-up) it only sets the flag, as nobody could answer the message.
+// The device-error hook: shows the message and returns (the platform has raised
+// DeviceErrorFlag), so that the failing operation reports its failure. Without a
+// terminal (after a hang-up) it shows nothing, as nobody could answer the message.
 void DeviceErrorHook(int drive, int code);
 
 // The break dialog, run at a safe point when the break key was pressed. Going on

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
@@ -22,16 +23,18 @@
 #include "platform/keys.h"
 #include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
+#include "formula/messages.h"
 #include "toolkit/message_line.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
 #include "files/printing.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "editing/row_column.h"
 #include "toolkit/screen.h"
 #include "editing/search.h"
 #include "spreadsheet/settings_menu.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 #include "toolkit/text_viewer.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -43,24 +46,9 @@ constexpr auto nonNumericText = "Fehler bei unnumerischer Zelle!"_cp437;
 constexpr auto saveQuestionText = "Datei geändert, abspeichern?"_cp437;
 constexpr auto pathNameText = "Pathname: "_cp437;
 constexpr auto memoryExhaustedText = "Unzurechender Speicher!"_cp437;
-constexpr auto unnamedSheet = "KEINNAME.TAB";
-constexpr int outOfMemoryError = 25;
 constexpr int ctrlL = 12;
 
 constexpr int emptyKeyList[] = {keyListEnd};
-
-int MessageRow() { return sheet.layout.bottomBottom - 1; }
-
-int Message(std::string_view text, MessageMode mode) {
-    return MessageLine(sheet.layout.bottomLeft, MessageRow(), sheet.layout.bottomRight, text, mode);
-}
-
-// Blanks rows top ... bottom of the bottom area in the menu-bar colours.
-void ClearBottomRows(int top, int bottom) {
-    const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-    ClearRect(sheet.layout.bottomLeft, top, sheet.layout.bottomRight, bottom);
-    SetAttribute(saved);
-}
 
 // The cursor cell's display text, or an empty text for an empty slot.
 void LoadEntryFromCell() {
@@ -94,7 +82,7 @@ Classified EvaluateEntry(const std::string& prepared) {
     const int check = SubstituteReferences(work);
     const InputMode mode = sheet.inputMode;
     if (check < 0 && (mode == InputMode::Calc || (mode == InputMode::Text && editedFormula))) {
-        Message(nonNumericText, MessageMode::Acknowledge);
+        ShowMessage(nonNumericText, MessageMode::Acknowledge);
         SetEntry(work);
         return {};
     }
@@ -104,11 +92,11 @@ Classified EvaluateEntry(const std::string& prepared) {
         error = EvaluateFormula(work, result);
     } catch (const FormulaAbort& abort) {
         // The evaluation point: errors of the arithmetic are shown in every mode.
-        Message(ErrorText(abort.number), MessageMode::Acknowledge);
+        ShowMessage(ErrorText(abort.number), MessageMode::Acknowledge);
         SetEntry(work);
         return {};
     }
-    if (error == 0) {
+    if (error == ErrorNumber::None) {
         return {true, std::string(result.View()), check != 0 ? CellKind::Formula : CellKind::Value};
     }
     // A formula edited with F6 is reported like in the other modes rather than
@@ -116,7 +104,7 @@ Classified EvaluateEntry(const std::string& prepared) {
     if (mode == InputMode::Auto && !editedFormula) {
         return {true, prepared, CellKind::Text};
     }
-    Message(ErrorText(error), MessageMode::Acknowledge);
+    ShowMessage(ErrorText(error), MessageMode::Acknowledge);
     SetEntry(work);
     return {};
 }
@@ -131,12 +119,12 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
     std::memcpy(display, done.display.data(), length);
     const int stored = StoreCell(sheetView.index, display, prepared.c_str(), done.kind);
     if (stored == storeNumberTooWide) {
-        Message(numberTooWideText, MessageMode::Acknowledge);
+        ShowMessage(numberTooWideText, MessageMode::Acknowledge);
         SetEntry(prepared);
         return false;
     }
-    if (stored == 0) {
-        Message(ErrorText(outOfMemoryError), MessageMode::Acknowledge);
+    if (stored == Completion::NotDone) {
+        ShowMessage(ErrorText(ErrorNumber::OutOfMemory), MessageMode::Acknowledge);
         return true;
     }
     if (done.kind != CellKind::Text && sheet.calcMode == CalcMode::Automatic) {
@@ -148,10 +136,10 @@ bool StoreEntry(const Classified& done, const std::string& prepared) {
 // The input line of the cursor cell, reopened until the entry is stored or abandoned.
 void EnterCell(int firstCharacter) {
     for (;;) {
-        const int ended = CellInput(sheetView.areaLeft, sheetView.frameBottom + 1, mainLoop.entry.data(),
-                                    firstCharacter);
+        const int ended = CellInput(sheet.layout.areaLeft, sheet.layout.frameBottom + 1,
+                                    mainLoop.entry.data(), firstCharacter);
         firstCharacter = 0;
-        if (ended == Result::Esc) {
+        if (ended == LeftWith::Esc) {
             mainLoop.formulaEdit = false;
             return;
         }
@@ -208,7 +196,7 @@ AfterCommand OpenFormatMenu() {
 }
 
 AfterCommand OpenSearch() {
-    if (SearchDialog() == Result::Done) {
+    if (SearchDialog() == Completion::Done) {
         PrepareSearch();
         RunSearch();
     }
@@ -235,7 +223,7 @@ AfterCommand OpenSettingsMenu() {
     return AfterCommand::Stay;
 }
 
-AfterCommand Leave() { return LeaveSheet() == 1 ? AfterCommand::EndLoop : AfterCommand::Stay; }
+AfterCommand Leave() { return LeaveSheet() == Completion::Done ? AfterCommand::EndLoop : AfterCommand::Stay; }
 
 AfterCommand StepAngleMode() {
     CycleValue(sheet.angleMode, '+', 2, 0);
@@ -290,7 +278,7 @@ bool HandleCommandKey(int scan) {
     const int slot = MenuBarSlot(scan);
     if (slot != 0) {
         DrawKeyLabel(slot, true);
-        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
+        ClearBottomRows(sheet.layout.bottomTop, MessageRow());
     }
     const AfterCommand after = command->run();
     if (slot != 0) {
@@ -369,8 +357,8 @@ bool MainLoopStep() {
         if (handlers.abnormalEndRunning != 0 || handlers.endWithoutAsking != 0) {
             throw;
         }
-        ClearBottomRows(sheet.layout.bottomTop, sheet.layout.bottomBottom - 1);
-        Message(memoryExhaustedText, MessageMode::Acknowledge);
+        ClearBottomRows(sheet.layout.bottomTop, MessageRow());
+        ShowMessage(memoryExhaustedText, MessageMode::Acknowledge);
         RequestRedraw();
         DrawStatus(StatusField::All);
         return true;
@@ -397,33 +385,33 @@ void RunSheet() {
 
 int LeaveSheet() {
     if (sheet.modified == 0) {
-        return 1;
+        return Completion::Done;
     }
     char name[fileNameBufferSize] = {};
     std::strncpy(name, sheet.path.c_str(), maxFileNameLength);
-    const int answer = Message(saveQuestionText, MessageMode::Question);
-    if (answer == Result::Cancel) {
-        return 0;
+    const int answer = ShowMessage(saveQuestionText, MessageMode::Question);
+    if (answer == Answer::Cancel) {
+        return Completion::NotDone;
     }
-    if (answer == Result::No) {
-        return 1;
+    if (answer == Answer::No) {
+        return Completion::Done;
     }
-    if (sheet.path == unnamedSheet) {  // the user types the name afresh
+    if (sheet.path == unnamedSheetName) {  // the user types the name afresh
         name[0] = '\0';
         const int saved = SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
         PutString(sheet.layout.bottomLeft, MessageRow(), pathNameText);
         SetAttribute(saved);
         if (FileNamePrompt(sheet.layout.bottomLeft + 11, MessageRow(), sheet.layout.bottomRight, name) ==
-            Result::Esc) {
+            LeftWith::Esc) {
             ClearBottomRows(MessageRow(), MessageRow());
-            return 0;
+            return Completion::NotDone;
         }
     }
     // The whole used block is saved; a failed save goes back to the loop restart point.
-    const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
-    if (FileCommand(0, last, name, 's') != 1) {
+    const int last = LastUsedIndex();
+    if (FileCommand(0, last, name, 's') != Completion::Done) {
         ClearBottomRows(MessageRow(), MessageRow());
         throw LoopRestart{};
     }
-    return 1;
+    return Completion::Done;
 }

@@ -10,10 +10,10 @@
 #include <span>
 #include <string_view>
 
+#include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
 #include "platform/cp437.h"
 #include "sheet_view/display.h"
-#include "spreadsheet/format_menu.h"
 #include "platform/keys.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
@@ -73,13 +73,10 @@ constexpr int downScan = static_cast<int>(ScanCode::Down);
 enum class SettingsItem : int { WindowSize = 0, Colours = 1, CalcMode = 2, Recalc = 3, Help = 4 };
 enum class ColourItem : int { Grid = 0, FrameAndMenus = 1, Default = 2 };
 
-int SettingsRow() { return sheet.layout.bottomBottom - 2; }
-int SubRow() { return sheet.layout.bottomBottom - 1; }
-
 // One row of items on the sub-line, the choice as it stands.
 int RunSubLine(std::span<const std::string_view> items, int step, KeyList keys) {
-    SetMenuShape(static_cast<int>(items.size()), step);
-    return PopupMenu(SheetMenuLeft(), SubRow(), items, keys);
+    SetMenuShape({.columns = static_cast<int>(items.size()), .step = step});
+    return PopupMenu(SheetMenuLeft(), MessageRow(), items, keys);
 }
 
 // ---- Window size -----------------------------------------------------------------
@@ -102,8 +99,8 @@ void DrawCornerValues(const ScreenLayout& layout) {
         const int column = SheetMenuLeft() + static_cast<int>(i) * cornerStep + cornerBracketOffset;
         char value[4];
         std::snprintf(value, sizeof value, "%d", layout.*corners[i].corner);
-        PutString(column, SubRow(), cornerBrackets);
-        PutString(column + 1, SubRow(), value);
+        PutString(column, MessageRow(), cornerBrackets);
+        PutString(column + 1, MessageRow(), value);
     }
 }
 
@@ -134,7 +131,7 @@ void ChooseWindowSize() {
         const CornerSetting& setting = corners[static_cast<std::size_t>(menuSettings.choice)];
         CycleValue(layout.*setting.corner, key == downScan ? '-' : '+', setting.maximum, setting.minimum);
     }
-    BlankMenuRow(SubRow());
+    BlankMenuRow(MessageRow());
     if (layout.frameLeft >= layout.frameRight || layout.frameTop >= layout.frameBottom) {
         Beep();
         return;
@@ -173,7 +170,7 @@ void DrawColourNames(std::span<const ColourSetting, 4> settings) {
     for (std::size_t i = 0; i < settings.size(); ++i) {
         const ColourSetting& setting = settings[i];
         const int column = SheetMenuLeft() + static_cast<int>(i) * colourStep + colourNameOffset;
-        PutColoredString(column, SubRow(), colorScheme.*setting.previewForeground,
+        PutColoredString(column, MessageRow(), colorScheme.*setting.previewForeground,
                          colorScheme.*setting.previewBackground, ColourName(colorScheme.*setting.colour));
     }
 }
@@ -189,7 +186,7 @@ void EditColourGroup(std::span<const std::string_view> items, std::span<const Co
             colorScheme.headerBackground = colorScheme.menuBackground;
         }
         SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-        BlankMenuRow(SubRow());
+        BlankMenuRow(MessageRow());
         DrawColourNames(settings);
         const int key = RunSubLine(items, colourStep, {enterKey});
         if (key == KeyChar::Esc) {
@@ -204,11 +201,11 @@ void ChooseColours() {
     std::int16_t choice = 0;
     for (;;) {
         SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-        BlankMenuRow(SubRow());
+        BlankMenuRow(MessageRow());
         menuSettings.choice = choice;
         const int key = RunSubLine(colourItems, colourMenuStep, {enterKey});
         choice = menuSettings.choice;
-        BlankMenuRow(SubRow());
+        BlankMenuRow(MessageRow());
         if (key == KeyChar::Esc) {
             break;
         }
@@ -233,10 +230,10 @@ void ChooseColours() {
 void ChooseCalcMode() {
     menuSettings.choice = 0;
     for (;;) {
-        PutColoredString(SheetMenuLeft() + calcTagOffset, SubRow(), colorScheme.keyLabelColour,
+        PutColoredString(SheetMenuLeft() + calcTagOffset, MessageRow(), colorScheme.keyLabelColour,
                          colorScheme.menuBackground, CalcModeTag(sheet.calcMode));
         const int key = RunSubLine(calcModeItems, calcModeStep, {enterKey});
-        BlankMenuRow(SubRow());
+        BlankMenuRow(MessageRow());
         if (key == KeyChar::Esc) {
             break;
         }
@@ -274,9 +271,9 @@ void SettingsMenu() {
     const ScreenStateGuard guard;
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
     for (;;) {
-        SetMenuShape(static_cast<int>(mainItems.size()), mainStep);
+        SetMenuShape({.columns = static_cast<int>(mainItems.size()), .step = mainStep});
         menuSettings.choice = 0;
-        const int key = PopupMenu(SheetMenuLeft(), SettingsRow(), mainItems, {enterKey});
+        const int key = PopupMenu(SheetMenuLeft(), UpperMenuRow(), mainItems, {enterKey});
         if (key == KeyChar::Esc || !RunSettingsItem(static_cast<SettingsItem>(menuSettings.choice))) {
             break;
         }
@@ -284,6 +281,6 @@ void SettingsMenu() {
     // In the menu colours as they now stand: after "Default" the colours set at
     // the start are the old ones, and the rebuilt bottom area has the new ones.
     SetColors(colorScheme.menuForeground, colorScheme.menuBackground);
-    BlankMenuRow(SettingsRow());
-    BlankMenuRow(SubRow());
+    BlankMenuRow(UpperMenuRow());
+    BlankMenuRow(MessageRow());
 }

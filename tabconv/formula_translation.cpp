@@ -13,6 +13,8 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/functions.h"
+#include "formula/messages.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -429,7 +431,7 @@ std::string Shown(double value) {
         const NumberText text = FormatNumber(value, NumberMode::Sheet);
         char fitted[numberTextCapacity] = {};
         std::copy(text.chars.begin(), text.chars.begin() + text.length, fitted);
-        if (text.length > sheet.cellWidth && FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == 0) {
+        if (text.length > sheet.cellWidth && FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
             return {};
         }
         return TrimmedText(fitted);
@@ -497,7 +499,7 @@ TranslatedFormula TranslateFormula(int index) {
         clash = clash || std::string_view(cell->formula).find(Placeholder(n)) != std::string_view::npos;
     }
     std::string normalised;
-    if (clash || NormaliseCalculation(text, normalised) != 0) {
+    if (clash || NormaliseCalculation(text, normalised) != ErrorNumber::None) {
         translated.notice = "Formel nicht übersetzbar; nur ihr Wert geschrieben";
         return translated;
     }

@@ -10,6 +10,8 @@
 #include "platform/cp437.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "formula/messages.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -75,7 +77,7 @@ bool PutResult(Cell& cell, std::string_view result) {
     result.copy(text, std::min<std::size_t>(result.size(), numberTextCapacity - 1));
     std::size_t length = std::strlen(text);
     if (length > sheet.cellWidth) {
-        if (FitNumberText(text, sheet.cellWidth, sizeof text) == 0) {
+        if (FitNumberText(text, sheet.cellWidth, sizeof text) == Completion::NotDone) {
             FillNoNumber(text, sheet.cellWidth);
         }
         length = std::strlen(text);
@@ -102,7 +104,7 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
         const Cell* named = CellAt(GridIndex(ref));
         if (named == nullptr) {
             why = "nennt die leere Zelle " + CellName(ref.column, ref.row);
-        } else if (named->kind == CellKind::Text || IsNumericText(named->display) == 0) {
+        } else if (named->kind == CellKind::Text || !IsNumericText(named->display)) {
             why = "nennt " + CellName(ref.column, ref.row) + ", das keine Zahl zeigt";
         }
         return why.empty();
@@ -111,7 +113,7 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
         return why;
     }
     const int error = EvaluateNumber(work, result);
-    return error == 0 ? std::string() : ErrorMessage(std::abs(error));
+    return error == ErrorNumber::None ? std::string() : ErrorMessage(std::abs(error));
 }
 
 }  // namespace
@@ -127,14 +129,14 @@ std::string ErrorMessage(int error) {
 int EvaluateNumber(std::string_view text, std::string& display) {
     NumberText result;
     try {
-        if (const int error = EvaluateFormula(text, result); error != 0) {
+        if (const int error = EvaluateFormula(text, result); error != ErrorNumber::None) {
             return error;
         }
     } catch (const FormulaAbort& abort) {
         return -abort.number;
     }
     display.assign(result.View());
-    return 0;
+    return ErrorNumber::None;
 }
 
 std::vector<FormulaWithoutValue> SettleFormulas() {

@@ -4,17 +4,19 @@
 #include "tabconv/sheet_csv.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <new>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "tabconv/csv.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "tabconv/formula_values.h"
+#include "formula/messages.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -43,10 +45,6 @@ int StoreText(int index, std::string_view display, const std::string& formula, C
     char buffer[numberTextCapacity] = {};
     display.copy(buffer, std::min<std::size_t>(display.size(), cellInputLength));
     return StoreCell(index, buffer, formula.c_str(), kind);
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Digits from pos; with a thousands mark, groups of three after a first group of one
@@ -91,7 +89,7 @@ bool RunsElsewhere(std::string_view text, const CsvDialect& dialect) {
 // Whether an import would take the text for anything but this text.
 bool NeedsTextMark(std::string_view text, const CsvDialect& dialect) {
     return text.empty() || text.front() == textMark || RunsElsewhere(text, dialect) ||
-           IsNumberUnder(text, dialect) || IsNumericText(text) != 0;
+           IsNumberUnder(text, dialect) || IsNumericText(text);
 }
 
 std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& dialect) {
@@ -210,7 +208,7 @@ std::string ForeignParts(std::string_view formula) {
     }
     for (std::size_t i = 0; i < text.size();) {
         const auto letter = [&](std::size_t at) {
-            return at < text.size() && std::isalpha(static_cast<unsigned char>(text[at])) != 0;
+            return at < text.size() && IsAsciiLetter(text[at]);
         };
         if (!letter(i)) {
             ++i;
@@ -220,9 +218,7 @@ std::string ForeignParts(std::string_view formula) {
         while (letter(end)) {
             ++end;
         }
-        std::string word = text.substr(i, end - i);
-        std::transform(word.begin(), word.end(), word.begin(),
-                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        const std::string word = UpperAsciiText(text.substr(i, end - i));
         const bool known = std::any_of(functionNames.begin(), functionNames.end(),
                                        [&](const FunctionName& f) { return f.name == word; });
         if (end < text.size() && text[end] == '(' && !known && word != "PI") {
@@ -255,7 +251,7 @@ bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, Plan
         if (TrimBlanks(content).empty()) {
             return Refuse(refusal, field, "Formel ohne Text");
         }
-        if (const int error = CheckFormulaText(content); error != 0) {
+        if (const int error = CheckFormulaText(content); error != ErrorNumber::None) {
             const std::string foreign = ForeignParts(content);
             return Refuse(refusal, field,
                           "Formel abgelehnt: " + (foreign.empty() ? ErrorMessage(error) : foreign));
@@ -265,7 +261,7 @@ bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, Plan
     std::string number;
     if (text.front() != textMark && ReadNumberLiteral(content, dialect, number)) {
         std::string display;
-        if (const int result = EvaluateNumber(number, display); result != 0) {
+        if (const int result = EvaluateNumber(number, display); result != ErrorNumber::None) {
             return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
         }
         cell.kind = CellKind::Value;
@@ -467,7 +463,7 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         if (stored == storeNumberTooWide) {
             return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
         }
-        if (stored == 0) {
+        if (stored == Completion::NotDone) {
             return Refuse(refusal, *cell.field, "Unzureichender Speicher");
         }
         if (cell.kind == CellKind::Value) {

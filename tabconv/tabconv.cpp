@@ -11,12 +11,13 @@
 #include <new>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/program_info.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
 #include "sheet/sheet.h"
 #include "tabconv/sheet_csv.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tabconv/xlsx_export.h"
 
 namespace {
@@ -116,7 +117,7 @@ bool LoadSheet(const std::string& path, std::string& err) {
 }
 
 bool SaveSheet(const std::string& path, std::string& err) {
-    const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+    const int last = LastUsedIndex();
     if (WriteSheetHostFile(path, 0, last) != SheetFileResult::Done) {
         err += Failure(path, "Datei kann nicht geschrieben werden");
         return false;
@@ -226,16 +227,6 @@ int ExportCommand(const Arguments& args, std::string& out, std::string& err) {
     return exitDone;
 }
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Upper(x) == Upper(y);
-           });
-}
-
 // The name of an entry in the folder that equals `name` but for the case of its
 // letters; empty when there is none.
 std::string EntryOfAnyCase(const std::string& folder, const std::string& name) {
@@ -245,7 +236,7 @@ std::string EntryOfAnyCase(const std::string& folder, const std::string& name) {
     }
     std::string found;
     for (const dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-        if (SameLetters(entry->d_name, name) && (found.empty() || entry->d_name == name)) {
+        if (SameIgnoringAsciiCase(entry->d_name, name) && (found.empty() || entry->d_name == name)) {
             found = entry->d_name;
         }
     }
@@ -260,8 +251,7 @@ std::string EntryOfAnyCase(const std::string& folder, const std::string& name) {
 bool SheetName(const std::string& path, std::string& named, std::string& err) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = path.substr(folder.size());
-    std::transform(name.begin(), name.end(), name.begin(), Upper);
+    std::string name = UpperAsciiText(path.substr(folder.size()));
     if (!name.empty() && name.find('.') == std::string::npos) {
         name += ".TAB";
     }

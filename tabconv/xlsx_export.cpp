@@ -1,14 +1,16 @@
 // The workbook is built by libxlsxwriter in a temporary file of its own, then read
 // back and put in place by the safe save, so that a failure leaves any old file of
-// that name whole.
+// that name whole. The library is opened by the first export.
 #include "tabconv/xlsx_export.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -21,6 +23,52 @@ namespace {
 
 constexpr auto worksheetName = "Tabelle1";
 constexpr std::size_t largestWorkbook = 64u << 20;
+
+// The functions of libxlsxwriter the export calls, looked up when the first export
+// opens the library (see CMakeLists.txt).
+struct XlsxLibrary {
+    decltype(&workbook_new) workbookNew = nullptr;
+    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
+    decltype(&workbook_add_format) addFormat = nullptr;
+    decltype(&workbook_close) close = nullptr;
+    decltype(&format_set_align) setAlign = nullptr;
+    decltype(&worksheet_set_column) setColumn = nullptr;
+    decltype(&worksheet_write_number) writeNumber = nullptr;
+    decltype(&worksheet_write_formula_num) writeFormulaNumber = nullptr;
+    decltype(&worksheet_write_formula_str) writeFormulaText = nullptr;
+    decltype(&worksheet_write_string) writeString = nullptr;
+};
+
+template <typename Function>
+bool Bind(void* handle, const char* name, Function& function) {
+    void* const symbol = dlsym(handle, name);
+    static_assert(sizeof function == sizeof symbol);
+    std::memcpy(&function, &symbol, sizeof function);
+    return symbol != nullptr;
+}
+
+bool BindAll(void* handle, XlsxLibrary& library) {
+    return Bind(handle, "workbook_new", library.workbookNew) &&
+           Bind(handle, "workbook_add_worksheet", library.addWorksheet) &&
+           Bind(handle, "workbook_add_format", library.addFormat) && Bind(handle, "workbook_close", library.close) &&
+           Bind(handle, "format_set_align", library.setAlign) &&
+           Bind(handle, "worksheet_set_column", library.setColumn) &&
+           Bind(handle, "worksheet_write_number", library.writeNumber) &&
+           Bind(handle, "worksheet_write_formula_num", library.writeFormulaNumber) &&
+           Bind(handle, "worksheet_write_formula_str", library.writeFormulaText) &&
+           Bind(handle, "worksheet_write_string", library.writeString);
+}
+
+// The library, opened on first use and kept open; nullptr when it cannot be
+// opened or lacks a function.
+const XlsxLibrary* Xlsx() {
+    static const XlsxLibrary* const opened = [] () -> const XlsxLibrary* {
+        static XlsxLibrary library;
+        void* const handle = dlopen(XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
+        return handle != nullptr && BindAll(handle, library) ? &library : nullptr;
+    }();
+    return opened;
+}
 
 // The shown number of a cell; false when it shows none.
 bool ShownNumber(const Cell& cell, double& value) {
@@ -57,7 +105,7 @@ void NoteFormula(int index, const TranslatedFormula& translated, std::vector<std
     }
 }
 
-lxw_error WriteCell(lxw_worksheet* worksheet, int index, lxw_format* format, std::vector<std::string>& notices) {
+lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index, lxw_format* format, std::vector<std::string>& notices) {
     const Cell& cell = *CellAt(index);
     const CellRef ref = RefOfIndex(index);
     const auto row = static_cast<lxw_row_t>(ref.row);
@@ -67,7 +115,7 @@ lxw_error WriteCell(lxw_worksheet* worksheet, int index, lxw_format* format, std
     switch (cell.kind) {
         case CellKind::Value:
             if (number) {
-                return worksheet_write_number(worksheet, row, column, value, format);
+                return xlsx.writeNumber(worksheet, row, column, value, format);
             }
             break;
         case CellKind::Formula: {
@@ -77,38 +125,43 @@ lxw_error WriteCell(lxw_worksheet* worksheet, int index, lxw_format* format, std
                 break;
             }
             if (number) {
-                return worksheet_write_formula_num(worksheet, row, column, translated.text.c_str(), format, value);
+                return xlsx.writeFormulaNumber(worksheet, row, column, translated.text.c_str(), format, value);
             }
-            return worksheet_write_formula_str(worksheet, row, column, translated.text.c_str(), format, "");
+            return xlsx.writeFormulaText(worksheet, row, column, translated.text.c_str(), format, "");
         }
         case CellKind::Text:
         case CellKind::Empty:
             break;
     }
     const std::string text = Cp437ToUtf8(TrimmedText(cell.display));
-    return text.empty() ? LXW_NO_ERROR : worksheet_write_string(worksheet, row, column, text.c_str(), format);
+    return text.empty() ? LXW_NO_ERROR : xlsx.writeString(worksheet, row, column, text.c_str(), format);
 }
 
-// Builds the workbook in the file; false when libxlsxwriter reports a fault.
+// Builds the workbook in the file; false when libxlsxwriter cannot be opened or
+// reports a fault.
 bool BuildWorkbook(const std::string& file, std::vector<std::string>& notices) {
-    lxw_workbook* workbook = workbook_new(file.c_str());
+    const XlsxLibrary* const xlsx = Xlsx();
+    if (xlsx == nullptr) {
+        return false;
+    }
+    lxw_workbook* workbook = xlsx->workbookNew(file.c_str());
     if (workbook == nullptr) {
         return false;
     }
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, worksheetName);
-    lxw_format* format = workbook_add_format(workbook);
+    lxw_worksheet* worksheet = xlsx->addWorksheet(workbook, worksheetName);
+    lxw_format* format = xlsx->addFormat(workbook);
     bool written = worksheet != nullptr && format != nullptr;
     if (written) {
-        format_set_align(format, AlignmentOf(sheet.alignment));
+        xlsx->setAlign(format, AlignmentOf(sheet.alignment));
         const auto last = static_cast<lxw_col_t>(std::max<int>(sheet.usedColumns, 1) - 1);
-        written = worksheet_set_column(worksheet, 0, last, sheet.cellWidth, format) == LXW_NO_ERROR;
+        written = xlsx->setColumn(worksheet, 0, last, sheet.cellWidth, format) == LXW_NO_ERROR;
     }
     for (int index = 0; written && index < cellCount; ++index) {
         if (CellAt(index) != nullptr) {
-            written = WriteCell(worksheet, index, format, notices) == LXW_NO_ERROR;
+            written = WriteCell(*xlsx, worksheet, index, format, notices) == LXW_NO_ERROR;
         }
     }
-    return workbook_close(workbook) == LXW_NO_ERROR && written;
+    return xlsx->close(workbook) == LXW_NO_ERROR && written;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/results.h"
 #include "toolkit/screen.h"
 
 std::uint8_t EditStartColumn = 1;
@@ -162,13 +163,13 @@ void HandleLineEditorKey(LineEditState& edit, int code) {
             HandleLineEditorScan(edit, ReadKey());
             break;
         case KeyChar::Enter:
-            edit.result = Result::Enter;
+            edit.result = LeftWith::Enter;
             break;
         case KeyChar::Tab:
-            edit.result = Result::Tab;
+            edit.result = LeftWith::Tab;
             break;
         case KeyChar::Esc:
-            edit.result = Result::Esc;
+            edit.result = LeftWith::Esc;
             break;
         case KeyChar::Backspace:
             Backspace(edit);
@@ -185,7 +186,7 @@ void HandleLineEditorKey(LineEditState& edit, int code) {
 
 int LineEditor(int left, int row, int right, std::span<char> buffer, int maxLength) {
     if (buffer.empty()) {
-        return Result::Esc;
+        return LeftWith::Esc;
     }
     const ScreenStateGuard guard;
     SetWindow(1, 1, 80, 25);

@@ -10,6 +10,6 @@ extern std::uint8_t EditStartColumn;
 void ResetLineEditor();
 
 // Edits the text in buffer (at most maxLength characters; never more than the buffer
-// holds with its terminator). Result::Enter 1, Result::Tab 2, Result::Esc 0; the edited
+// holds with its terminator). LeftWith::Enter 1, LeftWith::Tab 2, LeftWith::Esc 0; the edited
 // text stays in the buffer in every case.
 int LineEditor(int left, int row, int right, std::span<char> buffer, int maxLength);

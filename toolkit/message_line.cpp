@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/results.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -47,12 +48,12 @@ int WaitForYesNo() {
         switch (WaitKeyAscii()) {
             case 'J':
             case 'j':
-                return Result::Yes;
+                return Answer::Yes;
             case 'N':
             case 'n':
-                return Result::No;
+                return Answer::No;
             case KeyChar::Esc:
-                return Result::Cancel;
+                return Answer::Cancel;
             default:
                 break;
         }

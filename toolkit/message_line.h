@@ -14,7 +14,7 @@ enum class MessageMode {
 };
 
 // Acknowledge: the key's character code (0 for a key without one). Question:
-// Result::Yes 1, Result::No 0, Result::Cancel -1. Notice and RemoveNotice: 0.
+// Answer::Yes 1, Answer::No 0, Answer::Cancel -1. Notice and RemoveNotice: 0.
 int MessageLine(int left, int row, int right, std::string_view text, MessageMode mode);
 int YesNoPrompt(int left, int row, int right, std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -26,19 +27,19 @@ int ParseKeyList(KeyList list, KeyTables& tables, int capacity) {
                 break;  // a list cut after its 0 ends there
             }
             if (tables.extendedCount == capacity) {
-                return Result::Failed;
+                return keyListOverflow;
             }
             tables.extendedKeys[tables.extendedCount++] = codes[i];
         } else if (code == keyListAllOrdinary) {
             tables.ordinaryCount = keyListAllOrdinary;
         } else if (code > 0 && code < 256 && tables.ordinaryCount != keyListAllOrdinary) {
             if (tables.ordinaryCount == capacity) {
-                return Result::Failed;
+                return keyListOverflow;
             }
             tables.ordinaryKeys[tables.ordinaryCount++] = code;
         }
     }
-    return Result::Done;
+    return Completion::Done;
 }
 
 bool AcceptsOrdinaryKey(const KeyTables& tables, int code) {

@@ -11,6 +11,8 @@
 // Key-list values: 1-255 an ordinary key, 0 then a scan code an extended key.
 inline constexpr int keyListAllOrdinary = 256;  // every ordinary key from here on
 inline constexpr int keyListEnd = 257;
+// ParseKeyList: a kind of key met a full table.
+inline constexpr int keyListOverflow = -1;
 
 // Table capacities by caller.
 inline constexpr int keyCapacityNavigation = 100;
@@ -35,7 +37,7 @@ struct KeyTables {
 };
 
 // Fills the tables from the list, at most capacity keys of each kind (capacity is one of
-// the keyCapacity values). Result::Done 1, or Result::Failed -1 when a kind overflowed
+// the keyCapacity values). Completion::Done, or keyListOverflow when a kind overflowed
 // (the keys read before stay in the tables).
 int ParseKeyList(KeyList list, KeyTables& tables, int capacity);
 bool AcceptsOrdinaryKey(const KeyTables& tables, int code);

@@ -95,7 +95,7 @@ int InitVideo(int mode) {
             toolkit.screenRight = 79;
             break;
         default:
-            return Result::Failed;
+            return videoModeRefused;
     }
     toolkit.screenBottom = 24;
     toolkit.windowLeft = 0;
@@ -104,7 +104,7 @@ int InitVideo(int mode) {
     toolkit.windowBottom = toolkit.screenBottom;
     toolkit.windowWidth = toolkit.screenRight + 1;
     toolkit.windowHeight = toolkit.screenBottom + 1;
-    return 0;
+    return videoModeSet;
 }
 
 WindowRect GetWindow() {

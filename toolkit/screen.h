@@ -12,6 +12,9 @@
 inline constexpr int videoModeUnknown = 126;
 inline constexpr int videoModeQuery = 100;
 inline constexpr int videoModeMonochrome = 7;
+// Results of InitVideo.
+inline constexpr int videoModeSet = 0;
+inline constexpr int videoModeRefused = -1;  // no text mode
 
 // Bytes a save buffer needs for a rectangle: two per cell (character, attribute).
 constexpr int SaveBufferSize(int width, int height) { return 2 * width * height; }
@@ -71,8 +74,8 @@ struct ScreenStateGuard {
     WindowRect savedWindow;
 };
 
-// Video and window. InitVideo(100) asks the console for its mode; returns 0, or
-// Result::Failed (-1) for a mode other than 0, 1, 2, 3 or 7.
+// Video and window. InitVideo(100) asks the console for its mode; returns
+// videoModeSet, or videoModeRefused for a mode other than 0, 1, 2, 3 or 7.
 int InitVideo(int mode);
 // Sets the window (right limited to the screen's width); returns the previous one.
 WindowRect SetWindow(int left, int top, int right, int bottom);

@@ -18,6 +18,7 @@
 #include "platform/outside_file.h"
 #include "platform/printer.h"
 #include "toolkit/printer_check.h"
+#include "platform/results.h"
 #include "platform/search_path.h"
 
 namespace {
@@ -399,7 +400,7 @@ int PrintHelpLines(int left, int row, int right, std::span<char* const> lines, i
     FinishPrintout(left, row, right);
     RestoreRect(left, row, edge, row, saved);
     SetAttribute(attribute);
-    return stopped ? Result::NotDone : Result::Done;
+    return stopped ? Completion::NotDone : Completion::Done;
 }
 
 // ---- Help viewer ----

@@ -1,28 +1,11 @@
 // What the two programs do differently with the same toolkit (help key, question
-// suffix, message colours and window, start column of the line editor, hooks), and
-// the names of the small-integer results the toolkit's operations return.
+// suffix, message colours and window, start column of the line editor, hooks).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/keys.h"
-
-// Results of the toolkit's operations. The values are fixed: callers and files rely on them.
-namespace Result {
-inline constexpr int Done = 1;
-inline constexpr int NotDone = 0;
-// Line editor and menus: how the user left.
-inline constexpr int Esc = 0;
-inline constexpr int Enter = 1;
-inline constexpr int Tab = 2;
-// Yes/no question.
-inline constexpr int Yes = 1;
-inline constexpr int No = 0;
-inline constexpr int Cancel = -1;
-// InitVideo: the mode is no text mode; ParseKeyList: a key table overflowed.
-inline constexpr int Failed = -1;
-}  // namespace Result
 
 // The help viewer opened from the line editor and the menus always gets this topic.
 inline constexpr int editorHelpTopic = 8;

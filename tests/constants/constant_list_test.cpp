@@ -157,9 +157,9 @@ TEST_F(ConstantListTest, HandOverWritesTrimmedLinesWithTheEndMark) {
 
 TEST_F(ConstantListTest, HostModeHandsOverWhatWasTakenInOrder) {
     WriteDataFile("A\r\na1\r\na2\r\nTovi Rast\r\nB\r\nb1   \r\nTovi Rast\r\n");
-    const Script keys = Script{} << Key::Enter << Key::Down << Key::Enter << Key::Esc  // a2 from library 1
-                                 << Key::Down << Key::Enter << Key::Enter << Key::Esc  // b1 from library 2
-                                 << Key::Up << Key::Enter << Key::Enter << Key::Esc << Key::Esc;  // a1
+    const std::vector<int> keys = Script({Key::Enter, Key::Down, Key::Enter, Key::Esc,  // a2 from library 1
+                                          Key::Down, Key::Enter, Key::Enter, Key::Esc,  // b1 from library 2
+                                          Key::Up, Key::Enter, Key::Enter, Key::Esc, Key::Esc});  // a1
     EXPECT_EQ(Run(hostArgs, keys), 3);
     EXPECT_EQ(RowPart(1, 3, 4), "a2$═");
     EXPECT_EQ(RowPart(2, 3, 4), "b1$ ");
@@ -168,17 +168,17 @@ TEST_F(ConstantListTest, HostModeHandsOverWhatWasTakenInOrder) {
 }
 
 TEST_F(ConstantListTest, WithoutHostModeNothingIsHandedOver) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::Enter << Key::Esc << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::Enter, Key::Esc, Key::Esc})), 0);
     EXPECT_EQ(transferList.takenCount, 1);
     EXPECT_EQ(Row(1), std::string(80, ' '));
     // Window arguments alone leave a take limit of 0.
-    EXPECT_EQ(Run({"mv", "3", "2", "78", "24"}, Script{} << ' ' << Key::Enter << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Run({"mv", "3", "2", "78", "24"}, Script({' ', Key::Enter, Key::Enter})), scriptRanOut);
     EXPECT_NE(Row(24).find("Zu viele Daten zu kopieren!"), std::string::npos);
 }
 
 TEST_F(ConstantListTest, ChangesInTheListAreSavedAtTheEnd) {
     WriteDataFile("A\r\na1\r\na2\r\na3\r\nTovi Rast\r\n");
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << Key::Del << Key::Down << Key::Ins << Key::Esc << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Key::Del, Key::Down, Key::Ins, Key::Esc, Key::Esc})), 0);
     EXPECT_EQ(DataFile(), Padded("A") + "\r\na2\r\nNULL\r\na3\r\nTovi Rast\r\n");  // the name comes back padded
 }
 
@@ -197,7 +197,7 @@ std::string Repeat(std::string_view piece, int times) {
 using ConstantListScreenTest = ConstantsFixture;
 
 TEST_F(ConstantListScreenTest, ListScreenOfTheDefaults) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter})), scriptRanOut);
     EXPECT_EQ(Row(1), "╔═F1[INFO]" + Repeat("═", 19) + "LIB[01]═[Allgemeine]" + Repeat("═", 17) + "X[001]Y[001]═╗");
     EXPECT_EQ(RowPart(2, 3, 76), " Farady-Konstante" + std::string(20, ' ') + "F = 9.648456    *10^4     C/mol        ");
     EXPECT_EQ(RowPart(23, 3, 34), " Magnetisches Monoment des Protons");
@@ -209,32 +209,31 @@ TEST_F(ConstantListScreenTest, ListScreenOfTheDefaults) {
 
 TEST_F(ConstantListScreenTest, EmptySlotsAreBlankLinesAndTheListReopensOnTheFirstSlot) {
     WriteDataFile("A\r\na1\r\nTovi Rast\r\n");
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << Script{}.Repeat(Key::Down, 50).codes), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Times(50, Key::Down)})), scriptRanOut);
     EXPECT_EQ(RowPart(1, 67, 14), "X[001]Y[051]═╗");
     EXPECT_EQ(RowPart(23, 3, 76), std::string(76, ' '));
     EXPECT_EQ(Attr(3, 23), 0x34);
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << Script{}.Repeat(Key::Down, 50).codes << Key::Esc << Key::Enter),
-              scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Times(50, Key::Down), Key::Esc, Key::Enter})), scriptRanOut);
     EXPECT_NE(Row(1).find("X[001]Y[001]"), std::string::npos);
     EXPECT_EQ(RowPart(2, 3, 3), "a1 ");
     EXPECT_EQ(Attr(3, 2), 0x34);
 }
 
 TEST_F(ConstantListScreenTest, EditingFromTheList) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::Down << 'e'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::Down, 'e'})), scriptRanOut);
     EXPECT_EQ(RowPart(24, 3, 76), Repeat("▒", 10) + "[RETURN]:Änderungaufnehmen▒▒[ESC]:ohne Änderung beenden" + Repeat("▒", 11));
     EXPECT_EQ(Attr(3, 3), 0x70);  // the line being edited: 0 on 15
     EXPECT_TRUE(libraryStore.modified);
 
     // At the full length a typed character replaces the one under the cursor.
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::Down << 'E' << 'Z' << Key::Enter << Key::Esc << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::Down, 'E', 'Z', Key::Enter, Key::Esc, Key::Esc})), 0);
     const std::string file = DataFile();
     EXPECT_NE(file.find("ZUniverselle (molare) Gaskonstante"), std::string::npos);
     EXPECT_EQ(Slot(0, 1).size(), 76u);
 }
 
 TEST_F(ConstantListScreenTest, OtherCharacterKeysBeep) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << 'x' << 'q'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, 'x', 'q'})), scriptRanOut);
     EXPECT_EQ(Beeps(), 2);
     EXPECT_EQ(transferList.takenCount, 0);
 }

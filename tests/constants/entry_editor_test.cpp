@@ -2,6 +2,7 @@
 #include "constants/entry_editor.h"
 
 #include "tests/support/constants_fixture.h"
+#include "platform/results.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class EntryEditorTest : public ConstantsFixture {
 
 TEST_F(EntryEditorTest, EscOnAnEmptySlotLeavesBlanksAndGrowsTheCount) {
     Keys({'x', Key::Esc});
-    EXPECT_EQ(EditEntry(0, OnSlot(10, 11)), Result::Esc);
+    EXPECT_EQ(EditEntry(0, OnSlot(10, 11)), LeftWith::Esc);
     EXPECT_EQ(Slot(0, 10), std::string(75, ' '));
     EXPECT_EQ(libraryStore.libraries[0].entryCount, 11);
     EXPECT_EQ(LibraryFileBytes(), " \r\na\r\nb\r\nc\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\n" +
@@ -43,7 +44,7 @@ TEST_F(EntryEditorTest, EnterAndTabStoreTheEditWithItsBlanks) {
         SCOPED_TRACE(ending);
         ASSERT_TRUE(SetSlotText(libraryStore.libraries[0], 1, "b"));
         Keys({'X', ending});
-        EXPECT_EQ(EditEntry(0, OnSlot(1, 2)), ending == Key::Enter ? Result::Enter : Result::Tab);
+        EXPECT_EQ(EditEntry(0, OnSlot(1, 2)), ending == Key::Enter ? LeftWith::Enter : LeftWith::Tab);
         EXPECT_EQ(Slot(0, 1), "Xb" + std::string(74, ' '));
         // The edited line is drawn back in the current line's colours on its row 3.
         EXPECT_EQ(RowPart(3, 3, 3), "Xb ");
@@ -55,7 +56,7 @@ TEST_F(EntryEditorTest, AFullLengthEntryIsEditedWhole) {
     const std::string full = "0123456789" + std::string(56, '-') + "0123456789";
     ASSERT_TRUE(SetSlotText(libraryStore.libraries[0], 2, full));
     Keys({Key::Enter});
-    EXPECT_EQ(EditEntry(0, OnSlot(2, 3)), Result::Enter);
+    EXPECT_EQ(EditEntry(0, OnSlot(2, 3)), LeftWith::Enter);
     EXPECT_EQ(Slot(0, 2), full);
     EXPECT_EQ(RowPart(4, 3, 76), full);
 }

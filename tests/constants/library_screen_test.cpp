@@ -21,7 +21,7 @@ TEST_F(LibraryScreenTest, RefusesWithoutMv) {
     for (const auto& args : refused) {
         SCOPED_TRACE(args.empty() ? "no argument" : std::string(args[0]));
         ResetConsoleGrid();
-        EXPECT_EQ(Run(args, Script{}), 1);
+        EXPECT_EQ(Run(args, Script({})), 1);
         EXPECT_EQ(Row(1), "Diese Datei braucht morvel!" + std::string(53, ' '));
         EXPECT_EQ(Row(2), std::string(80, ' '));
         EXPECT_EQ(DataFile(), "<none>");
@@ -29,7 +29,7 @@ TEST_F(LibraryScreenTest, RefusesWithoutMv) {
     for (std::string_view mv : {"MV", "Mv", "mV"}) {
         SCOPED_TRACE(std::string(mv));
         ResetLibraryStore();
-        EXPECT_EQ(Run({mv}, Script{} << ' ' << Key::Esc), 0);
+        EXPECT_EQ(Run({mv}, Script({' ', Key::Esc})), 0);
     }
 }
 
@@ -71,10 +71,10 @@ TEST_F(LibraryScreenTest, CommandLineSettings) {
 
 TEST_F(LibraryScreenTest, FirstScreenWithoutDataFile) {
     // The missing file is reported before the screen is drawn.
-    EXPECT_EQ(Run({"mv"}, Script{}), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({})), scriptRanOut);
     EXPECT_NE(Row(24).find("Fehler bei Daten-Datei-Öffnen! (OK?)"), std::string::npos);
 
-    EXPECT_EQ(Run({"mv"}, Script{} << ' '), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' '})), scriptRanOut);
     EXPECT_EQ(Row(1), "╔" + Repeat("═", 23) + "*** KONSTANTEN-BIBLEOTHEKEN ***" + Repeat("═", 24) + "╗");
     EXPECT_EQ(RowPart(3, 13, 55), "╔" + Repeat("═", 53) + "╗");
     EXPECT_EQ(RowPart(4, 13, 55), "║ LIB 01  [" + Padded("Allgemeine") + "]  ║");
@@ -93,56 +93,56 @@ TEST_F(LibraryScreenTest, FirstScreenWithoutDataFile) {
 }
 
 TEST_F(LibraryScreenTest, MonochromeColours) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ', 7), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' '}), 7), scriptRanOut);
     EXPECT_EQ(Attr(24, 4), 0x0F);  // chosen library 15 on 0
     EXPECT_EQ(Attr(24, 5), 0x70);  // list 0 on 15
     EXPECT_EQ(Attr(17, 9), 0x70);  // key box 0 on 15
 }
 
 TEST_F(LibraryScreenTest, EndingWithoutChangeWritesNoFileAndClearsTheScreen) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Down << Key::Down << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Down, Key::Down, Key::Esc})), 0);
     EXPECT_EQ(DataFile(), "<none>");
     EXPECT_EQ(Row(4), std::string(80, ' '));
 }
 
 TEST_F(LibraryScreenTest, MenuWrapsAndKeepsItsChoice) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Up), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Up})), scriptRanOut);
     EXPECT_EQ(Attr(24, 7), 0x4F);  // from LIB 01 up to LIB 04
     EXPECT_EQ(Attr(24, 4), 0x30);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Up << Key::Down), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Up, Key::Down})), scriptRanOut);
     EXPECT_EQ(Attr(24, 4), 0x4F);
 }
 
 TEST_F(LibraryScreenTest, RenameTakesOnlyEnter) {
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Down << Key::F2 << "Neu" << Key::Esc << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Down, Key::F2, "Neu", Key::Esc, Key::Esc})), 0);
     EXPECT_EQ(Name(1), Padded("Physik"));
     EXPECT_FALSE(libraryStore.modified);
     EXPECT_EQ(DataFile(), "<none>");
 
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Down << Key::F2 << "Neu " << Key::Enter << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Down, Key::F2, "Neu ", Key::Enter, Key::Esc})), 0);
     EXPECT_EQ(Name(1), Padded("Neu Physik"));
     EXPECT_NE(DataFile().find("\r\nNeu Physik" + std::string(30, ' ') + "\r\nNULL\r\n"), std::string::npos);
 }
 
 TEST_F(LibraryScreenTest, AddDialogNumbersWrapAndNamingCreatesLibraries) {
     WriteDataFile("A\r\nTovi Rast\r\nB\r\nTovi Rast\r\nC\r\nTovi Rast\r\n");
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F3), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F3})), scriptRanOut);
     EXPECT_EQ(RowPart(8, 15, 41), "LIB-Nummer: 03" + std::string(27, ' '));  // key box starts on row 7 with 3 libraries
     EXPECT_EQ(RowPart(8, 15, 12), "LIB-Nummer: ");
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F3 << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F3, Key::Enter})), scriptRanOut);
     EXPECT_EQ(RowPart(8, 27, 2), "04");
     EXPECT_EQ(RowPart(9, 27, 39), std::string(39, ' '));
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F3 << Script{}.Repeat({Key::Enter}, 13).codes), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F3, Times(13, Key::Enter)})), scriptRanOut);
     EXPECT_EQ(RowPart(8, 27, 2), "01");
     EXPECT_EQ(RowPart(9, 27, 1), "A");
 
     // Naming position 5 makes position 4 a library too; Esc in the editor still names.
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F3 << Key::Enter << Key::Enter << Key::Down << Key::Enter << "Neu"
-                                   << Key::Esc << Key::Esc << Key::Esc),
+    EXPECT_EQ(Run({"mv"}, Script({Key::F3, Key::Enter, Key::Enter, Key::Down, Key::Enter, "Neu", Key::Esc,
+                                  Key::Esc, Key::Esc})),
               0);
     EXPECT_EQ(libraryStore.libraryCount, 5);
     EXPECT_EQ(Name(3), " ");
@@ -153,13 +153,13 @@ TEST_F(LibraryScreenTest, AddDialogNumbersWrapAndNamingCreatesLibraries) {
 
 TEST_F(LibraryScreenTest, RemoveRefusals) {
     WriteDataFile("A\r\nTovi Rast\r\nB\r\nx\r\ny\r\nTovi Rast\r\n");
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F4), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F4})), scriptRanOut);
     EXPECT_NE(Row(24).find("Zugriff verweigert! (OK?)"), std::string::npos);
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Down << Key::F4), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Down, Key::F4})), scriptRanOut);
     EXPECT_NE(Row(24).find("LIB ist nicht leer! (OK?)"), std::string::npos);
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F4 << ' ' << Key::Down << Key::F4 << ' ' << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F4, ' ', Key::Down, Key::F4, ' ', Key::Esc})), 0);
     EXPECT_EQ(libraryStore.libraryCount, 2);
     EXPECT_EQ(DataFile(), "A\r\nTovi Rast\r\nB\r\nx\r\ny\r\nTovi Rast\r\n");
 }
@@ -170,14 +170,14 @@ TEST_F(LibraryScreenTest, RemovingAnEmptyLibraryMovesTheOthersUp) {
     for (int answer : {int('n'), int('N'), Key::Esc}) {
         SCOPED_TRACE(answer);
         ResetLibraryStore();
-        EXPECT_EQ(Run({"mv"}, Script{} << Key::Down << Key::F4 << answer << Key::Esc), 0);
+        EXPECT_EQ(Run({"mv"}, Script({Key::Down, Key::F4, answer, Key::Esc})), 0);
         EXPECT_EQ(libraryStore.libraryCount, 3);
     }
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Down << Key::F4), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Down, Key::F4})), scriptRanOut);
     EXPECT_NE(Row(24).find("Sind Sie sicher?! [ESC:ABBRECH] (J/N)"), std::string::npos);
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Down << Key::F4 << 'j' << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Down, Key::F4, 'j', Key::Esc})), 0);
     EXPECT_EQ(libraryStore.libraryCount, 2);
     EXPECT_EQ(Name(1), "C");
     EXPECT_EQ(Slot(1, 1), "c2");
@@ -187,20 +187,20 @@ TEST_F(LibraryScreenTest, RemovingAnEmptyLibraryMovesTheOthersUp) {
 
 TEST_F(LibraryScreenTest, MemoryShortAtStartUpEndsWithZero) {
     FailAllocationAt(3);
-    EXPECT_EQ(Run({"mv"}, Script{}), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({})), scriptRanOut);
     EXPECT_NE(Row(24).find("Unzureichende Speicher (OK?)"), std::string::npos);
     ResetAllocation();
     FailAllocationAt(3);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' '), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' '})), 0);
     ResetLibraryStore();
     ResetAllocation();
     FailAllocationAt(15 + 4);  // the fifth default entry
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << ' '), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', ' '})), 0);
     ResetLibraryStore();
     ResetAllocation();
     WriteDataFile("A\r\nx\r\ny\r\nTovi Rast\r\n");
     FailAllocationAt(15 + 1);
-    EXPECT_EQ(Run({"mv"}, Script{}), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({})), scriptRanOut);
     EXPECT_NE(Row(24).find("Datei-Laden beendet wegen Speichermangel!"), std::string::npos);
 }
 
@@ -210,12 +210,12 @@ TEST_F(LibraryScreenTest, HostModeFindsTheDataFileOnPelkan) {
     WriteDataFile("Gefunden\r\nTovi Rast\r\n", "suite/braskel.kvb");
     std::filesystem::current_path(root + "/work");
     setenv("PELKAN", (root + "/suite").c_str(), 1);
-    EXPECT_EQ(Run(hostArgs, Script{} << Key::F2 << "X" << Key::Enter << Key::Esc), 0);
+    EXPECT_EQ(Run(hostArgs, Script({Key::F2, "X", Key::Enter, Key::Esc})), 0);
     EXPECT_EQ(DataFile("suite/braskel.kvb"), "XGefunden" + std::string(31, ' ') + "\r\nTovi Rast\r\n");
     EXPECT_FALSE(std::filesystem::exists(root + "/work/BRASKEL.KVB"));
     // Without host mode the data file is the one in the current directory.
     ResetLibraryStore();
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Esc), 0);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Esc})), 0);
     EXPECT_EQ(libraryStore.dataFilePath, "BRASKEL.KVB");
 }
 
@@ -254,23 +254,23 @@ std::vector<std::string> RescueFiles(const std::string& dir) {
 TEST_F(LibraryScreenTest, DataFileNotReadWholeIsRewrittenOnlyWhenTheUserSaysSo) {
     const std::string file = Sections(16);
     WriteDataFile(file);
-    EXPECT_EQ(Run({"mv"}, Script{}), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({})), scriptRanOut);
     EXPECT_NE(Row(24).find("Datei-Laden beendet: mehr als 15 LIBs oder 200 Einträge! (OK?)"), std::string::npos);
 
-    const Script changed = Script{} << ' ' << Key::F2 << "X" << Key::Enter << Key::Esc;
-    EXPECT_EQ(Run({"mv"}, Script(changed)), scriptRanOut);
+    const std::vector<int> changed = Script({' ', Key::F2, "X", Key::Enter, Key::Esc});
+    EXPECT_EQ(Run({"mv"}, changed), scriptRanOut);
     EXPECT_NE(Row(24).find("Datei nicht ganz gelesen, trotzdem überschreiben? [ESC:ABBRECH] (J/N)"),
               std::string::npos);
     // Esc stays on the library screen; N keeps the file and writes the store beside it.
-    EXPECT_EQ(Run({"mv"}, Script(changed) << Key::Esc << Key::Esc << 'n'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({changed, Key::Esc, Key::Esc, 'n'})), scriptRanOut);
     EXPECT_NE(Row(24).find("Bibliotheken gespeichert in RETT"), std::string::npos);
-    EXPECT_EQ(Run({"mv"}, Script(changed) << Key::Esc << Key::Esc << 'n' << ' '), 0);
+    EXPECT_EQ(Run({"mv"}, Script({changed, Key::Esc, Key::Esc, 'n', ' '})), 0);
     EXPECT_EQ(DataFile(), file);
     const std::vector<std::string> rescued = RescueFiles(root);
     ASSERT_EQ(rescued.size(), 2u);
     EXPECT_EQ(DataFile(rescued[0]).substr(0, 3), "XL0");
     // J writes over it.
-    EXPECT_EQ(Run({"mv"}, Script(changed) << 'j'), 0);
+    EXPECT_EQ(Run({"mv"}, Script({changed, 'j'})), 0);
     EXPECT_EQ(DataFile().substr(0, 3), "XL0");
     EXPECT_EQ(DataFile().find("L15"), std::string::npos);
 }
@@ -302,10 +302,10 @@ TEST_F(LibraryScreenTest, DataFileChangedByAnotherRunIsNeverWrittenOverUnasked) 
 
 TEST_F(LibraryScreenTest, FailedEndSaveGoesToARescueFileOrStays) {
     std::filesystem::create_directory(root + "/BRASKEL.KVB");
-    const Script changed = Script{} << ' ' << Key::F2 << "X" << Key::Enter << Key::Esc;
-    EXPECT_EQ(Run({"mv"}, Script(changed) << ' '), scriptRanOut);
+    const std::vector<int> changed = Script({' ', Key::F2, "X", Key::Enter, Key::Esc});
+    EXPECT_EQ(Run({"mv"}, Script({changed, ' '})), scriptRanOut);
     EXPECT_NE(Row(24).find("Bibliotheken gespeichert in RETT"), std::string::npos);
-    EXPECT_EQ(Run({"mv"}, Script(changed) << ' ' << ' '), 0);
+    EXPECT_EQ(Run({"mv"}, Script({changed, ' ', ' '})), 0);
     ASSERT_EQ(RescueFiles(root).size(), 2u);
     EXPECT_EQ(DataFile(RescueFiles(root)[0]).substr(0, 11), "XAllgemeine");
     for (const std::string& name : RescueFiles(root)) {
@@ -315,7 +315,7 @@ TEST_F(LibraryScreenTest, FailedEndSaveGoesToARescueFileOrStays) {
     std::filesystem::remove(root + "/BRASKEL.KVB");
     WriteDataFile(Sections(1));
     saveFault = {.step = SaveStep::Write, .error = ENOSPC};
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::F2 << "X" << Key::Enter << Key::Esc << ' ' << Key::Down), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::F2, "X", Key::Enter, Key::Esc, ' ', Key::Down})), scriptRanOut);
     EXPECT_NE(Row(1).find("*** KONSTANTEN-BIBLEOTHEKEN ***"), std::string::npos);
     EXPECT_EQ(DataFile(), Sections(1));
     EXPECT_TRUE(RescueFiles(root).empty());

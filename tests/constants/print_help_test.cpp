@@ -6,6 +6,7 @@
 
 #include "tests/support/constants_fixture.h"
 #include "platform/cp437.h"
+#include "platform/results.h"
 #include "toolkit/text_viewer.h"
 
 namespace {
@@ -43,7 +44,7 @@ class PrintEntriesTest : public ConstantsFixture {
 
 TEST_F(PrintEntriesTest, PrintsTheRangeAndTheClosingLineEnds) {
     FillChar(1, 24, 'z', 80);
-    EXPECT_EQ(Print({}), Result::Done);
+    EXPECT_EQ(Print({}), Completion::Done);
     EXPECT_EQ(Printed(), "erste\n\r\n\rdritte\n\r\n\r\n\r");
     EXPECT_EQ(Row(24), std::string(80, 'z'));  // the status row is put back
 }
@@ -56,12 +57,12 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
         std::string printed;
     };
     const Case cases[] = {
-        {"Esc stops after the line", {Key::Esc}, Result::NotDone, "erste\n\r"},
-        {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Result::Done,
+        {"Esc stops after the line", {Key::Esc}, Completion::NotDone, "erste\n\r"},
+        {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Result::Done,
+        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Result::NotDone, "erste\n\r\n\r"},
+        {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Completion::NotDone, "erste\n\r\n\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,7 +75,7 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
 
 TEST_F(PrintEntriesTest, StatusRow) {
     printerStatusSource = [](int) -> std::uint8_t { return printerNotReadyStatus; };
-    EXPECT_EQ(Print({'x'}), Result::NotDone);  // a key gives up at the printer test
+    EXPECT_EQ(Print({'x'}), Completion::NotDone);  // a key gives up at the printer test
     EXPECT_EQ(Printed(), "<none>");
     ResetPrinter();
     printerStatusSource = [](int) -> std::uint8_t { return printerReadyStatus; };
@@ -89,7 +90,7 @@ TEST_F(PrintEntriesTest, StatusRow) {
 TEST_F(PrintEntriesTest, ListPrintsExactlyTheEntryCount) {
     WriteDataFile("A\r\neins\r\nNULL\r\ndrei\r\nTovi Rast\r\n");
     // No key may wait while printing, or it would halt or stop the printout.
-    EXPECT_EQ(Run({"mv"}, Script{} << Key::Enter << 'd'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({Key::Enter, 'd'})), scriptRanOut);
     EXPECT_EQ(Printed(), "eins\n\r\n\rdrei\n\r\n\r\n\r");
 }
 
@@ -125,7 +126,7 @@ using ShowHelpTest = PrintEntriesTest;
 
 TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     WriteHelpFile(root + "/BRASKINF.INF", 100);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1})), scriptRanOut);
     EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
     EXPECT_EQ(RowPart(1, 34, 13), "INFORMATIONEN");
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[015]");
@@ -135,12 +136,13 @@ TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     EXPECT_EQ(RowPart(24, 3, 9), "Zeile 23 ");  // the help row belongs to the viewer
 
     // Contents line 17 leads to line 66, shown on the first row.
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Down << Key::Down << Key::Enter), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Down, Key::Down, Key::Enter})),
+              scriptRanOut);
     EXPECT_EQ(RowPart(2, 3, 9), "Zeile 66 ");
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[066]");
 
     // Esc gives the list back; the title row keeps the viewer's title meanwhile.
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::Enter << Key::F1 << Key::Esc), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::F1, Key::Esc})), scriptRanOut);
     EXPECT_EQ(RowPart(2, 3, 17), " Farady-Konstante");
     EXPECT_EQ(RowPart(24, 5, 4), "[↑↓]");
     EXPECT_EQ(RowPart(1, 1, 16), "╔═ESC[BEENDEN)══");
@@ -174,12 +176,8 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
     const int first = int(contents - text.begin()) + 1;
     int entries = 0;
     for (int entry = first; entry < count && !text[std::size_t(entry)].empty(); ++entry, ++entries) {
-        Script keys;
-        keys << ' ' << Key::Enter << Key::F1;
-        for (int down = first; down < entry; ++down) {
-            keys << Key::Down;
-        }
-        keys << Key::Enter;
+        const std::vector<int> keys =
+            Script({' ', Key::Enter, Key::F1, Times(entry - first, Key::Down), Key::Enter});
         EXPECT_EQ(Run({"mv"}, keys), scriptRanOut);
         const auto heading = std::find(text.begin() + entry + 1, text.end(), text[std::size_t(entry)]);
         EXPECT_EQ(trimmed(RowPart(2, 2, 70)), text[std::size_t(entry)])
@@ -190,20 +188,20 @@ TEST_F(ShowHelpTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
 
 TEST_F(ShowHelpTest, PrintsAllHelpLinesFromTheLibraryMenu) {
     WriteHelpFile(root + "/BRASKINF.INF", 3);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 'D'), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1, 'D'})), scriptRanOut);
     EXPECT_EQ(Printed(), "Zeile 1\n\rZeile 2\n\rZeile 3\n\r\n\r\n\r");
 }
 
 TEST_F(ShowHelpTest, ReadsAtMostFiveHundredLines) {
     WriteHelpFile(root + "/BRASKINF.INF", 600);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1 << 0 << 118), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1, 0, 118})), scriptRanOut);
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[500]");
     EXPECT_EQ(RowPart(24, 3, 10), "Zeile 500 ");  // the window takes the help row too
 }
 
 TEST_F(ShowHelpTest, EmptyHelpFileIsRefused) {
     WriteHelpFile(root + "/BRASKINF.INF", 0);
-    EXPECT_EQ(Run({"mv"}, Script{} << ' ' << Key::F1), scriptRanOut);
+    EXPECT_EQ(Run({"mv"}, Script({' ', Key::F1})), scriptRanOut);
     EXPECT_NE(Row(24).find("Fehler bei Öffnen der Hilfesdatei! BRASKINF.INF (OK?)"), std::string::npos);
 }
 

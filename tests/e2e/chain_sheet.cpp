@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "bench/chain_sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -14,25 +14,17 @@
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "sheet_view/navigation.h"
+#include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
 
 namespace {
 
-constexpr int enter = 13;
-constexpr int esc = 27;
 constexpr const char* emptySlot = "<>";  // how Line() shows a slot without a cell
 
 // Keys that pick item k of a one-row menu, whatever item it starts on.
-std::vector<int> Pick(int k) {
-    std::vector<int> keys = {0, int(ScanCode::Home)};  // Home
-    for (int i = 0; i < k; ++i) {
-        keys.insert(keys.end(), {0, int(ScanCode::Right)});
-    }
-    keys.push_back(enter);
-    return keys;
-}
+std::vector<int> Pick(int k) { return Script({Key::Home, Times(k, Key::Right), Key::Enter}); }
 
 // Menu items by number.
 constexpr int itemDelete = 0;
@@ -55,18 +47,11 @@ class RowColumnTest : public SheetScreenFixture {
         ResetAllocation();
     }
 
-    // Puts a cell with exactly this display text and grows the extents to it.
-    static void Put(int column, int row, const char* display, CellKind kind = CellKind::Text,
-                    const char* formula = nullptr) {
-        ASSERT_EQ(CreateCell(GridIndex(column, row), kind, display, formula), 1);
-        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
-        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
-    }
     // Fills columns 0 ... columns - 1 and rows 0 ... rows - 1 with texts "<column letter><row>".
     static void Fill(int columns, int rows) {
         for (int c = 0; c < columns; ++c) {
             for (int r = 0; r < rows; ++r) {
-                Put(c, r, CellName(c, r).c_str());
+                PutText(GridIndex(c, r), CellName(c, r).c_str());
             }
         }
     }
@@ -112,10 +97,10 @@ using Texts = std::vector<std::string>;
 
 TEST_F(RowColumnTest, DeleteRowMovesTheRowsBelowUpAndKeepsFormulaTexts) {
     for (int r = 0; r < 5; ++r) {
-        Put(0, r, std::to_string(r + 1).c_str(), CellKind::Value);
+        PutCell(GridIndex(0, r), CellKind::Value, std::to_string(r + 1).c_str());
     }
-    Put(1, 0, "5", CellKind::Formula, "A1+A2");
-    Put(2, 4, "last");  // the only cell of column C: its column stays counted
+    PutCell(GridIndex(1, 0), CellKind::Formula, "5", "A1+A2");
+    PutText(GridIndex(2, 4), "last");  // the only cell of column C: its column stays counted
     sheet.modified = 0;
 
     DeleteRow(1);
@@ -148,7 +133,7 @@ TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
         SCOPED_TRACE(c.what);
         ResetSheet();
         for (int i = 0; i < 3; ++i) {
-            Put(c.rows ? i : 0, c.rows ? 0 : i, "x");
+            PutText(GridIndex(c.rows ? i : 0, c.rows ? 0 : i), "x");
         }
         if (c.rows) {
             DeleteRow(0);
@@ -159,7 +144,7 @@ TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
         EXPECT_EQ(sheet.usedRows, 0);
         ExpectSheetConsistent();
         // The whole-sheet save's last index now gives an empty block.
-        const int last = (sheet.usedColumns - 1) * sheet.rows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         EXPECT_EQ(last / sheet.rows + 1, 0);  // block columns from A0
         EXPECT_EQ(last % sheet.rows + 1, 0);  // block rows
     }
@@ -167,7 +152,7 @@ TEST_F(RowColumnTest, DeletingTheLastUsedRowOrColumnLeavesNoExtent) {
 
 TEST_F(RowColumnTest, ColumnsShiftLikeRows) {
     Fill(4, 2);
-    Put(1, 1, "7", CellKind::Formula, "A0+1");
+    PutCell(GridIndex(1, 1), CellKind::Formula, "7", "A0+1");
 
     DeleteColumn(1);
     EXPECT_EQ(Line(0, 1, 4, true), (Texts{"A1", "C1", "D1", emptySlot}));
@@ -175,7 +160,7 @@ TEST_F(RowColumnTest, ColumnsShiftLikeRows) {
     EXPECT_EQ(sheet.formulaCount, 0);
     ExpectSheetConsistent();
 
-    Put(2, 0, "9", CellKind::Formula, "A0*3");
+    PutCell(GridIndex(2, 0), CellKind::Formula, "9", "A0*3");
     InsertColumn(0);
     EXPECT_EQ(Line(0, 0, 4, true), (Texts{emptySlot, "A0", "C0", "9"}));
     EXPECT_EQ(sheet.usedColumns, 4);
@@ -192,7 +177,7 @@ TEST_F(RowColumnTest, InsertRowOpensAnEmptyRowUpToTheLastRowOfTheSheet) {
     ExpectSheetConsistent();
 
     // With 125 rows in use one more insert fits, and the last row moves into row 125.
-    Put(0, 124, "bottom");
+    PutText(GridIndex(0, 124), "bottom");
     InsertRow(0);
     EXPECT_EQ(sheet.usedRows, 126);
     EXPECT_EQ(Display(0, 125), "bottom");
@@ -224,9 +209,9 @@ TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
          .beeps = 1},
         {.name = "insert into 126 used columns", .operation = [] { InsertColumn(0); }, .usedColumns = 126,
          .usedRows = 3, .beeps = 1},
-        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Done); },
+        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Copied); },
          .usedColumns = 2, .usedRows = 126, .beeps = 1},
-        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done); },
+        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied); },
          .usedColumns = 126, .usedRows = 3, .beeps = 1},
     };
     for (const Case& c : cases) {
@@ -236,7 +221,7 @@ TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
         InstallTestConsole({}, 3);
         if (c.usedColumns > 0) {
             Fill(2, 3);
-            Put(c.usedColumns - 1, c.usedRows - 1, "corner");
+            PutText(GridIndex(c.usedColumns - 1, c.usedRows - 1), "corner");
         }
         const Texts columnA = Line(0, 0, 4);
         const Texts row0 = Line(0, 0, 3, true);
@@ -252,9 +237,9 @@ TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
 
 TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
     Fill(2, 5);
-    Put(1, 2, "4", CellKind::Formula, "A0 + B1");
+    PutCell(GridIndex(1, 2), CellKind::Formula, "4", "A0 + B1");
 
-    EXPECT_EQ(CopyRow(2, 0), CopyResult::Done);
+    EXPECT_EQ(CopyRow(2, 0), CopyResult::Copied);
 
     // The source row moved down to row 3 with the insert; row 0 holds its copy.
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
@@ -269,7 +254,7 @@ TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
     ExpectSheetConsistent();
 
     // A source below the target is not moved by the insert.
-    EXPECT_EQ(CopyColumn(0, 1), CopyResult::Done);
+    EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied);
     EXPECT_EQ(Line(0, 0, 3, true), (Texts{"A2", "A2", "4"}));
     EXPECT_EQ(sheet.usedColumns, 3);
     ExpectSheetConsistent();
@@ -277,13 +262,13 @@ TEST_F(RowColumnTest, CopyRowInsertsACopyInFrontOfTheTarget) {
 
 TEST_F(RowColumnTest, CopyBeyondTheUsedLinesExtendsTheExtentToTheCopy) {
     Fill(2, 3);
-    EXPECT_EQ(CopyRow(1, 7), CopyResult::Done);
+    EXPECT_EQ(CopyRow(1, 7), CopyResult::Copied);
     EXPECT_EQ(Line(0, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
     EXPECT_EQ(Display(1, 7), "B1");
     EXPECT_EQ(sheet.usedRows, 8);
     ExpectSheetConsistent();
 
-    EXPECT_EQ(CopyColumn(0, 2), CopyResult::Done);
+    EXPECT_EQ(CopyColumn(0, 2), CopyResult::Copied);
     EXPECT_EQ(Line(2, 0, 8), (Texts{"A0", "A1", "A2", emptySlot, emptySlot, emptySlot, emptySlot, "A1"}));
     EXPECT_EQ(sheet.usedColumns, 3);
     ExpectSheetConsistent();
@@ -296,7 +281,7 @@ TEST_F(RowColumnTest, CopyBeyondTheUsedLinesExtendsTheExtentToTheCopy) {
     ExpectSheetConsistent();
 
     // A source beyond the used lines copies nothing and extends nothing.
-    EXPECT_EQ(CopyRow(20, 30), CopyResult::Done);
+    EXPECT_EQ(CopyRow(20, 30), CopyResult::Copied);
     EXPECT_EQ(sheet.usedRows, 8);
     ExpectSheetConsistent();
 }
@@ -319,7 +304,7 @@ TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInserted
             ResetSheet();
             ResetAllocation();
             Fill(3, 3);
-            Put(1, 0, "7", CellKind::Formula, "A0+1");
+            PutCell(GridIndex(1, 0), CellKind::Formula, "7", "A0+1");
             const Texts original = c.rows ? Line(0, 0, 3, true) : Line(0, 0, 3);
             FailAllocationAt(failAt);
             const int result = c.rows ? CopyRow(0, 1) : CopyColumn(0, 1);
@@ -328,7 +313,7 @@ TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInserted
             EXPECT_EQ(source, original);
             EXPECT_EQ(c.rows ? sheet.usedRows : sheet.usedColumns, 4);
             ExpectSheetConsistent();
-            if (result == CopyResult::Done) {
+            if (result == CopyResult::Copied) {
                 EXPECT_EQ(copied, c.after);
                 break;
             }
@@ -343,15 +328,15 @@ TEST_F(RowColumnTest, OutOfMemoryWhileCopyingRemovesTheCopiesAndKeepsTheInserted
 }
 
 TEST_F(RowColumnTest, CopyCellCopiesKindAndTextsAndEmptiesTheTargetForAnEmptySource) {
-    Put(0, 0, "  12", CellKind::Value);
-    Put(0, 1, "old", CellKind::Formula, "1+1");
-    EXPECT_EQ(CopyCell(GridIndex(0, 1), GridIndex(0, 0)), CopyResult::Done);
+    PutCell(GridIndex(0, 0), CellKind::Value, "  12");
+    PutCell(GridIndex(0, 1), CellKind::Formula, "old", "1+1");
+    EXPECT_EQ(CopyCell(GridIndex(0, 1), GridIndex(0, 0)), CopyResult::Copied);
     EXPECT_EQ(KindAt(GridIndex(0, 1)), CellKind::Value);
     EXPECT_EQ(Display(0, 1), "  12");
     EXPECT_EQ(sheet.formulaCount, 0);
     ExpectSheetConsistent();
 
-    EXPECT_EQ(CopyCell(GridIndex(0, 0), GridIndex(5, 5)), CopyResult::Done);
+    EXPECT_EQ(CopyCell(GridIndex(0, 0), GridIndex(5, 5)), CopyResult::Copied);
     EXPECT_EQ(CellAt(GridIndex(0, 0)), nullptr);
     ExpectSheetConsistent();
 }
@@ -420,9 +405,9 @@ TEST_F(RowColumnTest, SortCellsOrdersOneColumn) {
         const int rows = static_cast<int>(c.texts.size());
         for (int r = 0; r < rows; ++r) {
             if (c.texts[r] != nullptr) {
-                Put(1, r, c.texts[r]);
+                PutText(GridIndex(1, r), c.texts[r]);
             }
-            Put(0, r, std::to_string(r).c_str());  // a neighbour column that must not move
+            PutText(GridIndex(0, r), std::to_string(r).c_str());  // a neighbour column that must not move
         }
         SortCells(GridIndex(1, 0), GridIndex(1, sheet.usedRows - 1), 1, c.order);
         EXPECT_EQ(Line(1, 0, rows), c.sorted);
@@ -434,9 +419,9 @@ TEST_F(RowColumnTest, SortCellsOrdersOneColumn) {
 TEST_F(RowColumnTest, SortCellsMovesTheCellsOfOneRowOnly) {
     const char* values[] = {"30", "10", "20", "40"};
     for (int c = 0; c < 4; ++c) {
-        Put(c, 0, "above");
-        Put(c, 1, values[c], CellKind::Formula, values[c]);
-        Put(c, 2, CellName(c, 2).c_str());
+        PutText(GridIndex(c, 0), "above");
+        PutCell(GridIndex(c, 1), CellKind::Formula, values[c], values[c]);
+        PutText(GridIndex(c, 2), CellName(c, 2).c_str());
     }
     const Cell* ten = CellAt(GridIndex(1, 1));
     SortCells(1, GridIndex(3, 1), sheetRows, SortOrder::NumDescending);
@@ -461,7 +446,7 @@ struct BreakUnwind {};
 TEST_F(RowColumnTest, ABreakDuringTheSortLosesNoCell) {
     std::vector<const Cell*> before;
     for (int r = 0; r < sheetRows; ++r) {
-        Put(0, r, std::to_string((r * 37) % 101).c_str(), CellKind::Value);
+        PutCell(GridIndex(0, r), CellKind::Value, std::to_string((r * 37) % 101).c_str());
         before.push_back(CellAt(GridIndex(0, r)));
     }
     toolkitProfile.breakHook = [] { throw BreakUnwind{}; };
@@ -482,7 +467,7 @@ TEST_F(RowColumnTest, MenuShowsItsItemsAndEscStillMarksTheSheetModified) {
     Fill(2, 2);
     sheet.modified = 0;
     sheetView.state = ViewState::Normal;
-    RecordKeys({esc});
+    RecordKeys({Key::Esc});
 
     RowColumnMenu(RowColumnAxis::Rows);
 
@@ -527,7 +512,7 @@ TEST_F(RowColumnTest, DeleteFromTheMenuAsksFirst) {
          .row0 = {"A0", "C0", emptySlot}},
         {.name = "column, Esc",
          .axis = RowColumnAxis::Columns,
-         .answer = esc,
+         .answer = Key::Esc,
          .question = "Der Ganze Spalt soll gelöscht werden! [ESC:ABBROCH] (J/N)",
          .row0 = {"A0", "B0", "C0"}},
     };
@@ -565,7 +550,7 @@ TEST_F(RowColumnTest, MarkThenCopyPutsTheMarkedRowInFrontOfTheCursorRow) {
 
     // The menu starts on the item chosen last, so one step right is "kopieren".
     sheetView.row = 0;
-    RecordKeys({0, int(ScanCode::Right), enter});
+    RecordKeys(Script({Key::Right, Key::Enter}));
     RowColumnMenu(RowColumnAxis::Rows);
     EXPECT_EQ(Line(0, 0, 6), (Texts{"A2", "A0", "A1", "A2", "A3", "A4"}));
     EXPECT_EQ(rowColumn.markedRow, 2);  // the mark is not moved with the rows
@@ -611,13 +596,13 @@ TEST_F(RowColumnTest, InsertFromTheMenuNeedsNoQuestion) {
 }
 
 TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
-    Put(0, 0, "abc");
-    Put(1, 0, "abc");
-    Put(1, 1, "xy");
+    PutText(GridIndex(0, 0), "abc");
+    PutText(GridIndex(1, 0), "abc");
+    PutText(GridIndex(1, 1), "xy");
     sheetView.column = 1;
     sheetView.row = 0;
     // Esc in the alignment menu goes back to the main menu.
-    RecordKeys(Script({Pick(itemAlign), {esc}, Pick(itemAlign), Pick(1)}));
+    RecordKeys(Script({Pick(itemAlign), {Key::Esc}, Pick(itemAlign), Pick(1)}));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(sheet.alignment, Alignment::Right);
     EXPECT_EQ(Display(1, 0), "       abc");
@@ -645,14 +630,14 @@ TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
 TEST_F(RowColumnTest, SortFromTheMenuAsksAndRemembersTheOrder) {
     const char* texts[] = {"b", "A", "c"};
     for (int r = 0; r < 3; ++r) {
-        Put(0, r, CellName(0, r).c_str());
-        Put(1, r, texts[r]);
+        PutText(GridIndex(0, r), CellName(0, r).c_str());
+        PutText(GridIndex(1, r), texts[r]);
     }
     sheetView.column = 1;
     sheetView.row = 0;
 
     // Esc in the order menu goes back to the main menu; No leaves the order as it was.
-    RecordKeys(Script({Pick(itemSort), {esc}, Pick(itemSort), Pick(1), {'n'}}));
+    RecordKeys(Script({Pick(itemSort), {Key::Esc}, Pick(itemSort), Pick(1), {'n'}}));
     RowColumnMenu(RowColumnAxis::Columns);
     EXPECT_EQ(Line(1, 0, 3), (Texts{"b", "A", "c"}));
     EXPECT_EQ(rowColumn.sortOrder, SortOrder::AlphaDescending);

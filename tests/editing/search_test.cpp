@@ -18,36 +18,14 @@
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
+#include "tests/support/sheet_cells.h"
 
 namespace {
-
-constexpr int enter = 13;
-constexpr int tab = 9;
-constexpr int esc = 27;
-constexpr int ctrlL = 12;
-constexpr int right = int(ScanCode::Right);
-constexpr int down = int(ScanCode::Down);
-constexpr int del = int(ScanCode::Del);
-constexpr int up = int(ScanCode::Up);
-constexpr int left = int(ScanCode::Left);
-constexpr int end = int(ScanCode::End);
 
 int breakCalls = 0;
 // What a break hook throws to leave the interrupted operation.
 struct LeftByBreak {};
 void CountBreak() { ++breakCalls; }
-
-std::vector<int> Ext(int scan) { return {0, scan}; }
-
-int Index(const char* name) {
-    int column = name[0] - 'A';
-    const char* digits = name + 1;
-    if (name[1] >= 'A' && name[1] <= 'Z') {
-        column = 26 * (name[0] - 'A') + (name[1] - 'A') + 26;
-        digits = name + 2;
-    }
-    return GridIndex(column, std::atoi(digits));
-}
 
 // The text without its trailing blanks.
 std::string WithoutTrailingBlanks(const std::string& text) {
@@ -88,16 +66,6 @@ class SearchTest : public SheetScreenFixture {
         EXPECT_EQ(KeysLeft(), 0);
     }
 
-    static void Put(const char* name, const char* text, CellKind kind = CellKind::Text) {
-        ASSERT_EQ(CreateCell(Index(name), kind, text, nullptr), 1) << name;
-        const CellRef ref = RefOfIndex(Index(name));
-        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
-        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
-    }
-    static std::string Display(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr ? "<empty>" : cell->display;
-    }
     static void SearchFor(const char* text) {
         std::strcpy(searchState.searchText, text);
         searchState.request = SearchRequest::Text;
@@ -107,7 +75,7 @@ class SearchTest : public SheetScreenFixture {
         std::strcpy(searchState.replacementText, replacement);
         searchState.replacing = 1;
     }
-    static void CursorTo(const char* name) { ShowCell(sheetView, Index(name)); }
+    static void CursorTo(const char* name) { ShowCell(sheetView, CellIndex(name)); }
 
     // The attribute SetColors gives for the pair.
     static int Colours(int foreground, int background) {
@@ -123,7 +91,7 @@ class SearchTest : public SheetScreenFixture {
 
 TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
     const std::string menuBar = Row(25);
-    EXPECT_EQ(Dialog({esc}), 0);
+    EXPECT_EQ(Dialog({Key::Esc}), 0);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(reads[0].Attr(5, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
@@ -137,7 +105,7 @@ TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
 }
 
 TEST_F(SearchTest, SearchMenuShowsItsLabelsAndTheContinueHint) {
-    EXPECT_EQ(Dialog({enter, esc, esc}), 0);
+    EXPECT_EQ(Dialog({Key::Enter, Key::Esc, Key::Esc}), 0);
     ASSERT_EQ(reads.size(), 3u);
     const AtRead& menu = reads[1];
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
@@ -161,14 +129,15 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         const char* target;
     };
     const Case cases[] = {
-        {"column", 0, Script({Ext(del), Ext(del), Typed("c")}), "    Spalt-Nr: A", 15, SearchRequest::Column, "C4"},
-        {"two-letter column", 0, Script({Ext(del), Ext(del), Typed("DV")}), "    Spalt-Nr: A", 15,
+        {"column", 0, Script({Key::Del, Key::Del, Typed("c")}), "    Spalt-Nr: A", 15, SearchRequest::Column,
+         "C4"},
+        {"two-letter column", 0, Script({Key::Del, Key::Del, Typed("DV")}), "    Spalt-Nr: A", 15,
          SearchRequest::Column, "DV4"},
-        {"row", 1, Script({Ext(del), Typed("125")}), "    Reihe-Nr: 0", 15, SearchRequest::Row, "B125"},
-        {"cell", 2, Script({Ext(del), Ext(del), Typed("B7")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
+        {"row", 1, Script({Key::Del, Typed("125")}), "    Reihe-Nr: 0", 15, SearchRequest::Row, "B125"},
+        {"cell", 2, Script({Key::Del, Key::Del, Typed("B7")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
          SearchRequest::Cell, "B7"},
-        {"cell with blanks", 2, Script({Ext(del), Ext(del), Typed("a 1")}), "    Spalt und Reihe-Nr (z.B. A1): A0", 35,
-         SearchRequest::Cell, "A1"},
+        {"cell with blanks", 2, Script({Key::Del, Key::Del, Typed("a 1")}),
+         "    Spalt und Reihe-Nr (z.B. A1): A0", 35, SearchRequest::Cell, "A1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,13 +145,13 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         reads.clear();
         menuSettings.choice = 0;  // the menus share their last choice
         CursorTo("B4");
-        std::vector<int> keys = {enter};
+        std::vector<int> keys = {Key::Enter};
         for (int i = 0; i < c.item; ++i) {
-            keys.insert(keys.end(), {0, right});
+            keys.insert(keys.end(), Key::Right.begin(), Key::Right.end());
         }
-        keys.push_back(enter);
+        keys.push_back(Key::Enter);
         keys.insert(keys.end(), c.edit.begin(), c.edit.end());
-        keys.push_back(enter);
+        keys.push_back(Key::Enter);
         EXPECT_EQ(Dialog(keys), 1);
         ASSERT_GE(reads.size(), 4u);
         const AtRead& field = reads[2 + c.item];
@@ -194,7 +163,7 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         RecordKeys({});
         PrepareSearch();
         RunSearch();
-        EXPECT_EQ(sheetView.index, Index(c.target));
+        EXPECT_EQ(sheetView.index, CellIndex(c.target));
         EXPECT_EQ(searchState.active, 0);
         EXPECT_EQ(Beeps(), 0);
     }
@@ -202,7 +171,15 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
 
 TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
     // Reihe 200 beeps and asks again with the old row; Esc goes to the menu on "Reihe".
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(right), {enter}, Ext(del), Typed("200"), {enter}, {esc}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Del,
+                             Typed("200"),
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(WithoutTrailingBlanks(reads[8].Row(24)), "    Reihe-Nr: 0");
@@ -212,8 +189,17 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
     // A cell that does not read: the prompt again, without a beep.
     reads.clear();
     menuSettings.choice = 0;
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(right), Ext(right), {enter}, Ext(del), Ext(del), Typed("7B"), {enter},
-                             {esc}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::Right,
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Del,
+                             Key::Del,
+                             Typed("7B"),
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(Beeps(), 0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
@@ -221,7 +207,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
     // Enter with a text asks for the search.
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("mai"), {enter}})), 1);
+    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::End, {Key::Enter}, Typed("mai"), {Key::Enter}})), 1);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
@@ -230,7 +216,15 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
     // Tab goes back to the "Suchen nach:" menu, an empty Enter to the main menu.
     ResetSearchState();
     reads.clear();
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(end), {enter}, Typed("x"), {tab}, {enter}, Ext(del), {enter}, {esc}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::End,
+                             {Key::Enter},
+                             Typed("x"),
+                             {Key::Tab},
+                             {Key::Enter},
+                             Key::Del,
+                             {Key::Enter},
+                             {Key::Esc}})),
               0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
@@ -239,8 +233,18 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
 
 TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     // "Ändern in: " without a search text shows the menu again.
-    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed("7"), {enter}, Ext(up), {enter}, Typed("5"),
-                             {enter}, Ext(down), {enter}, {enter}})),
+    EXPECT_EQ(Dialog(Script({Key::Right,
+                             {Key::Enter},
+                             {Key::Enter},
+                             Typed("7"),
+                             {Key::Enter},
+                             Key::Up,
+                             {Key::Enter},
+                             Typed("5"),
+                             {Key::Enter},
+                             Key::Down,
+                             {Key::Enter},
+                             {Key::Enter}})),
               1);
     const AtRead& menu = reads[2];
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suche nach");
@@ -261,7 +265,10 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
 TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehind) {
     // 71 characters; the field from column 18 to 77 shows 60 of them.
     const std::string longText(71, 'x');
-    EXPECT_EQ(Dialog(Script({Ext(right), {enter}, {enter}, Typed(longText), {enter}, {esc}, {esc}})), 0);
+    EXPECT_EQ(
+        Dialog(Script(
+            {Key::Right, {Key::Enter}, {Key::Enter}, Typed(longText), {Key::Enter}, {Key::Esc}, {Key::Esc}})),
+        0);
     EXPECT_STREQ(searchState.replacementText, longText.c_str());
     const AtRead& shown = reads[reads.size() - 2];
     EXPECT_EQ(shown.Part(24, 18, 60), std::string(60, 'x'));
@@ -273,8 +280,18 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
 }
 TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
     // The options menu starts on the shared choice, here "Buchstäbl." (item 2).
-    EXPECT_EQ(Dialog(Script({Ext(right), Ext(right), {enter}, {enter}, Ext(right), {enter}, Ext(up), {enter},
-                             Ext(left), {enter}, {esc}, {esc}})),
+    EXPECT_EQ(Dialog(Script({Key::Right,
+                             Key::Right,
+                             {Key::Enter},
+                             {Key::Enter},
+                             Key::Right,
+                             {Key::Enter},
+                             Key::Up,
+                             {Key::Enter},
+                             Key::Left,
+                             {Key::Enter},
+                             {Key::Esc},
+                             {Key::Esc}})),
               0);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
@@ -303,9 +320,9 @@ class TextSearchTest : public SearchTest {
     void SetUp() override {
         SearchTest::SetUp();
         colorScheme.matchForeground = 10;  // tell the found text from the cell text
-        Put("A0", "Mai");
-        Put("B3", "Maisfeld");
-        Put("C5", "im Mai");
+        PutText("A0", "Mai");
+        PutText("B3", "Maisfeld");
+        PutText("C5", "im Mai");
         SearchFor("mai");
         searchOptions.exactCase = false;
     }
@@ -314,12 +331,12 @@ class TextSearchTest : public SearchTest {
 
 TEST_F(TextSearchTest, CtrlLWalksTheMatchesAndGlobalWrapsToA0) {
     CursorTo("A0");
-    Run({ctrlL, ctrlL, ctrlL, 'x'});
+    Run({Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), 'x'});
     ASSERT_EQ(reads.size(), 4u);
     const char* const found[] = {"A0", "B3", "C5", "A0"};
     for (std::size_t i = 0; i < reads.size(); ++i) {
         SCOPED_TRACE(found[i]);
-        EXPECT_EQ(reads[i].cursorIndex, Index(found[i]));
+        EXPECT_EQ(reads[i].cursorIndex, CellIndex(found[i]));
     }
     EXPECT_STREQ(searchState.searchText, "MAI");  // prepared for the case rule
     // The found characters in the match colours, the rest of the cursor cell as it is.
@@ -341,29 +358,30 @@ TEST_F(TextSearchTest, CtrlLWalksTheMatchesAndGlobalWrapsToA0) {
 // already wrapped.
 TEST_F(TextSearchTest, GlobalSearchWrapsOnEveryLap) {
     CursorTo("A0");
-    Run({ctrlL, ctrlL, ctrlL, ctrlL, ctrlL, ctrlL, esc});
+    Run({Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'), Key::Ctrl('L'),
+         Key::Esc});
     const char* const found[] = {"A0", "B3", "C5", "A0", "B3", "C5", "A0"};
     ASSERT_EQ(reads.size(), std::size(found));
     for (std::size_t i = 0; i < reads.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(reads[i].cursorIndex, Index(found[i]));
+        EXPECT_EQ(reads[i].cursorIndex, CellIndex(found[i]));
     }
     reads.clear();
     CursorTo("C5");
-    Run({ctrlL, esc});
+    Run({Key::Ctrl('L'), Key::Esc});
     ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("C5"));
-    EXPECT_EQ(reads[1].cursorIndex, Index("A0"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("C5"));
+    EXPECT_EQ(reads[1].cursorIndex, CellIndex("A0"));
     EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
     searchOptions.global = false;
     CursorTo("B3");
-    Run({ctrlL, ctrlL, ' '});
+    Run({Key::Ctrl('L'), Key::Ctrl('L'), ' '});
     ASSERT_EQ(reads.size(), 3u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("B3"));
-    EXPECT_EQ(reads[1].cursorIndex, Index("C5"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("B3"));
+    EXPECT_EQ(reads[1].cursorIndex, CellIndex("C5"));
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(WithoutTrailingBlanks(reads[2].Row(24)), std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
     // Nothing found leaves the search in progress, behind the last found text.
@@ -373,11 +391,11 @@ TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
 TEST_F(TextSearchTest, WholeWordPassesOverWordParts) {
     searchOptions.wholeWord = true;
     CursorTo("A0");
-    Run({ctrlL, ctrlL, esc});
+    Run({Key::Ctrl('L'), Key::Ctrl('L'), Key::Esc});
     ASSERT_EQ(reads.size(), 3u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
-    EXPECT_EQ(reads[1].cursorIndex, Index("C5"));  // Maisfeld passed over
-    EXPECT_EQ(reads[2].cursorIndex, Index("A0"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("A0"));
+    EXPECT_EQ(reads[1].cursorIndex, CellIndex("C5"));  // Maisfeld passed over
+    EXPECT_EQ(reads[2].cursorIndex, CellIndex("A0"));
 }
 
 TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
@@ -406,7 +424,7 @@ TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
         ResetSearchState();
         const std::string text = Utf8ToCp437(c.text);
         if (!text.empty()) {
-            Put("A0", text.c_str());
+            PutText("A0", text.c_str());
         }
         std::strcpy(searchState.searchText, Utf8ToCp437(c.search).c_str());
         searchOptions.exactCase = c.exactCase;
@@ -430,7 +448,7 @@ TEST_F(TextSearchTest, EmptySearchTextFindsNothingAndCtrlLBeforeAnyRequestDoesNo
     ResetSearchState();
     CursorTo("C5");
     Run({});
-    EXPECT_EQ(sheetView.index, Index("C5"));
+    EXPECT_EQ(sheetView.index, CellIndex("C5"));
     EXPECT_EQ(searchState.active, 0);
     EXPECT_EQ(Beeps(), 0);
 }
@@ -439,11 +457,11 @@ TEST_F(TextSearchTest, SearchAfterAJumpStartsAtTheCellsFirstCharacter) {
     searchState.request = SearchRequest::Cell;  // jump to A0
     CursorTo("C5");
     Run({});
-    ASSERT_EQ(sheetView.index, Index("A0"));
+    ASSERT_EQ(sheetView.index, CellIndex("A0"));
     SearchFor("Mai");
     searchOptions.global = false;
-    Run({esc});
-    EXPECT_EQ(reads.back().cursorIndex, Index("A0"));
+    Run({Key::Esc});
+    EXPECT_EQ(reads.back().cursorIndex, CellIndex("A0"));
 }
 
 // A failed search stays in progress for Ctrl+L; a new one from the dialog used to
@@ -454,12 +472,19 @@ TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFir
     SearchFor("zzz");
     Run({' '});  // "Suchbegriff Nicht gefunden!" waits for a key
     ASSERT_EQ(searchState.active, 1);
-    EXPECT_EQ(Dialog(Script({{enter}, Ext(0x4F), {enter}, Ext(del), Ext(del), Ext(del), Typed("Mai"), {enter}})),
+    EXPECT_EQ(Dialog(Script({{Key::Enter},
+                             Key::End,
+                             {Key::Enter},
+                             Key::Del,
+                             Key::Del,
+                             Key::Del,
+                             Typed("Mai"),
+                             {Key::Enter}})),
               1);
     reads.clear();
-    Run({esc});
+    Run({Key::Esc});
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("A0"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("A0"));
     EXPECT_EQ(searchState.start, 0);
 }
 
@@ -475,20 +500,20 @@ TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
 // ---- Replacing --------------------------------------------------------------
 
 TEST_F(SearchTest, ReplaceWithoutConfirmationReportsTheCountAndReturnsToTheStart) {
-    Put("A0", "15", CellKind::Value);
-    Put("A1", "55", CellKind::Value);
+    PutCell("A0", CellKind::Value, "15");
+    PutCell("A1", CellKind::Value, "55");
     sheet.modified = 0;
     searchOptions.confirmReplace = false;
     ReplaceBy("5", "7");
     CursorTo("A0");
-    Run({enter});
+    Run({Key::Enter});
     EXPECT_EQ(Display("A0"), "17");
     EXPECT_EQ(Display("A1"), "77");
-    EXPECT_EQ(KindAt(Index("A1")), CellKind::Value);  // the kind stays
+    EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Value);  // the kind stays
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
     EXPECT_EQ(sheet.modified, 1);
-    EXPECT_EQ(sheetView.index, Index("A0"));
+    EXPECT_EQ(sheetView.index, CellIndex("A0"));
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(searchState.count, 0);
     EXPECT_EQ(searchState.active, 0);
@@ -496,18 +521,18 @@ TEST_F(SearchTest, ReplaceWithoutConfirmationReportsTheCountAndReturnsToTheStart
 }
 
 TEST_F(SearchTest, GlobalReplaceTreatsCellsFromTheCursorOnTwice) {
-    Put("A0", "a");
-    Put("A1", "ba");
-    Put("A2", "a a");
+    PutText("A0", "a");
+    PutText("A1", "ba");
+    PutText("A2", "a a");
     searchOptions.confirmReplace = false;
     ReplaceBy("a", "aa");
     CursorTo("A1");
-    Run({enter});
+    Run({Key::Enter});
     EXPECT_EQ(Display("A0"), "aa");
     EXPECT_EQ(Display("A1"), "baaaa");
     EXPECT_EQ(Display("A2"), "aaaa aaaa");
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(26, ' ') + "10 Male gewechselt. (OK?)");
-    EXPECT_EQ(sheetView.index, Index("A1"));
+    EXPECT_EQ(sheetView.index, CellIndex("A1"));
 }
 
 // A text longer than the cell would be cut when the sheet is saved.
@@ -539,14 +564,14 @@ TEST_F(SearchTest, ReplacementsGrowTextsToTheCellWidthAndNoFurther) {
         ResetSheet();
         reads.clear();
         sheet.cellWidth = static_cast<std::uint8_t>(c.width);
-        Put("A0", c.text.c_str());
+        PutText("A0", c.text.c_str());
         sheet.modified = 0;
         searchOptions.confirmReplace = false;
         searchOptions.global = false;
         ReplaceBy(c.search, c.replacement.c_str());
         CursorTo("A0");
         const bool replaced = c.text != c.result;
-        Run(replaced ? std::vector<int>{enter} : std::vector<int>{enter, enter});
+        Run(replaced ? std::vector<int>{Key::Enter} : std::vector<int>{Key::Enter, Key::Enter});
         EXPECT_EQ(Display("A0"), c.result);
         EXPECT_EQ(sheet.modified, replaced ? 1 : 0);
         const std::string count = WithoutTrailingBlanks(reads.back().Row(24));
@@ -570,13 +595,13 @@ void CountingPresent() {
 // replacement; a text that cannot grow stops it with the cursor on its cell.
 TEST_F(SearchTest, ReplaceWithoutConfirmationPresentsRarelyAndShowsTheCellItStopsAt) {
     for (int row = 0; row < sheetRows; ++row) {
-        Put(("B" + std::to_string(row)).c_str(), row == 100 ? "abcdefghix" : "x");
+        PutText(("B" + std::to_string(row)).c_str(), row == 100 ? "abcdefghix" : "x");
     }
     searchOptions.confirmReplace = false;
     searchOptions.global = false;
     ReplaceBy("x", "yy");
     CursorTo("B0");
-    RecordKeys({enter, enter});
+    RecordKeys({Key::Enter, Key::Enter});
     presentations = 0;
     presentBefore = console.present;
     console.present = CountingPresent;
@@ -588,7 +613,7 @@ TEST_F(SearchTest, ReplaceWithoutConfirmationPresentsRarelyAndShowsTheCellItStop
     EXPECT_EQ(Display("B125"), "yy");
     EXPECT_EQ(Display("B100"), "abcdefghix");
     ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("B100"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("B100"));
     EXPECT_NE(reads[0].Row(24).find("Nicht gewechselt"), std::string::npos);
     EXPECT_NE(reads[1].Row(24).find("125 Male gewechselt."), std::string::npos);
 }
@@ -596,59 +621,59 @@ TEST_F(SearchTest, ReplaceWithoutConfirmationPresentsRarelyAndShowsTheCellItStop
 // After front blanks gave way, the run goes on behind the replaced text.
 TEST_F(SearchTest, ReplacingOnAfterFrontBlanksGaveWay) {
     sheet.cellWidth = 10;
-    Put("A0", "     b b b");
+    PutText("A0", "     b b b");
     searchOptions.confirmReplace = false;
     searchOptions.global = false;
     ReplaceBy("b", "bb");
     CursorTo("A0");
-    Run({enter});
+    Run({Key::Enter});
     EXPECT_EQ(Display("A0"), "  bb bb bb");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(24)), std::string(27, ' ') + "3 Male gewechselt. (OK?)");
 }
 
 // Only a text put in by other means can be that long: the highlight stays in the cell.
 TEST_F(TextSearchTest, AFoundTextBeyondTheCellWidthIsNotDrawnOverTheNeighbourCell) {
-    Put("A1", (std::string(71, 'y') + "Mai").c_str());
+    PutText("A1", (std::string(71, 'y') + "Mai").c_str());
     CursorTo("A1");
-    Run({esc});
+    Run({Key::Esc});
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].cursorIndex, Index("A1"));
+    EXPECT_EQ(reads[0].cursorIndex, CellIndex("A1"));
     const int b1 = sheetView.columnX[1];
     EXPECT_EQ(reads[0].Part(4, b1, 10), std::string(10, ' '));
     EXPECT_EQ(reads[0].Attr(b1, 4), Colours(colorScheme.textColour, colorScheme.gridBackground));
 }
 
 TEST_F(SearchTest, EmptyReplacementDeletesTheFoundTexts) {
-    Put("A0", "a-b-c");
+    PutText("A0", "a-b-c");
     searchOptions.confirmReplace = false;
     ReplaceBy("-", "");
-    Run({enter});
+    Run({Key::Enter});
     EXPECT_EQ(Display("A0"), "abc");
 }
 
 TEST_F(SearchTest, ConfirmedReplaceAsksAndEscStopsAtTheFoundCell) {
-    Put("A0", "5 5 5");
-    Put("C9", "5");
+    PutText("A0", "5 5 5");
+    PutText("C9", "5");
     ReplaceBy("5", "7");
     CursorTo("A0");
-    Run({'J', 'n', esc, enter});
+    Run({'J', 'n', Key::Esc, Key::Enter});
     EXPECT_EQ(Display("A0"), "7 5 5");
     EXPECT_EQ(Display("C9"), "5");
     ASSERT_EQ(reads.size(), 4u);
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), std::string(27, ' ') + "1 Male gewechselt. (OK?)");
-    EXPECT_EQ(sheetView.index, Index("A0"));  // Esc leaves the cursor where it stopped
+    EXPECT_EQ(sheetView.index, CellIndex("A0"));  // Esc leaves the cursor where it stopped
     EXPECT_EQ(searchState.replacing, 0);
     EXPECT_EQ(Beeps(), 0);
 }
 
 // No at the question passes over the whole found text, not only its first character.
 TEST_F(SearchTest, NoAtTheQuestionSkipsTheWholeFoundText) {
-    Put("A0", "aaa");
+    PutText("A0", "aaa");
     searchOptions.global = false;
     ReplaceBy("aa", "b");
     CursorTo("A0");
-    Run({'n', enter});
+    Run({'n', Key::Enter});
     EXPECT_EQ(Display("A0"), "aaa");
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
@@ -656,22 +681,22 @@ TEST_F(SearchTest, NoAtTheQuestionSkipsTheWholeFoundText) {
 }
 
 TEST_F(SearchTest, ConfirmedReplaceOnOtherCellsGoesBackToTheStartWhenDone) {
-    Put("A0", "5");
-    Put("E40", "x5");
+    PutText("A0", "5");
+    PutText("E40", "x5");
     searchOptions.global = false;
     ReplaceBy("5", "7");
     CursorTo("A0");
-    Run({'n', 'j', enter});
-    EXPECT_EQ(reads[1].cursorIndex, Index("E40"));
+    Run({'n', 'j', Key::Enter});
+    EXPECT_EQ(reads[1].cursorIndex, CellIndex("E40"));
     EXPECT_EQ(Display("A0"), "5");
     EXPECT_EQ(Display("E40"), "x7");
-    EXPECT_EQ(sheetView.index, Index("A0"));
+    EXPECT_EQ(sheetView.index, CellIndex("A0"));
     EXPECT_EQ(sheetView.topLeft, 0);
 }
 
 TEST_F(SearchTest, ABreakThatLeavesTheRunEndsIt) {
-    Put("A0", "5");
-    Put("B0", "5");
+    PutText("A0", "5");
+    PutText("B0", "5");
     searchOptions.confirmReplace = false;
     ReplaceBy("5", "7");
     RecordKeys({});

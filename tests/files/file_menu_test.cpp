@@ -13,21 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "platform/printer.h"
 #include "files/printing.h"
+#include "tests/support/key_script.h"
+#include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kRight = int(ScanCode::Right);
-constexpr int kDown = int(ScanCode::Down);
-constexpr int kDel = int(ScanCode::Del);
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,11 +43,7 @@ int Int16At(const std::string& bytes, std::size_t offset) {
 // The sheet file saved in the directory, whatever the case of its name.
 std::string SavedFile(std::string_view upperName) {
     for (const auto& entry : fs::directory_iterator(fs::current_path())) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        if (name == upperName) {
+        if (UpperAsciiText(entry.path().filename().string()) == upperName) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::ostringstream out;
             out << in.rdbuf();
@@ -82,16 +77,11 @@ protected:
         SheetScreenFixture::TearDown();
     }
 
-    static void Put(int column, int row, const char* text) {
-        ASSERT_EQ(CreateCell(GridIndex(column, row), CellKind::Text, text, nullptr), 1);
-        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
-        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
-    }
     // A 4 x 4 sheet whose cells name themselves.
     static void FillFourByFour() {
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
-                Put(column, row, CellName(column, row).c_str());
+                PutText(GridIndex(column, row), CellName(column, row).c_str());
             }
         }
     }
@@ -108,20 +98,7 @@ protected:
     }
     // Typing keys that replace a field's text of `length` characters by `text`.
     static std::vector<int> Replace(int length, std::string_view text) {
-        std::vector<int> keys;
-        for (int i = 0; i < length; ++i) {
-            keys.insert(keys.end(), {0, kDel});
-        }
-        keys.insert(keys.end(), text.begin(), text.end());
-        keys.push_back(KeyChar::Enter);
-        return keys;
-    }
-    static std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
-        std::vector<int> all;
-        for (const auto& part : parts) {
-            all.insert(all.end(), part.begin(), part.end());
-        }
-        return all;
+        return Script({Times(length, Key::Del), Typed(text), Key::Enter});
     }
 
     std::optional<std::string> savedPrn_;
@@ -132,7 +109,7 @@ TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {
     PutString(1, 23, "alt");
     const std::string frameRow = Row(2);
     const std::string menuBar = Row(25);
-    RecordKeys({KeyChar::Esc});
+    RecordKeys(Script({Key::Esc}));
     FileMenu();
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].Row(23).substr(0, 41), "alt  Tabneu    laden    sichern   drucken");
@@ -145,7 +122,7 @@ TEST_F(FileMenuTest, MainMenuStandsOnTheMenuRowAndEscChangesNothing) {
 
 TEST_F(FileMenuTest, MainMenuHighlightSwapsTheMenuColours) {
     menuSettings.choice = 2;  // the shared choice: where the last menu left it
-    RecordKeys({KeyChar::Esc});
+    RecordKeys(Script({Key::Esc}));
     FileMenu();
     EXPECT_EQ(menuSettings.choice, 2);
     ASSERT_EQ(reads.size(), 1u);
@@ -158,9 +135,9 @@ TEST_F(FileMenuTest, MainMenuHighlightSwapsTheMenuColours) {
 }
 
 TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
-    Put(1, 1, "bleibt");
+    PutText(GridIndex(1, 1), "bleibt");
     sheet.modified = 1;
-    RecordKeys({0, kRight, KeyChar::Enter, KeyChar::Esc});
+    RecordKeys(Script({Key::Right, Key::Enter, Key::Esc}));
     FileMenu();
     ASSERT_NE(CellAt(GridIndex(1, 1)), nullptr);
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "bleibt");
@@ -174,13 +151,21 @@ TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
 
 TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     FillFourByFour();
-    RecordKeys(Join({
-        {0, kRight, 0, kRight, KeyChar::Enter},  // sichern
-        {0, kRight, KeyChar::Enter},             // Anfangszelle
+    RecordKeys(Script({
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // sichern
+        Key::Right,
+        Key::Enter,  // Anfangszelle
         Replace(2, "B2"),
-        {0, kRight, 0, kRight, KeyChar::Enter},  // Schlußzelle
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // Schlußzelle
         Replace(2, "C3"),
-        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},  // Durchführen
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,  // Durchführen
         Replace(12, "x"),
     }));
     FileMenu();
@@ -212,13 +197,21 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
 
 TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
     FillFourByFour();
-    RecordKeys(Join({
-        {0, kRight, 0, kRight, KeyChar::Enter},
-        {0, kRight, KeyChar::Enter},
+    RecordKeys(Script({
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::Right,
+        Key::Enter,
         Replace(2, "C3"),
-        {0, kRight, 0, kRight, KeyChar::Enter},
+        Key::Right,
+        Key::Right,
+        Key::Enter,
         Replace(2, "B2"),
-        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
         Replace(12, "y"),
     }));
     FileMenu();
@@ -230,12 +223,10 @@ TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
 
 TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
     FillFourByFour();
-    RecordKeys(Join({
-        {0, kRight, 0, kRight, KeyChar::Enter},
-        {0, kRight, KeyChar::Enter},
-        Replace(2, "12X"),
-        {KeyChar::Esc},  // the field again, left with Esc: back in the range menu
-        {KeyChar::Esc},  // Esc in the range menu leaves the file menu
+    RecordKeys(Script({
+        Key::Right, Key::Right, Key::Enter, Key::Right, Key::Enter, Replace(2, "12X"),
+        Key::Esc,  // the field again, left with Esc: back in the range menu
+        Key::Esc,  // Esc in the range menu leaves the file menu
     }));
     FileMenu();
     EXPECT_EQ(KeysLeft(), 0);
@@ -247,12 +238,12 @@ TEST_F(FileMenuTest, InvalidCellKeepsTheFieldOpen) {
 }
 
 TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
-    Put(0, 0, "eins");
+    PutText(GridIndex(0, 0), "eins");
     sheet.path = "ALT.TAB";
     sheet.name = "ALT.TAB";
     std::ofstream("ALT.TAB") << "old";
     sheet.modified = 1;
-    RecordKeys({0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter, KeyChar::Enter});
+    RecordKeys(Script({Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Enter}));
     FileMenu();
     EXPECT_EQ(KeysLeft(), 0);  // no overwrite question took a key
     EXPECT_EQ(sheet.modified, 0);
@@ -261,10 +252,10 @@ TEST_F(FileMenuTest, SaveWholeSheetUnderTheCurrentNameAsksNothing) {
 }
 
 TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
-    Put(2, 2, "weg");
+    PutText(GridIndex(2, 2), "weg");
     sheet.modified = 0;
     sheetView.state = ViewState::Normal;
-    RecordKeys({KeyChar::Enter});
+    RecordKeys(Script({Key::Enter}));
     FileMenu();
     EXPECT_EQ(CellAt(GridIndex(2, 2)), nullptr);
     EXPECT_EQ(sheet.usedColumns, 0);
@@ -274,7 +265,7 @@ TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
 }
 
 TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
-    Put(0, 0, "breit5");
+    PutText(GridIndex(0, 0), "breit5");
     sheet.cellWidth = 5;
     ASSERT_EQ(WriteSheetFile("W5.TAB", 0, 0), 1);
     ResetSheet();
@@ -284,14 +275,14 @@ TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
 
     // Same width: the screen stays.
     ASSERT_EQ(WriteSheetFile("W10.TAB", 0, 0), 1);
-    RecordKeys(Join({{0, kRight, KeyChar::Enter}, {'w', '1', '0', KeyChar::Enter}}));
+    RecordKeys(Script({Key::Right, Key::Enter, 'w', '1', '0', Key::Enter}));
     FileMenu();
     EXPECT_EQ(RowPart(10, 10, 10), "Markierung");
     EXPECT_EQ(sheetView.state, ViewState::Home);
 
     sheetView.state = ViewState::Normal;
     EXPECT_EQ(menuSettings.choice, 1);  // the main menu starts where it was left
-    RecordKeys(Join({{KeyChar::Enter}, {'w', '5', KeyChar::Enter}}));
+    RecordKeys(Script({Key::Enter, 'w', '5', Key::Enter}));
     FileMenu();
     EXPECT_EQ(sheet.cellWidth, 5);
     EXPECT_EQ(sheet.path, "W5.TAB");
@@ -307,7 +298,7 @@ TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
 TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     FillFourByFour();
     // drucken, GanzeTabelle.
-    RecordKeys({0, kRight, 0, kRight, 0, kRight, KeyChar::Enter, KeyChar::Enter});
+    RecordKeys(Script({Key::Right, Key::Right, Key::Right, Key::Enter, Key::Enter}));
     console.keyPressed = [] { return false; };
     FileMenu();
     const std::string whole = ReadBytes("out.prn");
@@ -319,11 +310,18 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     // drucken, Anfangszelle C2, Durchführen: C2 to D3.
     fs::remove("out.prn");
     menuSettings.choice = 0;
-    RecordKeys(Join({
-        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
-        {0, kRight, KeyChar::Enter},
+    RecordKeys(Script({
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::Right,
+        Key::Enter,
         Replace(2, "C2"),
-        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
     }));
     console.keyPressed = [] { return false; };
     FileMenu();
@@ -334,12 +332,16 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
 }
 
 TEST_F(FileMenuTest, PrintOptionsReturnToTheRangeMenu) {
-    RecordKeys(Join({
-        {0, kRight, 0, kRight, 0, kRight, KeyChar::Enter},
-        {0, int(ScanCode::End), KeyChar::Enter},  // End: Optionen
-        {0, kDown},                               // spacing down
-        {KeyChar::Esc},                           // back to the range menu
-        {KeyChar::Esc},
+    RecordKeys(Script({
+        Key::Right,
+        Key::Right,
+        Key::Right,
+        Key::Enter,
+        Key::End,
+        Key::Enter,  // End: Optionen
+        Key::Down,   // spacing down
+        Key::Esc,    // back to the range menu
+        Key::Esc,
     }));
     FileMenu();
     EXPECT_EQ(printSettings.spacing, 1);

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "tests/support/sheet_cells.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
 
@@ -73,7 +75,7 @@ class PrintingTest : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        ResetSheet();
+        ResetSheetState();
         ResetPrintSettings();
         ResetPrinter();
         statusScript = StatusScript{};
@@ -97,15 +99,9 @@ protected:
             }
         }
         fs::remove_all(dir_);
-        ResetSheet();
+        ResetSheetState();
     }
 
-    // Puts a text cell and grows the extents as typing it would.
-    static void Put(int column, int row, const char* text) {
-        ASSERT_EQ(CreateCell(GridIndex(column, row), CellKind::Text, text, nullptr), 1);
-        sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(column + 1));
-        sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(row + 1));
-    }
     static void UseScriptedStatus() { printerStatusSource = ScriptedStatus; }
     static void Print(int startColumn, int startRow, int endColumn, int endRow) {
         PrintSheet(5, 24, 78, startColumn, startRow, endColumn, endRow);
@@ -143,8 +139,8 @@ TEST(StripLayout, ColumnsAndFieldWidth) {
 }
 
 TEST_F(PrintingTest, EightColumnsPrintAsStripsOfSixAndTwo) {
-    Put(0, 0, "x");
-    Put(7, 1, "yy");
+    PutText(GridIndex(0, 0), "x");
+    PutText(GridIndex(7, 1), "yy");
     Print(0, 0, 7, 1);
     const std::string strip1Header = "0    A            B            C            D            E            F            ";
     ASSERT_EQ(strip1Header.size(), 83u);
@@ -158,8 +154,8 @@ TEST_F(PrintingTest, EightColumnsPrintAsStripsOfSixAndTwo) {
 }
 
 TEST_F(PrintingTest, OptionsShapeTheLines) {
-    Put(0, 0, "abc");
-    Put(1, 0, "\x84\x94\x81");  // code page 437 passes unchanged
+    PutText(GridIndex(0, 0), "abc");
+    PutText(GridIndex(1, 0), "\x84\x94\x81");  // code page 437 passes unchanged
     struct Case {
         const char* name;
         PrintSettings settings;
@@ -182,8 +178,8 @@ TEST_F(PrintingTest, OptionsShapeTheLines) {
 }
 
 TEST_F(PrintingTest, CornersInEitherOrderPrintTheSameBlock) {
-    Put(1, 1, "b1");
-    Put(2, 3, "c3");
+    PutText(GridIndex(1, 1), "b1");
+    PutText(GridIndex(2, 3), "c3");
     Print(1, 1, 2, 3);
     const std::string forward = Output();
     ASSERT_FALSE(forward.empty());
@@ -203,7 +199,7 @@ TEST_F(PrintingTest, EmptySheetPrintsNothing) {
 TEST_F(PrintingTest, StatusRowWhilePrintingAndRestoredAfter) {
     PutString(1, 24, "vorher");
     const std::string before = Row(24);
-    Put(0, 0, "x");
+    PutText(GridIndex(0, 0), "x");
     UseScriptedStatus();
     Print(0, 0, 0, 0);
     EXPECT_EQ(statusScript.rowAtFirstRead.substr(0, 46), "vorhDrucken... [RETURN: Halt/Fort, ESC:: Ende]");
@@ -214,8 +210,8 @@ TEST_F(PrintingTest, StatusRowWhilePrintingAndRestoredAfter) {
 }
 
 TEST_F(PrintingTest, EscStopsAfterTheCurrentItem) {
-    Put(0, 0, "a0");
-    Put(1, 2, "b2");
+    PutText(GridIndex(0, 0), "a0");
+    PutText(GridIndex(1, 2), "b2");
     struct Case {
         const char* name;
         int escAtRead;  // the status read whose item is the last printed
@@ -241,7 +237,7 @@ TEST_F(PrintingTest, EscStopsAfterTheCurrentItem) {
 }
 
 TEST_F(PrintingTest, AnotherKeyHaltsUntilTheNextKeyEvenEsc) {
-    Put(0, 0, "x");
+    PutText(GridIndex(0, 0), "x");
     Keys({'x', KeyChar::Esc});
     Print(0, 0, 0, 0);
     EXPECT_EQ(Output(), "0    A" + Blanks(12) + "\n\r\n\r0    x" + Blanks(12) + "\n\r\n\r\n\r");
@@ -250,9 +246,9 @@ TEST_F(PrintingTest, AnotherKeyHaltsUntilTheNextKeyEvenEsc) {
 
 TEST_F(PrintingTest, PagePauseOncePerStripAfterPageLength) {
     for (int row = 0; row < sheetRows; ++row) {
-        Put(0, row, "r");
+        PutText(GridIndex(0, row), "r");
     }
-    Put(7, 0, "h");
+    PutText(GridIndex(7, 0), "h");
     printSettings.pause = 1;
     // Keys only for the pause itself; none is waiting while the lines print.
     Keys({'F', 'F'});
@@ -277,7 +273,7 @@ TEST_F(PrintingTest, PagePauseOncePerStripAfterPageLength) {
 
 TEST_F(PrintingTest, PausePromptStandsOnTheMessageLine) {
     for (int row = 0; row < 10; ++row) {
-        Put(0, row, "r");
+        PutText(GridIndex(0, row), "r");
     }
     printSettings.pause = 1;
     printSettings.pageLength = 10;
@@ -329,8 +325,8 @@ TEST_F(PrintingTest, NotReadyPrinterRetriesEvery200Milliseconds) {
 // The notice of a printer that was not ready for a while gives way to the status
 // again for the items after it.
 TEST_F(PrintingTest, StatusComesBackAfterTheNotReadyNotice) {
-    Put(0, 0, "a0");
-    Put(0, 1, "a1");
+    PutText(GridIndex(0, 0), "a0");
+    PutText(GridIndex(0, 1), "a1");
     // The header, then row 0: not ready at the first look and the first retry, ready
     // at the next; then row 1.
     ScriptStatuses({0x90, 0x08, 0x08, 0x90});
@@ -346,7 +342,7 @@ TEST_F(PrintingTest, StatusComesBackAfterTheNotReadyNotice) {
 }
 
 TEST_F(PrintingTest, NotReadyPrinterAndAKeyPrintNothing) {
-    Put(0, 0, "x");
+    PutText(GridIndex(0, 0), "x");
     setenv("PRN", (dir_ / "missing" / "out.prn").c_str(), 1);
     Keys({'x'});
     Print(0, 0, 0, 0);
@@ -355,7 +351,7 @@ TEST_F(PrintingTest, NotReadyPrinterAndAKeyPrintNothing) {
 }
 
 TEST_F(PrintingTest, SelectedPortIsTestedAndTextStillGoesToPrn) {
-    Put(0, 0, "x");
+    PutText(GridIndex(0, 0), "x");
     printSettings.port = 1;
     statusScript = StatusScript{};
     UseScriptedStatus();
@@ -387,7 +383,7 @@ PcKey RowProbeKey() {
 }
 
 TEST_F(PrintingTest, FailedSpoolerIsReportedAfterThePrintout) {
-    Put(0, 0, "x");
+    PutText(GridIndex(0, 0), "x");
     setenv("PRN", "|sh -c 'cat > /dev/null; exit 1'", 1);
     console.keyPressed = NoKeyWaiting;
     console.readKey = RowProbeKey;
@@ -397,9 +393,18 @@ TEST_F(PrintingTest, FailedSpoolerIsReportedAfterThePrintout) {
 
 TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
     // Enter on Zwraum, Up on Breit, Down on Länge, Enter on Bundig and Pause, Down on Port.
-    Keys(Script({{13}, Ext(ScanCode::Right), Ext(ScanCode::Up), Ext(ScanCode::Right), Ext(ScanCode::Down),
-                 Ext(ScanCode::Right), {13}, Ext(ScanCode::Right), {13}, Ext(ScanCode::Right),
-                 Ext(ScanCode::Down), {27}}));
+    Keys(Script({{13},
+                 Key::Right,
+                 Key::Up,
+                 Key::Right,
+                 Key::Down,
+                 Key::Right,
+                 {13},
+                 Key::Right,
+                 {13},
+                 Key::Right,
+                 Key::Down,
+                 {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 3);
     EXPECT_EQ(printSettings.lineWidth, 81);
@@ -414,7 +419,7 @@ TEST_F(PrintingTest, OptionsEditorShowsAndChangesEveryOption) {
 TEST_F(PrintingTest, LineWidthKeepsRoomForACellAndItsSpacing) {
     sheet.cellWidth = 71;
     // Zwraum down twice: 2, 1, then round to 30; Breit down once from 101 stays 101.
-    Keys(Script({Ext(ScanCode::Down), Ext(ScanCode::Down), Ext(ScanCode::Right), Ext(ScanCode::Down), {27}}));
+    Keys(Script({Key::Down, Key::Down, Key::Right, Key::Down, {27}}));
     PrintOptions();
     EXPECT_EQ(printSettings.spacing, 30);
     EXPECT_EQ(printSettings.lineWidth, 101);

@@ -3,6 +3,7 @@
 #include "formula/formula_check.h"
 
 #include "tests/support/formula_test_support.h"
+#include "tests/support/sheet_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -272,27 +273,19 @@ TEST(WordSeparators, LettersDigitsAndCodePageLetters) {
     }
 }
 
-class SubstituteTest : public FormulaTest {
-protected:
-    void Put(const char* name, CellKind kind, const char* display) {
-        std::string text = name;
-        CellRef ref;
-        ASSERT_NE(ParseCellRef(text, CellRefForm::Cell, ref), 0);
-        ASSERT_EQ(CreateCell(GridIndex(ref), kind, display, kind == CellKind::Formula ? "1+1" : nullptr), 1);
-    }
-};
+using SubstituteTest = FormulaTest;
 
 TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
-    Put("A1", CellKind::Value, "5");
-    Put("A11", CellKind::Value, "7");
-    Put("B2", CellKind::Formula, "    2.5");  // alignment blanks are part of the text
-    Put("P1", CellKind::Value, "3");
-    Put("DV125", CellKind::Value, "-1");
+    PutCell("A1", CellKind::Value, "5");
+    PutCell("A11", CellKind::Value, "7");
+    PutCell("B2", CellKind::Formula, "    2.5", "1+1");  // alignment blanks are part of the text
+    PutCell("P1", CellKind::Value, "3");
+    PutCell("DV125", CellKind::Value, "-1");
     // Short exponent texts hold what looks like a reference (E5, E10).
-    Put("C0", CellKind::Value, "1E5");
-    Put("C1", CellKind::Value, "-2.5E10");
-    Put("E5", CellKind::Value, "2");
-    Put("E1", CellKind::Value, "7");
+    PutCell("C0", CellKind::Value, "1E5");
+    PutCell("C1", CellKind::Value, "-2.5E10");
+    PutCell("E5", CellKind::Value, "2");
+    PutCell("E1", CellKind::Value, "7");
     struct Case {
         const char* text;
         const char* substituted;
@@ -320,9 +313,9 @@ TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
 }
 
 TEST_F(SubstituteTest, TextAndNonNumericCellsAreRefused) {
-    Put("A0", CellKind::Value, "5");
-    Put("B0", CellKind::Text, "12");
-    Put("C0", CellKind::Value, "Summe");
+    PutCell("A0", CellKind::Value, "5");
+    PutCell("B0", CellKind::Text, "12");
+    PutCell("C0", CellKind::Value, "Summe");
     for (const char* formula : {"A0+B0", "C0*2", "B0"}) {
         SCOPED_TRACE(formula);
         std::string text = formula;
@@ -332,13 +325,13 @@ TEST_F(SubstituteTest, TextAndNonNumericCellsAreRefused) {
 
 // The way of a typed formula: references become texts, then the text is computed.
 TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
-    Put("A0", CellKind::Value, "3");
-    Put("A1", CellKind::Value, "5");
-    Put("A11", CellKind::Value, "7");
-    Put("P1", CellKind::Value, "3");
-    Put("B2", CellKind::Formula, "     1E+005");
-    Put("C0", CellKind::Value, "1E5");
-    Put("E5", CellKind::Value, "2");
+    PutCell("A0", CellKind::Value, "3");
+    PutCell("A1", CellKind::Value, "5");
+    PutCell("A11", CellKind::Value, "7");
+    PutCell("P1", CellKind::Value, "3");
+    PutCell("B2", CellKind::Formula, "     1E+005", "1+1");
+    PutCell("C0", CellKind::Value, "1E5");
+    PutCell("E5", CellKind::Value, "2");
     struct Case {
         const char* text;
         const char* result;
@@ -361,7 +354,7 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
 // The check of a formula as text: references stand for numbers whatever their
 // cells hold, so only faults of the text itself are refused.
 TEST_F(SubstituteTest, TheTextCheckRefusesOnlyFaultsOfTheText) {
-    Put("A0", CellKind::Text, "Summe");  // a text cell would stop the substitution
+    PutCell("A0", CellKind::Text, "Summe");  // a text cell would stop the substitution
     const std::pair<const char*, int> cases[] = {
         {"A0*3", 0},
         {"B7+C9", 0},             // empty cells

@@ -15,13 +15,14 @@ layers=(
     "toolkit:platform"
     "sheet:platform"
     "formula:sheet"
+    "sheet_file:sheet"
     "sheet_view:formula toolkit"
-    "files:sheet_view"
+    "files:sheet_view sheet_file"
     "editing:sheet_view"
     "spreadsheet:files editing"
     "constants_store:platform"
     "constants:constants_store toolkit"
-    "tabconv:files"
+    "tabconv:formula sheet_file"
 )
 
 failures=0

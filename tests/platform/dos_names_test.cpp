@@ -152,6 +152,22 @@ TEST_F(DosNames, UnmappedDriveIsNotReadyAndNamesNoDosNameCanBeAreRefused) {
     EXPECT_TRUE(reported.empty());
 }
 
+// The flag that makes a file command give up quietly is raised only where a handler
+// has shown the error: a look-up made with the handler taken away (as the rescue
+// set-up does) must not fail the next command.
+TEST_F(DosNames, DeviceErrorFlagFollowsTheShownError) {
+    std::string host;
+    EXPECT_FALSE(MapDosName("E:X.TAB", host));
+    EXPECT_EQ(DeviceErrorFlag, 1);
+    ClearDeviceErrorFlag();
+    EXPECT_EQ(DeviceErrorFlag, 0);
+
+    deviceErrorHandler = nullptr;
+    EXPECT_FALSE(MapDosName("E:X.TAB", host));
+    EXPECT_EQ(DeviceErrorFlag, 0);
+    EXPECT_EQ(reported.size(), 1u);
+}
+
 TEST_F(DosNames, ExistenceAndWritability) {
     WriteText(root / "Here.tab", "x");
     fs::create_directory(root / "DIR.TAB");

@@ -105,6 +105,11 @@ TEST_F(SheetTest, TagsAndKindIndicators) {
     EXPECT_EQ(KindIndicator(CellKind::Value), "WERT");
     EXPECT_EQ(KindIndicator(CellKind::Formula), "FORMEL");
     EXPECT_EQ(KindIndicator(CellKind::Empty), "LEER");
+    // A number no setting has shows the start-up setting's tag.
+    EXPECT_EQ(InputModeTag(static_cast<InputMode>(3)), "[AUTO]");
+    EXPECT_EQ(InputModeTag(static_cast<InputMode>(-1)), "[AUTO]");
+    EXPECT_EQ(CalcModeTag(static_cast<CalcMode>(2)), "[AUTOFORM]");
+    EXPECT_EQ(AngleModeTag(static_cast<AngleMode>(-3)), "[DEGREE]");
 }
 
 TEST_F(SheetTest, StoringATextGrowsTheExtentsAndMarksTheSheet) {
@@ -173,6 +178,19 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
         EXPECT_EQ(sheet.usedRows, c.usedRows);
         EXPECT_EQ(KindAt(GridIndex(c.deleted)), CellKind::Empty);
     }
+}
+
+// The index that saves and rescues the whole used block: the used column furthest
+// right with the used row furthest down, even where no cell stands there.
+TEST_F(SheetTest, LastUsedIndexIsTheCornerOfTheExtents) {
+    EXPECT_LT(LastUsedIndex(), 0);
+    ASSERT_EQ(Store(1, 7, "B7", CellKind::Text), 1);
+    ASSERT_EQ(Store(4, 2, "E2", CellKind::Text), 1);
+    EXPECT_EQ(LastUsedIndex(), 4 * 126 + 7);  // E7, an empty slot
+    DeleteCell(GridIndex(1, 7));
+    EXPECT_EQ(LastUsedIndex(), 4 * 126 + 2);
+    DeleteCell(GridIndex(4, 2));
+    EXPECT_LT(LastUsedIndex(), 0);
 }
 
 TEST_F(SheetTest, ClearSheetFreesEverythingAndResetsTheView) {

@@ -11,7 +11,7 @@
 #include "tests/support/key_script.h"
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -19,15 +19,8 @@ namespace {
 // The main loop's key list: every ordinary key and the command keys.
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());
 
-class DisplayTest : public ScreenFixture {
-protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetColours();
-        ResetSheetView();
-    }
-
+class DisplayTest : public SheetScreenFixture {
+  protected:
     // Start-up as the main loop does it: colours, layout, one draw-only pass that
     // takes over the key list, all status fields and the counters; then one
     // interactive pass that draws the cursor, cell name and indicator and stops at
@@ -158,23 +151,21 @@ TEST_F(DisplayTest, StartUpScreenOnAMonochromeDisplay) {
     }
 }
 
-TEST_F(DisplayTest, SetUpLayoutDerivesTheAreasAndPublishesThem) {
+TEST_F(DisplayTest, SetUpLayoutDerivesTheAreas) {
     SetFrame(10, 5, 60, 18);
     SetUpLayout();
     EXPECT_EQ(sheetView.state, ViewState::Home);
     EXPECT_EQ(sheetView.interactive, 1);
-    EXPECT_EQ(sheetView.areaLeft, 12);
-    EXPECT_EQ(sheetView.areaTop, 6);
-    EXPECT_EQ(sheetView.areaRight, 58);
-    EXPECT_EQ(sheetView.areaBottom, 17);
-    EXPECT_EQ(sheetView.headerRow, 4);
-    EXPECT_EQ(sheetView.rowNumberColumn, 7);
+    EXPECT_EQ(sheet.layout.areaLeft, 12);
+    EXPECT_EQ(sheet.layout.areaTop, 6);
+    EXPECT_EQ(sheet.layout.areaRight, 58);
+    EXPECT_EQ(sheet.layout.areaBottom, 17);
+    EXPECT_EQ(sheet.layout.headerRow, 4);
+    EXPECT_EQ(sheet.layout.rowNumberColumn, 7);
     EXPECT_EQ(sheetView.calcTag.column, 33);
     EXPECT_EQ(sheetView.angleTag.column, 44);
     EXPECT_EQ(sheetView.inputTag.column, 53);
     EXPECT_EQ(sheetView.fileName.column, 12);
-    EXPECT_EQ(sheet.layout.areaLeft, 12);
-    EXPECT_EQ(sheet.layout.areaRight, 58);
     EXPECT_EQ(sheet.layout.inputRow, 19);
     EXPECT_EQ(sheet.layout.bottomTop, 23);
 }
@@ -183,8 +174,8 @@ TEST_F(DisplayTest, HeadersNeverLeaveTheScreen) {
     // Frame at the top-left limits: header row and row-number column stay at 1.
     SetFrame(4, 2, 79, 22);
     SetUpLayout();
-    EXPECT_EQ(sheetView.headerRow, 1);
-    EXPECT_EQ(sheetView.rowNumberColumn, 1);
+    EXPECT_EQ(sheet.layout.headerRow, 1);
+    EXPECT_EQ(sheet.layout.rowNumberColumn, 1);
 }
 
 TEST_F(DisplayTest, ColumnLayoutFollowsTheCellWidth) {

@@ -16,7 +16,7 @@
 #include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -29,13 +29,10 @@ constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEn
 
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());  // the main loop's key list
 
-class NavigationTest : public ScreenFixture {
-protected:
+class NavigationTest : public SheetScreenFixture {
+  protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        ResetSheet();
-        ResetColours();
-        ResetSheetView();
+        SheetScreenFixture::SetUp();
         SetDefaultColours();
     }
 
@@ -64,11 +61,12 @@ protected:
     static void ExpectInvariants(const SheetView& v) {
         const int rows = sheet.rows;
         EXPECT_EQ(v.index, v.column * rows + v.row);
-        EXPECT_EQ(v.topLeft, (v.column - v.windowColumn) * rows + (v.row - (v.cursorY - v.areaTop)));
+        EXPECT_EQ(v.topLeft,
+                  (v.column - v.windowColumn) * rows + (v.row - (v.cursorY - sheet.layout.areaTop)));
         EXPECT_GE(v.windowColumn, 0);
         EXPECT_LT(v.windowColumn, v.visibleColumns);
-        EXPECT_GE(v.cursorY, v.areaTop);
-        EXPECT_LT(v.cursorY, v.areaTop + v.visibleRows);
+        EXPECT_GE(v.cursorY, sheet.layout.areaTop);
+        EXPECT_LT(v.cursorY, sheet.layout.areaTop + v.visibleRows);
         EXPECT_GE(v.topLeft, 0);
         EXPECT_LE(v.topLeft / rows + v.visibleColumns, sheet.columns);
         EXPECT_LE(v.topLeft % rows + v.visibleRows, rows);

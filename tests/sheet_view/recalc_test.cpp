@@ -1,4 +1,4 @@
-// Recalculation: grid order, silent failures, the notice and the redraw request.
+// Recalculation in the sheet window: silent failures, the notice and the redraw request.
 #include "sheet_view/recalc.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "formula/recalculation.h"
 #include "platform/console.h"
-#include "tests/support/number_fit_cases.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
+#include "tests/support/sheet_cells.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -16,72 +19,35 @@ namespace {
 class RecalcTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSheet();
+        ResetSheetState();
         InstallTestConsole();
         ResetConsoleGrid();
         ResetToolkitProfile();
-        sheetViewHooks = SheetViewHooks{};
         sheetViewHooks.requestRedraw = [] { ++redraws; };
+        sheetViewHooks.pollBreak = PollBreak;
         redraws = 0;
+        seenDuringPass.clear();
     }
     void TearDown() override {
-        ResetSheet();
-        sheetViewHooks = SheetViewHooks{};
+        ResetSheetState();
         ResetToolkitProfile();
-    }
-
-    // Puts a cell as a typed entry would have left it.
-    void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, display);
-        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-    }
-    static int Index(const char* name) {
-        const int column = name[0] - 'A';
-        return GridIndex(column, std::atoi(name + 1));
-    }
-    static std::string Display(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr ? "<empty>" : cell->display;
     }
 
     static inline int redraws = 0;
     static inline std::string seenDuringPass;
 };
 
-TEST_F(RecalcTest, AChainAgainstTheGridOrderSettlesOnlyAfterASecondPass) {
-    Put("A0", CellKind::Value, "2");
-    Put("C0", CellKind::Formula, "4", "A0*2");
-    Put("B0", CellKind::Formula, "5", "C0+1");
-    Put("A0", CellKind::Value, "5");
-    Recalculate();
-    EXPECT_EQ(Display("C0"), "10");
-    EXPECT_EQ(Display("B0"), "5");  // B0 comes before C0 and still saw the old 4
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "11");
-    EXPECT_EQ(Display("C0"), "10");
-    // Along the grid order one pass is enough: A1 comes after A0, B0 after both.
-    Put("A1", CellKind::Formula, "0", "A0*3");
-    Put("D0", CellKind::Formula, "0", "A1+C0");
-    Put("A0", CellKind::Value, "1");
-    Recalculate();
-    EXPECT_EQ(Display("A1"), "3");
-    EXPECT_EQ(Display("C0"), "2");
-    EXPECT_EQ(Display("D0"), "5");
-    EXPECT_STREQ(CellAt(Index("D0"))->formula, "A1+C0");  // never rewritten
-}
-
 TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
-    Put("A0", CellKind::Value, "0");
-    Put("A1", CellKind::Text, "Hallo");
-    Put("B0", CellKind::Formula, "0.5", "1/A0");        // division by zero, raised
-    Put("B1", CellKind::Formula, "7", "A1*2");          // names a text cell
-    Put("B2", CellKind::Formula, "9", "A5+1");          // names only an empty cell
-    Put("B3", CellKind::Formula, "3", "SQR(A0-1)");     // returned error
-    Put("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
-    Put("C0", CellKind::Formula, "1", "A0+4");
+    PutEntry("A0", CellKind::Value, "0");
+    PutEntry("A1", CellKind::Text, "Hallo");
+    PutEntry("B0", CellKind::Formula, "0.5", "1/A0");          // division by zero, raised
+    PutEntry("B1", CellKind::Formula, "7", "A1*2");            // names a text cell
+    PutEntry("B2", CellKind::Formula, "9", "A5+1");            // names only an empty cell
+    PutEntry("B3", CellKind::Formula, "3", "SQR(A0-1)");       // returned error
+    PutEntry("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
+    PutEntry("C0", CellKind::Formula, "1", "A0+4");
     // A formula naming no cell is not evaluated again (a sheet file can hold one).
-    ASSERT_EQ(CreateCell(Index("B5"), CellKind::Formula, "9", "2+3"), 1);
+    ASSERT_EQ(CreateCell(CellIndex("B5"), CellKind::Formula, "9", "2+3"), 1);
     sheet.modified = 0;
     const std::string messageRowBefore = GridRowUtf8(23);
     Recalculate();
@@ -98,60 +64,8 @@ TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     EXPECT_EQ(redraws, 1);
 }
 
-// A new result that is the start of the old display text still replaces it, and a
-// formula naming the cell computes with the new number.
-TEST_F(RecalcTest, AShorterResultThatBeginsTheOldTextReplacesIt) {
-    const struct {
-        const char* before;
-        const char* after;
-        const char* plusOne;
-    } cases[] = {{"10", "1", "2"}, {"125", "12", "13"}, {"1234.5", "1234", "1235"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
-        ResetSheet();
-        Put("A0", CellKind::Value, c.before);
-        Put("B0", CellKind::Formula, c.before, "A0");
-        Put("C0", CellKind::Formula, "0", "B0+1");
-        Put("A0", CellKind::Value, c.after);
-        Recalculate();
-        EXPECT_EQ(Display("B0"), c.after);
-        EXPECT_EQ(Display("C0"), c.plusOne);
-    }
-}
-
-TEST_F(RecalcTest, ResultsAreFittedCutAndAligned) {
-    sheet.cellWidth = 5;
-    Put("A0", CellKind::Value, "3");
-    Put("B0", CellKind::Formula, "0", "1/A0");
-    Put("C0", CellKind::Formula, "0", "A0*1000000");
-    sheet.alignment = Alignment::Right;
-    Put("D0", CellKind::Formula, "0", "A0+2");
-    Recalculate();
-    EXPECT_EQ(Display("B0"), "0.333");
-    EXPECT_EQ(Display("C0"), "3.0E6");  // 3000000: 3E+006 is too long for the width
-    EXPECT_EQ(Display("D0"), "    5");
-}
-
-TEST_F(RecalcTest, ResultsShowFaithfullyOrFillTheCellWithStars) {
-    ForEachNarrowCase([this](const NumberFitCase& c, int width) {
-        Put("A0", CellKind::Value, "1");
-        Put("B0", CellKind::Formula, "0", ("A0*" + std::string(c.typed)).c_str());
-        Put("C0", CellKind::Formula, "5", "B0+1");
-        Recalculate();
-        if (width >= c.narrowest) {
-            EXPECT_TRUE(ShowsFaithfully(Index("B0"), std::strtod(c.typed, nullptr)));
-            return;
-        }
-        EXPECT_EQ(Display("B0"), std::string(static_cast<std::size_t>(width), '*'));
-        // No number: a formula naming the cell is not computed with it.
-        std::string naming = "B0+1";
-        EXPECT_EQ(SubstituteReferences(naming), -1);
-        EXPECT_EQ(Display("C0"), "5");
-    });
-}
-
 TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
-    Put("A0", CellKind::Value, "1");
+    PutEntry("A0", CellKind::Value, "1");
     sheet.modified = 0;
     // The notice stands while the pass runs: a pending break is acted on inside it.
     toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
@@ -165,8 +79,8 @@ TEST_F(RecalcTest, ASheetWithoutFormulasStaysUnmodifiedButIsRedrawn) {
 
 // The pass without the screen: the same results, no notice, no redraw request.
 TEST_F(RecalcTest, TheCellPassAloneDrawsNothing) {
-    Put("A0", CellKind::Value, "5");
-    Put("B0", CellKind::Formula, "0", "A0*3");
+    PutEntry("A0", CellKind::Value, "5");
+    PutEntry("B0", CellKind::Formula, "0", "A0*3");
     const std::string before = GridRowUtf8(23);
     toolkitProfile.breakHook = [] { seenDuringPass = GridRowUtf8(23); };
     breakPending = 1;

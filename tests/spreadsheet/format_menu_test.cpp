@@ -13,6 +13,7 @@
 #include "sheet_view/navigation.h"
 #include "tests/support/number_fit_cases.h"
 #include "sheet_view/recalc.h"
+#include "platform/results.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -37,7 +38,7 @@ class FormatMenuTest : public MenuTest {
 };
 
 TEST_F(FormatMenuTest, MainLineShowsTheFiveItemsAndEscLeavesItBlank) {
-    ASSERT_EQ(Run(Script({esc})), FormatMenuResult::Escaped);
+    ASSERT_EQ(Run(Script({Key::Esc})), FormatMenuResult::Escaped);
     const std::string line = MenuLineAt(0);
     EXPECT_PRED2(StartsWith, line, "InputModus  ZelleBreit  Bündigkeit  Zahlenform  Winkelmodi");
     EXPECT_EQ(reads[0].Attr(5, menuRow), AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));
@@ -47,7 +48,7 @@ TEST_F(FormatMenuTest, MainLineShowsTheFiveItemsAndEscLeavesItBlank) {
 }
 
 TEST_F(FormatMenuTest, InputModeLineTakesTheChosenMode) {
-    ASSERT_EQ(Run(Script({enter, right, enter})), FormatMenuResult::SettingTaken);
+    ASSERT_EQ(Run(Script({Key::Enter, Key::Right, Key::Enter})), FormatMenuResult::SettingTaken);
     EXPECT_EQ(sheet.inputMode, InputMode::Calc);
     const std::string line = MenuLineAt(1);
     EXPECT_PRED2(StartsWith, line, "F10   Textedit  Berechnen  Autodetekt");
@@ -62,10 +63,10 @@ TEST_F(FormatMenuTest, EscInASubLineGoesBackToTheMainLineUnchanged) {
         std::vector<int> keys;
     };
     const Case cases[] = {
-        {"input mode", Script({enter, right, esc, esc})},
-        {"alignment", Script({right, right, enter, right, esc, esc})},
-        {"angle mode", Script({left, enter, left, esc, esc})},
-        {"width up and down again", Script({right, enter, up, down, esc, esc})},
+        {"input mode", Script({Key::Enter, Key::Right, Key::Esc, Key::Esc})},
+        {"alignment", Script({Key::Right, Key::Right, Key::Enter, Key::Right, Key::Esc, Key::Esc})},
+        {"angle mode", Script({Key::Left, Key::Enter, Key::Left, Key::Esc, Key::Esc})},
+        {"width up and down again", Script({Key::Right, Key::Enter, Key::Up, Key::Down, Key::Esc, Key::Esc})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,16 +93,19 @@ TEST_F(FormatMenuTest, AngleModeRecalculatesOnlyWhenItChanges) {
         bool recalculated;
     };
     const Case cases[] = {
-        {"Radian in manual mode", CalcMode::Manual, Script({left, enter, enter}), AngleMode::Radian, true},
-        {"Neugrade", CalcMode::Automatic, Script({left, enter, right, right, enter}), AngleMode::Grad, true},
-        {"Grade again", CalcMode::Automatic, Script({left, enter, right, enter}), AngleMode::Degree, false},
+        {"Radian in manual mode", CalcMode::Manual, Script({Key::Left, Key::Enter, Key::Enter}),
+         AngleMode::Radian, true},
+        {"Neugrade", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Right, Key::Enter}),
+         AngleMode::Grad, true},
+        {"Grade again", CalcMode::Automatic, Script({Key::Left, Key::Enter, Key::Right, Key::Enter}),
+         AngleMode::Degree, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sheet.angleMode = AngleMode::Degree;
         sheet.calcMode = c.calcMode;
-        Put("A0", CellKind::Value, "1");
-        Put("B1", CellKind::Formula, "7", "A0+1");
+        PutEntry("A0", CellKind::Value, "1");
+        PutEntry("B1", CellKind::Formula, "7", "A0+1");
         reads.clear();
         EXPECT_EQ(Run(c.keys), FormatMenuResult::SettingTaken);
         EXPECT_EQ(sheet.angleMode, c.angle);
@@ -120,18 +124,18 @@ TEST_F(FormatMenuTest, WidthCyclesWithinThreeToSeventyOne) {
         int width;
     };
     const Case cases[] = {
-        {10, Script({down, down, down, esc}), 7},
-        {71, Script({up, esc}), 3},
-        {71, Script({enter, esc}), 3},
-        {3, Script({down, esc}), 71},
-        {10, Script({up, up, esc}), 12},
+        {10, Script({Key::Down, Key::Down, Key::Down, Key::Esc}), 7},
+        {71, Script({Key::Up, Key::Esc}), 3},
+        {71, Script({Key::Enter, Key::Esc}), 3},
+        {3, Script({Key::Down, Key::Esc}), 71},
+        {10, Script({Key::Up, Key::Up, Key::Esc}), 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         sheet.cellWidth = static_cast<std::uint8_t>(c.start);
         sheetView.state = ViewState::Normal;
         reads.clear();
-        EXPECT_EQ(Run(Script({right, enter, KeyPart(c.keys)})), FormatMenuResult::WidthChanged);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Enter, c.keys})), FormatMenuResult::WidthChanged);
         EXPECT_EQ(sheet.cellWidth, c.width);
         // The layout was set up again: home state, the menu bar redrawn.
         EXPECT_EQ(sheetView.state, ViewState::Home);
@@ -141,19 +145,20 @@ TEST_F(FormatMenuTest, WidthCyclesWithinThreeToSeventyOne) {
 
 TEST_F(FormatMenuTest, WidthLineShowsTheWidthWithTwoDigits) {
     sheet.cellWidth = 8;
-    Run(Script({right, enter, up, up, esc}));
+    Run(Script({Key::Right, Key::Enter, Key::Up, Key::Up, Key::Esc}));
     EXPECT_PRED2(StartsWith, MenuLineAt(2), "Zelle-Breit [ 08 ]");
     EXPECT_EQ(MenuLineAt(4).substr(12, 6), "[ 10 ]");
 }
 
 TEST_F(FormatMenuTest, LowerWidthRefitsTheNumbers) {
-    Put("A0", CellKind::Value, "123456.789");
-    Put("A1", CellKind::Formula, "0.12345678", "1/8.1");
-    Put("B0", CellKind::Text, "kurz");
+    PutEntry("A0", CellKind::Value, "123456.789");
+    PutEntry("A1", CellKind::Formula, "0.12345678", "1/8.1");
+    PutEntry("B0", CellKind::Text, "kurz");
     sheet.alignment = Alignment::Right;
-    Put("C0", CellKind::Value, "2.5");  // right-aligned: blanks in front
+    PutEntry("C0", CellKind::Value, "2.5");  // right-aligned: blanks in front
     ASSERT_EQ(Display("C0"), "       2.5");
-    EXPECT_EQ(Run(Script({right, enter, down, down, down, esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Down, Key::Down, Key::Down, Key::Esc})),
+              FormatMenuResult::WidthChanged);
     EXPECT_EQ(sheet.cellWidth, 7);
     for (const char* name : {"A0", "A1", "C0"}) {
         SCOPED_TRACE(name);
@@ -181,11 +186,11 @@ TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCutOrANumberHasNoText) 
         SCOPED_TRACE(c.what);
         ResetSheet();
         reads.clear();
-        Put("A0", CellKind::Value, "123456.789");
-        Put("D7", c.kind, c.display);
+        PutEntry("A0", CellKind::Value, "123456.789");
+        PutEntry("D7", c.kind, c.display);
         sheetView.state = ViewState::Normal;
         // Width line: Down to the width, Esc; the message waits for a key; Esc on the main line.
-        EXPECT_EQ(Run(Script({right, enter, Times(c.downs, down), esc, 'x', esc})),
+        EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Times(c.downs, Key::Down), Key::Esc, 'x', Key::Esc})),
                   FormatMenuResult::Escaped);
         EXPECT_EQ(sheet.cellWidth, 10);
         EXPECT_EQ(Display("A0"), "123456.789");
@@ -201,17 +206,18 @@ TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCutOrANumberHasNoText) 
 
 TEST_F(FormatMenuTest, TheStarFillOfAFormulaCellFollowsTheWidth) {
     sheet.cellWidth = 4;
-    Put("A0", CellKind::Value, "1");
-    Put("B0", CellKind::Formula, "0", "A0*1E100");
-    Put("C0", CellKind::Text, "****");  // a text of stars stays a text
+    PutEntry("A0", CellKind::Value, "1");
+    PutEntry("B0", CellKind::Formula, "0", "A0*1E100");
+    PutEntry("C0", CellKind::Text, "****");  // a text of stars stays a text
     Recalculate();
     ASSERT_EQ(Display("B0"), "****");
     sheet.cellWidth = 3;
-    EXPECT_EQ(FitWidth(), Result::NotDone);  // only the text is in the way
-    FreeCell(Index("C0"));
-    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(FitWidth(), Completion::NotDone);  // only the text is in the way
+    FreeCell(CellIndex("C0"));
+    EXPECT_EQ(FitWidth(), Completion::Done);
     EXPECT_EQ(Display("B0"), "***");
-    EXPECT_EQ(Run(Script({right, enter, up, up, esc})), FormatMenuResult::WidthChanged);
+    EXPECT_EQ(Run(Script({Key::Right, Key::Enter, Key::Up, Key::Up, Key::Esc})),
+              FormatMenuResult::WidthChanged);
     EXPECT_EQ(sheet.cellWidth, 5);
     EXPECT_EQ(Display("B0"), "*****");
 }
@@ -222,25 +228,25 @@ TEST_F(FormatMenuTest, NarrowedNumbersShowFaithfullyOrTheWidthIsRefused) {
         std::string typed = c.typed;
         NumberText result;
         ASSERT_EQ(EvaluateFormula(typed, result), 0);
-        Put("A0", CellKind::Value, std::string(result.View()).c_str());
+        PutEntry("A0", CellKind::Value, std::string(result.View()).c_str());
         const std::string wide = Display("A0");
         sheet.cellWidth = static_cast<std::uint8_t>(width);
         if (width >= c.narrowest) {
-            EXPECT_EQ(FitWidth(), Result::Done);
-            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(wide.c_str(), nullptr)));
+            EXPECT_EQ(FitWidth(), Completion::Done);
+            EXPECT_TRUE(ShowsFaithfully(CellIndex("A0"), std::strtod(wide.c_str(), nullptr)));
         } else {
-            EXPECT_EQ(FitWidth(), Result::NotDone);
+            EXPECT_EQ(FitWidth(), Completion::NotDone);
             EXPECT_EQ(Display("A0"), wide);
         }
     });
 }
 
 TEST_F(FormatMenuTest, BreakInTheWidthLineKeepsTheWidthAndTheTexts) {
-    Put("D7", CellKind::Text, "zehnZeiche");
-    Put("A0", CellKind::Value, "123456.789");
+    PutEntry("D7", CellKind::Text, "zehnZeiche");
+    PutEntry("A0", CellKind::Value, "123456.789");
     // The break dialog answered N: back to the loop restart point.
     toolkitProfile.breakHook = [] { throw LoopRestart{}; };
-    RecordKeys(Script({right, enter, down, down, testBreakKey}));
+    RecordKeys(Script({Key::Right, Key::Enter, Key::Down, Key::Down, testBreakKey}));
     EXPECT_THROW(FormatMenu(), LoopRestart);
     // A lower width stands only once FitWidth has accepted it.
     EXPECT_EQ(sheet.cellWidth, 10);
@@ -250,24 +256,25 @@ TEST_F(FormatMenuTest, BreakInTheWidthLineKeepsTheWidthAndTheTexts) {
 
 TEST_F(FormatMenuTest, FitWidthCountsTheAlignmentBlanksOfTexts) {
     sheet.alignment = Alignment::Right;
-    Put("A0", CellKind::Text, "abc");  // "       abc"
+    PutEntry("A0", CellKind::Text, "abc");  // "       abc"
     sheet.cellWidth = 9;
-    EXPECT_EQ(FitWidth(), Result::NotDone);
+    EXPECT_EQ(FitWidth(), Completion::NotDone);
     EXPECT_EQ(Display("A0"), "       abc");
     sheet.cellWidth = 10;
-    EXPECT_EQ(FitWidth(), Result::Done);
+    EXPECT_EQ(FitWidth(), Completion::Done);
     EXPECT_EQ(Display("A0"), "       abc");
     // The notice is gone again and the row is as before.
     EXPECT_EQ(RowPart(24, 1, 80), std::string(80, ' '));
 }
 
 TEST_F(FormatMenuTest, AlignmentAppliesToCellsStoredFromNowOn) {
-    Put("A0", CellKind::Value, "12");
-    EXPECT_EQ(Run(Script({right, right, enter, right, right, enter})), FormatMenuResult::SettingTaken);
+    PutEntry("A0", CellKind::Value, "12");
+    EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Enter, Key::Right, Key::Right, Key::Enter})),
+              FormatMenuResult::SettingTaken);
     EXPECT_PRED2(StartsWith, MenuLineAt(3), "Linksbündig   Rechtsbündig  Zentriert");
     EXPECT_EQ(sheet.alignment, Alignment::Centred);
     EXPECT_EQ(Display("A0"), "12");
-    Put("A1", CellKind::Value, "12");
+    PutEntry("A1", CellKind::Value, "12");
     EXPECT_EQ(Display("A1").find("12"), 4u);
 }
 
@@ -283,14 +290,35 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
         const char* expPattern;
     };
     const Case cases[] = {
-        {"fixed 10 up", {.fixedDecimals = 10}, Script({right, up, esc}), 8, 0, 8, "%.00lf", "%.8E"},
-        {"int 10 up", {.intDigits = 10}, Script({enter, esc}), 1, 8, 8, "%.8lf", "%.8E"},
-        {"int 1 down", {.intDigits = 1}, Script({down, esc}), 10, 8, 8, "%.8lf", "%.8E"},
-        {"fixed 2 up", {.fixedDecimals = 2}, Script({right, enter, esc}), 8, 3, 8, "%.03lf", "%.8E"},
-        {"exp 0 down", {.expDecimals = 0}, Script({right, right, down, esc}), 8, 8, 10, "%.8lf", "%.10E"},
+        {"fixed 10 up",
+         {.fixedDecimals = 10},
+         Script({Key::Right, Key::Up, Key::Esc}),
+         8,
+         0,
+         8,
+         "%.00lf",
+         "%.8E"},
+        {"int 10 up", {.intDigits = 10}, Script({Key::Enter, Key::Esc}), 1, 8, 8, "%.8lf", "%.8E"},
+        {"int 1 down", {.intDigits = 1}, Script({Key::Down, Key::Esc}), 10, 8, 8, "%.8lf", "%.8E"},
+        {"fixed 2 up",
+         {.fixedDecimals = 2},
+         Script({Key::Right, Key::Enter, Key::Esc}),
+         8,
+         3,
+         8,
+         "%.03lf",
+         "%.8E"},
+        {"exp 0 down",
+         {.expDecimals = 0},
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         8,
+         8,
+         10,
+         "%.8lf",
+         "%.10E"},
         {"exp 9 up, then fixed down",
          {.expDecimals = 9},
-         Script({left, up, left, down, esc}),
+         Script({Key::Left, Key::Up, Key::Left, Key::Down, Key::Esc}),
          8,
          7,
          10,
@@ -301,7 +329,8 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
         SCOPED_TRACE(c.what);
         sheet.numberFormat = c.start;
         reads.clear();
-        EXPECT_EQ(Run(Script({right, right, right, enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, c.keys})),
+                  FormatMenuResult::SettingTaken);
         const NumberFormat& f = sheet.numberFormat;
         EXPECT_EQ(f.intDigits, c.intDigits);
         EXPECT_EQ(f.fixedDecimals, c.fixedDecimals);
@@ -315,7 +344,7 @@ TEST_F(FormatMenuTest, NumberFormatCyclesAndRebuildsThePatterns) {
 TEST_F(FormatMenuTest, NumberFormatLineShowsTheThreeNumbers) {
     sheet.numberFormat.intDigits = 10;
     sheet.numberFormat.expDecimals = 0;
-    Run(Script({right, right, right, enter, enter, esc}));
+    Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Esc}));
     EXPECT_PRED2(StartsWith, MenuLineAt(4), " IntStellen [10]    GdezStellen [8 ]    EdezStellen [0 ]");
     EXPECT_EQ(MenuLineAt(5).substr(12, 4), "[1 ]");
     // The highlight stays on the item being stepped.
@@ -330,18 +359,19 @@ TEST_F(FormatMenuTest, NumberFormatRecalculatesOnlyInAutomaticModeAfterAChange) 
         bool recalculated;
     };
     const Case cases[] = {
-        {"automatic, changed", CalcMode::Automatic, Script({up, esc}), true},
-        {"manual, changed", CalcMode::Manual, Script({up, esc}), false},
-        {"automatic, changed back", CalcMode::Automatic, Script({up, down, esc}), false},
+        {"automatic, changed", CalcMode::Automatic, Script({Key::Up, Key::Esc}), true},
+        {"manual, changed", CalcMode::Manual, Script({Key::Up, Key::Esc}), false},
+        {"automatic, changed back", CalcMode::Automatic, Script({Key::Up, Key::Down, Key::Esc}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sheet.calcMode = c.calcMode;
         sheet.numberFormat = NumberFormat{};
-        Put("B0", CellKind::Value, "1");
-        Put("A0", CellKind::Formula, "7", "B0+1");
+        PutEntry("B0", CellKind::Value, "1");
+        PutEntry("A0", CellKind::Formula, "7", "B0+1");
         reads.clear();
-        EXPECT_EQ(Run(Script({right, right, right, enter, KeyPart(c.keys)})), FormatMenuResult::SettingTaken);
+        EXPECT_EQ(Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter, c.keys})),
+                  FormatMenuResult::SettingTaken);
         EXPECT_EQ(Display("A0") != "7", c.recalculated) << Display("A0");
     }
 }

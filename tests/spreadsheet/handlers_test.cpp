@@ -32,7 +32,7 @@
 #include "sheet_view/recalc.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "files/file_command.h"
 #include "platform/signals.h"
 #include "tests/support/key_script.h"
 
@@ -66,8 +66,6 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
-constexpr int enter = 13;
-constexpr int esc = 27;
 constexpr int messageRow = 24;
 
 std::string FileBytes(const fs::path& path) {
@@ -80,7 +78,6 @@ class HandlersTest : public SheetScreenFixture {
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetMainLoop();
-        ResetFormulaWork();
         ResetSheetFile();
         ResetEntryState();
         ResetAllocation();
@@ -247,7 +244,7 @@ TEST_F(HandlersTest, PrintingOntoAFullDestinationReportsThePaperEndOnce) {
 }
 
 TEST_F(HandlersTest, BreakAnsweredNoOrEscRestartsTheLoopAndKeepsTheSheet) {
-    for (const int answer : {int{'N'}, int{'n'}, esc}) {
+    for (const int answer : {int{'N'}, int{'n'}, Key::Esc}) {
         SCOPED_TRACE(answer);
         reads.clear();
         ResetSheet();
@@ -278,9 +275,9 @@ TEST_F(HandlersTest, BreakAnsweredYesThenEscGoesOnAndTheNextBreakAsksAgain) {
     // A break while the question is open is ignored. Esc at the save question
     // refuses leaving: the key read goes on and takes Right. The next break, J and
     // N leave without saving.
-    RecordKeys(Script({{testBreakKey, testBreakKey, 'J', esc},
-                     {0, static_cast<int>(ScanCode::Right)},
-                     {testBreakKey, 'J', 'N'}}));
+    RecordKeys(Script({{testBreakKey, testBreakKey, 'J', Key::Esc},
+                       {0, static_cast<int>(ScanCode::Right)},
+                       {testBreakKey, 'J', 'N'}}));
     EXPECT_THROW(RunUntilKeysEnd(), ExitPointReturn);
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "Programm abbrechen [ESC:ABBROCH] (J/N)",
@@ -321,7 +318,7 @@ TEST_F(HandlersTest, AbnormalEndWithATerminalAsksAndEndsWhateverTheAnswer) {
         {.modified = false, .keys = {' '}, .messages = {notice}, .rescued = false},
         {.modified = true, .keys = {' ', 'N'}, .messages = {notice, question}, .rescued = false},
         // Esc would keep the program, but it must end: the sheet goes to the rescue file.
-        {.modified = true, .keys = {' ', esc}, .messages = {notice, question}, .rescued = true},
+        {.modified = true, .keys = {' ', Key::Esc}, .messages = {notice, question}, .rescued = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.back());
@@ -496,7 +493,7 @@ TEST_F(HandlersTest, RescueGoesPastADirectoryOfItsName) {
 
 TEST_F(HandlersTest, FloatingPointErrorReopensTheEntryAndLaterCalculationsWork) {
     sheet.inputMode = InputMode::Auto;  // the raised error is shown even in this mode
-    RecordKeys(Script({Typed("1E300*1E300"), {enter, ' ', esc}, Typed("2*3"), {enter}}));
+    RecordKeys(Script({Typed("1E300*1E300"), {Key::Enter, ' ', Key::Esc}, Typed("2*3"), {Key::Enter}}));
     RunUntilKeysEnd_ExpectEnd();
     const std::vector<std::string> messages = Messages();
     ASSERT_FALSE(messages.empty());
@@ -580,7 +577,7 @@ TEST_F(HandlersTest, RunningOutOfMemoryDropsTheCommandAndGoesOn) {
     Modify();
     char display[numberTextCapacity] = "10";
     ASSERT_EQ(StoreCell(GridIndex(1, 0), display, "A0*2", CellKind::Formula), 1);
-    RecordKeys(Script({Ext(ScanCode::F9), {enter}, Typed("7"), {enter}}));
+    RecordKeys(Script({Key::F(9), {Key::Enter}, Typed("7"), {Key::Enter}}));
     console.readKey = [] {
         const PcKey key = RecordingReadKey();
         newProbe.failNext = key.ascii == 0 && key.scan == static_cast<std::uint8_t>(ScanCode::F9);

@@ -25,21 +25,13 @@
 #include "editing/search.h"
 #include "tests/support/sheet_screen_fixture.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tests/support/key_script.h"
+#include "tests/support/sheet_cells.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int enter = 13;
-constexpr int esc = 27;
-constexpr int ctrlL = 12;
-
-// Function key F1-F10 as the two codes it arrives as.
-std::vector<int> Fn(int number) { return {0, int(ScanCode::F1) - 1 + number}; }
-
-int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
 
 const char* const menuBar = " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE] ";
 const std::string blankRow(80, ' ');
@@ -49,7 +41,6 @@ class MainLoopTest : public SheetScreenFixture {
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetMainLoop();
-        ResetFormulaWork();
         ResetSheetFile();
         ResetPrintSettings();
         ResetEntryState();
@@ -77,39 +68,31 @@ class MainLoopTest : public SheetScreenFixture {
     }
 
     static const AtRead& LastRead() { return reads.back(); }
-
-    // Puts a cell as a typed entry would have left it.
-    static void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-        char buffer[numberTextCapacity] = {};
-        std::snprintf(buffer, sizeof buffer, "%s", display);
-        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-    }
-    static std::string Display(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr ? "<empty>" : Trimmed(cell->display);
-    }
-    static std::string Formula(const char* name) {
-        const Cell* cell = CellAt(Index(name));
-        return cell == nullptr || cell->formula == nullptr ? "<none>" : cell->formula;
-    }
 };
 
 TEST_F(MainLoopTest, CalcModeStoresValuesAndFormulasAndDrawsThem) {
     sheet.inputMode = InputMode::Calc;
-    RunLoop(Script({Typed("3"), {enter}, Ext(ScanCode::Down), Typed("2*3"), {enter}, Ext(ScanCode::Up),
-                    Ext(ScanCode::Right), Typed("a0 * 2"), {enter}}));
-    EXPECT_EQ(KindAt(Index("A0")), CellKind::Value);
-    EXPECT_EQ(KindAt(Index("A1")), CellKind::Value);
-    EXPECT_EQ(Display("A1"), "6");
+    RunLoop(Script({Typed("3"),
+                    {Key::Enter},
+                    Key::Down,
+                    Typed("2*3"),
+                    {Key::Enter},
+                    Key::Up,
+                    Key::Right,
+                    Typed("a0 * 2"),
+                    {Key::Enter}}));
+    EXPECT_EQ(KindAt(CellIndex("A0")), CellKind::Value);
+    EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Value);
+    EXPECT_EQ(Trimmed(Display("A1")), "6");
     EXPECT_EQ(Formula("A1"), "<none>");
-    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
-    EXPECT_EQ(Display("B0"), "6");
+    EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
+    EXPECT_EQ(Trimmed(Display("B0")), "6");
     EXPECT_EQ(Formula("B0"), "a0 * 2");  // kept as typed
     EXPECT_EQ(sheet.formulaCount, 1);
     EXPECT_EQ(sheet.modified, 1);
 
     const AtRead& screen = LastRead();
-    EXPECT_EQ(screen.cursorIndex, Index("B0"));  // the cursor stays on the stored cell
+    EXPECT_EQ(screen.cursorIndex, CellIndex("B0"));  // the cursor stays on the stored cell
     EXPECT_EQ(screen.Part(2, 24, 22), "X[002]═Y[002]═F[00001]");
     EXPECT_EQ(screen.Part(3, 6, 22), "3           6         ");
     EXPECT_EQ(screen.Part(4, 6, 10), "6         ");
@@ -137,9 +120,9 @@ TEST_F(MainLoopTest, AutoModeTakesWhatDoesNotEvaluateAsText) {
         SCOPED_TRACE(c.typed);
         ResetSheet();
         reads.clear();
-        RunLoop(Script({Typed(c.typed), {enter}}));
+        RunLoop(Script({Typed(c.typed), {Key::Enter}}));
         EXPECT_EQ(KindAt(0), c.kind);
-        EXPECT_EQ(Display("A0"), c.display);
+        EXPECT_EQ(Trimmed(Display("A0")), c.display);
         EXPECT_EQ(Formula("A0"), "<none>");
         EXPECT_EQ(reads.size(), std::strlen(c.typed) + 2);  // the keys, Enter, the next read
         EXPECT_EQ(LastRead().Row(24), blankRow);  // nothing was reported
@@ -171,11 +154,11 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         ResetSheet();
         reads.clear();
         sheet.inputMode = c.mode;
-        Put("A0", CellKind::Value, "3");
-        Put("B0", CellKind::Text, "abc");
+        PutEntry("A0", CellKind::Value, "3");
+        PutEntry("B0", CellKind::Text, "abc");
         sheetView.state = ViewState::Home;
         // Entry on A1, then the key that acknowledges the message, then Esc.
-        RunLoop(Script({Ext(ScanCode::Down), Typed(c.typed), {enter, ' ', esc}}));
+        RunLoop(Script({Key::Down, Typed(c.typed), {Key::Enter, ' ', Key::Esc}}));
         const std::size_t typedReads = 2 + std::strlen(c.typed);  // Down, the keys, Enter
         ASSERT_EQ(reads.size(), typedReads + 3);
         const AtRead& message = reads[typedReads];
@@ -186,8 +169,8 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         EXPECT_EQ(reopened.Attr(6, 23), 0x70);       // the input line's colours
         EXPECT_EQ(reopened.Row(24), blankRow);        // the message row came back
         EXPECT_EQ(CursorColumn(), 15);  // Esc left the input line; back on the cell
-        EXPECT_EQ(KindAt(Index("A1")), CellKind::Empty);
-        EXPECT_EQ(Display("B0"), "abc");
+        EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Empty);
+        EXPECT_EQ(Trimmed(Display("B0")), "abc");
     }
 }
 
@@ -196,18 +179,18 @@ TEST_F(MainLoopTest, TypedNumbersShowFaithfullyOrAreRefusedInNarrowCells) {
         reads.clear();
         sheetView.state = ViewState::Home;
         if (width >= c.narrowest) {
-            RunLoop(Script({Typed(c.typed), {enter}}));
-            EXPECT_EQ(KindAt(Index("A0")), CellKind::Value);
-            EXPECT_TRUE(ShowsFaithfully(Index("A0"), std::strtod(c.typed, nullptr)));
+            RunLoop(Script({Typed(c.typed), {Key::Enter}}));
+            EXPECT_EQ(KindAt(CellIndex("A0")), CellKind::Value);
+            EXPECT_TRUE(ShowsFaithfully(CellIndex("A0"), std::strtod(c.typed, nullptr)));
             return;
         }
         // The message waits for a key; the input line opens again, left with Esc.
-        RunLoop(Script({Typed(c.typed), {enter, ' ', esc}}));
+        RunLoop(Script({Typed(c.typed), {Key::Enter, ' ', Key::Esc}}));
         const std::size_t typedReads = 1 + std::strlen(c.typed);  // the keys, Enter
         ASSERT_EQ(reads.size(), typedReads + 3);
         EXPECT_EQ(Trimmed(reads[typedReads].Row(24)), "Zahl paßt nicht in die Zellbreite! (OK?)");
         EXPECT_EQ(Trimmed(reads[typedReads + 1].Row(23)), c.typed);
-        EXPECT_EQ(KindAt(Index("A0")), CellKind::Empty);
+        EXPECT_EQ(KindAt(CellIndex("A0")), CellKind::Empty);
         EXPECT_EQ(sheet.usedColumns, 0);  // nothing was stored, not even the extents
         EXPECT_EQ(sheet.modified, 0);
     });
@@ -215,22 +198,31 @@ TEST_F(MainLoopTest, TypedNumbersShowFaithfullyOrAreRefusedInNarrowCells) {
 
 TEST_F(MainLoopTest, TextModeStoresEntriesAsTypedButF6StillEvaluates) {
     sheet.inputMode = InputMode::Text;
-    Put("A0", CellKind::Value, "3");
-    Put("B0", CellKind::Formula, "6", "A0*2");
-    Put("C0", CellKind::Formula, "1", "D0+1");
-    Put("D0", CellKind::Text, "x");
+    PutEntry("A0", CellKind::Value, "3");
+    PutEntry("B0", CellKind::Formula, "6", "A0*2");
+    PutEntry("C0", CellKind::Formula, "1", "D0+1");
+    PutEntry("D0", CellKind::Text, "x");
     sheet.calcMode = CalcMode::Manual;
     // A1: 1+1 as text. B0: F6 loads A0*2 with the cursor on its first character,
     // "2*" goes in front. C0: F6 finds the text cell D0, the error shows, Esc.
-    RunLoop(Script({Ext(ScanCode::Down), Typed("1+1"), {enter}, Ext(ScanCode::Up), Ext(ScanCode::Right),
-                    Fn(6), Typed("2*"), {enter}, Ext(ScanCode::Right), Fn(6), {enter, ' ', esc}}));
-    EXPECT_EQ(KindAt(Index("A1")), CellKind::Text);
-    EXPECT_EQ(Display("A1"), "1+1");
-    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
-    EXPECT_EQ(Display("B0"), "12");
+    RunLoop(Script({Key::Down,
+                    Typed("1+1"),
+                    {Key::Enter},
+                    Key::Up,
+                    Key::Right,
+                    Key::F(6),
+                    Typed("2*"),
+                    {Key::Enter},
+                    Key::Right,
+                    Key::F(6),
+                    {Key::Enter, ' ', Key::Esc}}));
+    EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Text);
+    EXPECT_EQ(Trimmed(Display("A1")), "1+1");
+    EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
+    EXPECT_EQ(Trimmed(Display("B0")), "12");
     EXPECT_EQ(Formula("B0"), "2*A0*2");
     EXPECT_EQ(Formula("C0"), "D0+1");
-    EXPECT_EQ(Display("C0"), "1");
+    EXPECT_EQ(Trimmed(Display("C0")), "1");
     const AtRead& loaded = reads[reads.size() - 4];  // the input line after F6 on C0
     EXPECT_EQ(Trimmed(loaded.Row(23)), "D0+1");
     EXPECT_EQ(loaded.Attr(52, 25), 0x74);  // the F6 label is back in its colours while editing
@@ -249,15 +241,15 @@ TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
         ResetSheet();
         reads.clear();
         sheet.inputMode = mode;
-        Put("A0", CellKind::Value, "3");
-        Put("B0", CellKind::Formula, "1", "C0+1");
-        Put("C0", CellKind::Text, "x");
+        PutEntry("A0", CellKind::Value, "3");
+        PutEntry("B0", CellKind::Formula, "1", "C0+1");
+        PutEntry("C0", CellKind::Text, "x");
         sheetView.state = ViewState::Home;
         // B0: F6, Enter (C0 is text: the error), a key for the message; the line
         // reopens on its first character: C becomes A, Enter.
-        RunLoop(Script({Ext(ScanCode::Right), Fn(6), {enter, ' '}, Ext(ScanCode::Del), Typed("A"), {enter}}));
-        EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
-        EXPECT_EQ(Display("B0"), "4");
+        RunLoop(Script({Key::Right, Key::F(6), {Key::Enter, ' '}, Key::Del, Typed("A"), {Key::Enter}}));
+        EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
+        EXPECT_EQ(Trimmed(Display("B0")), "4");
         EXPECT_EQ(Formula("B0"), "A0+1");
         EXPECT_FALSE(mainLoop.formulaEdit);  // processed: the flag is gone
     }
@@ -266,43 +258,43 @@ TEST_F(MainLoopTest, F6EntryReopenedAfterAnErrorIsStillEvaluated) {
 // In mode Auto an entry that does not evaluate becomes text, but a formula edited
 // with F6 is not thrown away for a slip: the error shows and the line reopens.
 TEST_F(MainLoopTest, F6EditInAutoModeReportsErrorsInsteadOfStoringText) {
-    Put("A0", CellKind::Value, "3");
-    Put("B0", CellKind::Formula, "4", "A0+1");
+    PutEntry("A0", CellKind::Value, "3");
+    PutEntry("B0", CellKind::Formula, "4", "A0+1");
     sheetView.state = ViewState::Home;
-    RunLoop(Script({Ext(ScanCode::Right), Fn(6), Typed("*"), {enter, ' ', esc}}));
+    RunLoop(Script({Key::Right, Key::F(6), Typed("*"), {Key::Enter, ' ', Key::Esc}}));
     ASSERT_GE(reads.size(), 3U);
     EXPECT_EQ(Trimmed(reads[reads.size() - 3].Row(24)), "Syntax-Fehler! (OK?)");
     EXPECT_EQ(Trimmed(reads[reads.size() - 2].Row(23)), "*3+1");  // as the check left it
-    EXPECT_EQ(KindAt(Index("B0")), CellKind::Formula);
+    EXPECT_EQ(KindAt(CellIndex("B0")), CellKind::Formula);
     EXPECT_EQ(Formula("B0"), "A0+1");
-    EXPECT_EQ(Display("B0"), "4");
+    EXPECT_EQ(Trimmed(Display("B0")), "4");
 
     // Typed directly, the same slip is text, as mode Auto means.
     reads.clear();
-    RunLoop(Script({Ext(ScanCode::Down), Typed("*A0+1"), {enter}}));
-    EXPECT_EQ(KindAt(Index("B1")), CellKind::Text);
-    EXPECT_EQ(Display("B1"), "*A0+1");
+    RunLoop(Script({Key::Down, Typed("*A0+1"), {Key::Enter}}));
+    EXPECT_EQ(KindAt(CellIndex("B1")), CellKind::Text);
+    EXPECT_EQ(Trimmed(Display("B1")), "*A0+1");
 }
 
 // The extended Del, F9 and F10 share their codes with the letters S, C and D; typed
 // letters start input in front of the cell's text like any other character.
 TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
-    Put("A0", CellKind::Text, "abc");
+    PutEntry("A0", CellKind::Text, "abc");
     for (const char letter : {'S', 'C', 'D'}) {
         SCOPED_TRACE(letter);
         reads.clear();
-        RunLoop({letter, esc});
+        RunLoop({letter, Key::Esc});
         const AtRead& input = reads[1];
         EXPECT_EQ(input.Part(23, 6, 8), std::string(1, letter) + "abc    ");
         EXPECT_EQ(input.grid.cursorColumn + 1, 7);  // behind the typed letter
         EXPECT_EQ(input.Part(2, 52, 26), "[AUTOFORM]═[DEGREE]═[AUTO]");
-        EXPECT_EQ(Display("A0"), "abc");
+        EXPECT_EQ(Trimmed(Display("A0")), "abc");
     }
     EXPECT_EQ(sheet.angleMode, AngleMode::Degree);
     EXPECT_EQ(sheet.inputMode, InputMode::Auto);
 
     reads.clear();
-    RunLoop(Ext(ScanCode::Del));
+    RunLoop(Key::Del);
     EXPECT_EQ(KindAt(0), CellKind::Empty);
     EXPECT_EQ(sheet.usedColumns, 0);
     EXPECT_EQ(LastRead().Part(3, 6, 10), "          ");
@@ -312,10 +304,10 @@ TEST_F(MainLoopTest, LettersWithTheCodesOfDelF9AndF10StartInput) {
 // F9 steps the angle mode and recalculates every time; SIN(A0) of 90 shows which
 // mode each pass computed in.
 TEST_F(MainLoopTest, F9CyclesTheAngleModeAndRecalculatesEachTime) {
-    Put("A0", CellKind::Value, "90");
-    Put("B0", CellKind::Formula, "1", "SIN(A0)");
+    PutEntry("A0", CellKind::Value, "90");
+    PutEntry("B0", CellKind::Formula, "1", "SIN(A0)");
     sheet.calcMode = CalcMode::Manual;  // F9 recalculates whatever the mode
-    RunLoop(Script({Fn(9), Fn(9), Fn(9)}));
+    RunLoop(Script({Key::F(9), Key::F(9), Key::F(9)}));
     ASSERT_EQ(reads.size(), 4U);
     struct Step {
         const char* tag;
@@ -338,7 +330,7 @@ TEST_F(MainLoopTest, F9CyclesTheAngleModeAndRecalculatesEachTime) {
 }
 
 TEST_F(MainLoopTest, F10CyclesTheInputModeAndItsTag) {
-    RunLoop(Script({Fn(10), Fn(10), Fn(10)}));
+    RunLoop(Script({Key::F(10), Key::F(10), Key::F(10)}));
     ASSERT_EQ(reads.size(), 4U);
     const char* const tags[] = {"[AUTO]", "[TEXT]", "[CALC]", "[AUTO]"};
     for (std::size_t i = 0; i < std::size(tags); ++i) {
@@ -360,12 +352,12 @@ TEST_F(MainLoopTest, StoringANumberRecalculatesOnlyInAutomaticMode) {
         ResetSheet();
         reads.clear();
         sheet.calcMode = c.mode;
-        Put("A0", CellKind::Value, "2");
-        Put("B0", CellKind::Formula, "6", "A0*3");
+        PutEntry("A0", CellKind::Value, "2");
+        PutEntry("B0", CellKind::Formula, "6", "A0*3");
         sheetView.state = ViewState::Home;
-        RunLoop(Script({Ext(ScanCode::Del), Typed("5"), {enter}}));
-        EXPECT_EQ(Display("A0"), "5");
-        EXPECT_EQ(Display("B0"), c.b0);
+        RunLoop(Script({Key::Del, Typed("5"), {Key::Enter}}));
+        EXPECT_EQ(Trimmed(Display("A0")), "5");
+        EXPECT_EQ(Trimmed(Display("B0")), c.b0);
         EXPECT_EQ(Trimmed(LastRead().Part(3, 18, 10)), c.b0);
     }
 }
@@ -379,10 +371,10 @@ TEST_F(MainLoopTest, OutOfMemoryWhenStoringIsReportedAndLeavesTheCellEmpty) {
         reads.clear();
         sheetView.state = ViewState::Home;
         FailAllocationAt(failAt);
-        RunLoop(Script({Typed("42"), {enter, 'x'}}));
+        RunLoop(Script({Typed("42"), {Key::Enter, 'x'}}));
         if (allocationControl.calls <= failAt) {
             // Nothing failed: stored, and the x started the next input.
-            EXPECT_EQ(Display("A0"), "42");
+            EXPECT_EQ(Trimmed(Display("A0")), "42");
             EXPECT_EQ(Trimmed(LastRead().Row(23)), "x42");
             break;
         }
@@ -416,7 +408,7 @@ class LeaveSheetTest : public MainLoopTest {
 };
 
 TEST_F(LeaveSheetTest, F8OnAnUnchangedSheetEndsAtOnce) {
-    RecordKeys(Fn(8));
+    RecordKeys(Key::F(8));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     EXPECT_EQ(reads.size(), 1U);
@@ -424,7 +416,7 @@ TEST_F(LeaveSheetTest, F8OnAnUnchangedSheetEndsAtOnce) {
 }
 
 TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
-    RecordKeys(Script({Typed("Hallo"), {enter}, Fn(8), {'j'}, Typed("neu"), {enter}}));
+    RecordKeys(Script({Typed("Hallo"), {Key::Enter}, Key::F(8), {'j'}, Typed("neu"), {Key::Enter}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     const std::size_t questionRead = 7;  // after the five letters, Enter and F8
@@ -453,7 +445,7 @@ TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
 // to be called KEINNAME.TAB in another directory is saved back there.
 TEST_F(LeaveSheetTest, ASheetFromAFileNamedLikeTheUnnamedOneIsSavedWithoutAsking) {
     fs::create_directory("ARCHIV");
-    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'j'}}));
+    RecordKeys(Script({Typed("1"), {Key::Enter}, Key::F(8), {'j'}}));
     sheet.path = "ARCHIV\\KEINNAME.TAB";
     sheet.name = "KEINNAME.TAB";
     RunSheet();
@@ -463,7 +455,7 @@ TEST_F(LeaveSheetTest, ASheetFromAFileNamedLikeTheUnnamedOneIsSavedWithoutAsking
 }
 
 TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
-    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {esc}}));
+    RecordKeys(Script({Typed("1"), {Key::Enter}, Key::F(8), {Key::Esc}}));
     EXPECT_THROW(RunSheet(), KeyScriptExhausted);  // back in the navigation
     const AtRead& after = LastRead();
     EXPECT_EQ(after.Row(24), blankRow);
@@ -475,7 +467,7 @@ TEST_F(LeaveSheetTest, EscOnTheQuestionStaysInTheLoop) {
 }
 
 TEST_F(LeaveSheetTest, EscOnThePathNameStaysInTheLoop) {
-    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'J'}, Typed("x"), {esc}}));
+    RecordKeys(Script({Typed("1"), {Key::Enter}, Key::F(8), {'J'}, Typed("x"), {Key::Esc}}));
     EXPECT_THROW(RunSheet(), KeyScriptExhausted);
     EXPECT_EQ(LastRead().Row(24), blankRow);
     EXPECT_EQ(sheet.modified, 1);
@@ -483,7 +475,7 @@ TEST_F(LeaveSheetTest, EscOnThePathNameStaysInTheLoop) {
 }
 
 TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
-    RecordKeys(Script({Typed("1"), {enter}, Fn(8), {'n'}}));
+    RecordKeys(Script({Typed("1"), {Key::Enter}, Key::F(8), {'n'}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     EXPECT_TRUE(FilesHere().empty());
@@ -493,8 +485,16 @@ TEST_F(LeaveSheetTest, NoLeavesWithoutSaving) {
 // A save that fails goes back to the loop restart point: the layout is set up
 // again (cursor on A0) and the sheet is as it was.
 TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
-    RecordKeys(Script({Ext(ScanCode::Right), Ext(ScanCode::Down), Typed("7"), {enter}, Fn(8), {'j'},
-                     Typed("NODIR\\X"), {enter, ' '}, Fn(8), {'n'}}));
+    RecordKeys(Script({Key::Right,
+                       Key::Down,
+                       Typed("7"),
+                       {Key::Enter},
+                       Key::F(8),
+                       {'j'},
+                       Typed("NODIR\\X"),
+                       {Key::Enter, ' '},
+                       Key::F(8),
+                       {'n'}}));
     RunSheet();
     EXPECT_EQ(KeysLeft(), 0);
     // Reads: Right, Down, 7, Enter, F8, j, 7 name keys, Enter, the message, then the
@@ -507,7 +507,7 @@ TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
     EXPECT_EQ(restarted.Part(4, 18, 10), "7         ");
     EXPECT_EQ(restarted.Part(2, 6, 12), "KEINNAME.TAB");
     EXPECT_EQ(Trimmed(reads[16].Row(24)), "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)");
-    EXPECT_EQ(Display("B1"), "7");
+    EXPECT_EQ(Trimmed(Display("B1")), "7");
     EXPECT_EQ(sheet.modified, 1);
     EXPECT_EQ(sheet.path, "KEINNAME.TAB");
     EXPECT_TRUE(FilesHere().empty());
@@ -517,23 +517,23 @@ TEST_F(LeaveSheetTest, AFailedSaveRestartsTheLoopWithTheSheetUnchanged) {
 
 TEST_F(MainLoopTest, F3RunsTheSearchDialogAndCtrlLRepeatsIt) {
     ResetSearchState();
-    Put("B7", CellKind::Text, "Ziel");
-    Put("D7", CellKind::Text, "Ziel");
+    PutEntry("B7", CellKind::Text, "Ziel");
+    PutEntry("D7", CellKind::Text, "Ziel");
     // F3, Zelle B7; Ctrl+L jumps there again after a move; F3 Begriff Ziel, Ctrl+L.
     // The main menu of the second F3 starts on the shared choice: Home first.
     sheetView.state = ViewState::Home;
-    RunLoop(Script({Ext(ScanCode::F3), {enter}, Ext(ScanCode::Right), Ext(ScanCode::Right), {enter},
-                    Ext(ScanCode::Del), Ext(ScanCode::Del), Typed("B7"), {enter}, Ext(ScanCode::Down), {ctrlL},
-                    Ext(ScanCode::F3), Ext(ScanCode::Home), {enter}, Ext(ScanCode::End), {enter}, Typed("Ziel"),
-                    {enter}, {ctrlL}, {'q'}}));
+    RunLoop(Script({Key::F3,          {Key::Enter},  Key::Right,   Key::Right,       {Key::Enter},
+                    Key::Del,         Key::Del,      Typed("B7"),  {Key::Enter},     Key::Down,
+                    {Key::Ctrl('L')}, Key::F3,       Key::Home,    {Key::Enter},     Key::End,
+                    {Key::Enter},     Typed("Ziel"), {Key::Enter}, {Key::Ctrl('L')}, {'q'}}));
     // Reads: F3 menu, ..., at B7 the Down, at B8 the Ctrl+L, at B7 the next F3.
     const auto at = [](std::size_t back) { return reads[reads.size() - back].cursorIndex; };
-    EXPECT_EQ(at(1), Index("D7"));  // waiting after 'q' ended the search
-    EXPECT_EQ(at(2), Index("D7"));  // found D7 after Ctrl+L
-    EXPECT_EQ(at(3), Index("B7"));  // found B7 first
-    EXPECT_EQ(sheetView.index, Index("D7"));
-    EXPECT_EQ(KindAt(Index("D7")), CellKind::Text);
-    EXPECT_EQ(Display("D7"), "Ziel");  // 'q' was used up, not typed
+    EXPECT_EQ(at(1), CellIndex("D7"));  // waiting after 'q' ended the search
+    EXPECT_EQ(at(2), CellIndex("D7"));  // found D7 after Ctrl+L
+    EXPECT_EQ(at(3), CellIndex("B7"));  // found B7 first
+    EXPECT_EQ(sheetView.index, CellIndex("D7"));
+    EXPECT_EQ(KindAt(CellIndex("D7")), CellKind::Text);
+    EXPECT_EQ(Trimmed(Display("D7")), "Ziel");  // 'q' was used up, not typed
 }
 
 TEST_F(MainLoopTest, LoopSetUpRestoresTheSearchOptions) {

@@ -9,34 +9,28 @@
 #include "spreadsheet/format_menu.h"
 #include "sheet_view/recalc.h"
 #include "editing/search.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
+#include "tests/support/sheet_cells.h"
 
 namespace {
 
 class RecalcReadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSheet();
+        ResetSheetState();
         InstallTestConsole();
         ResetConsoleGrid();
         ResetSearchState();
     }
-    void TearDown() override { ResetSheet(); }
-
-    static int Index(const char* name) { return GridIndex(name[0] - 'A', std::atoi(name + 1)); }
-    static void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-        char buffer[numberTextCapacity] = {};
-        std::strcpy(buffer, display);
-        ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-    }
-    static std::string Display(const char* name) { return CellAt(Index(name))->display; }
+    void TearDown() override { ResetSheetState(); }
 };
 
 TEST_F(RecalcReadingTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) {
-    Put("A0", CellKind::Value, "1.23456789");
-    Put("A1", CellKind::Value, "40");
-    Put("B0", CellKind::Formula, "0", "A0*2");
-    Put("B1", CellKind::Formula, "0", "A1+1");
+    PutEntry("A0", CellKind::Value, "1.23456789");
+    PutEntry("A1", CellKind::Value, "40");
+    PutEntry("B0", CellKind::Formula, "0", "A0*2");
+    PutEntry("B1", CellKind::Formula, "0", "A1+1");
     Recalculate();
     EXPECT_EQ(Display("B0"), "2.46913578");
     EXPECT_EQ(Display("B1"), "41");
@@ -44,7 +38,7 @@ TEST_F(RecalcReadingTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) 
     sheet.cellWidth = 4;
     ASSERT_EQ(FitWidth(), 1);
     EXPECT_EQ(Display("A0"), "1.23");
-    searchState.index = static_cast<std::int16_t>(Index("A1"));
+    searchState.index = static_cast<std::int16_t>(CellIndex("A1"));
     searchState.start = 0;
     searchState.end = 0;
     std::strcpy(searchState.replacementText, "7");

@@ -41,13 +41,13 @@ class SettingsMenuTest : public MenuTest {
         EXPECT_EQ(RowPart(subRow, 5, 74), blankMenuLine);
     }
     static std::vector<int> ColourKeys(std::vector<int> inGroup) {
-        return Script({right, enter, KeyPart(std::move(inGroup))});
+        return Script({Key::Right, Key::Enter, std::move(inGroup)});
     }
 };
 
 TEST_F(SettingsMenuTest, LineShowsTheFiveItemsAndEscLeavesBothRowsBlank) {
     sheetView.state = ViewState::Normal;
-    Run(Script({esc}));
+    Run(Script({Key::Esc}));
     EXPECT_PRED2(StartsWith, LineAt(0, settingsRow), "Tabgröße   Farben   Calcmodi   Recalc   Hilfe(alt+F1)");
     EXPECT_EQ(reads[0].Attr(5, settingsRow), AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));
     ExpectBothRowsBlank();
@@ -62,18 +62,18 @@ TEST_F(SettingsMenuTest, WindowCornersCycleWithinTheirRanges) {
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {"left up", {}, Script({up, esc}), 5, 2, 79, 22},
-        {"left 4 down wraps to 60", {}, Script({down, esc}), 60, 2, 79, 22},
-        {"top 15 up wraps to 2", {.frameTop = 15}, Script({right, up, esc}), 4, 2, 79, 22},
+        {"left up", {}, Script({Key::Up, Key::Esc}), 5, 2, 79, 22},
+        {"left 4 down wraps to 60", {}, Script({Key::Down, Key::Esc}), 60, 2, 79, 22},
+        {"top 15 up wraps to 2", {.frameTop = 15}, Script({Key::Right, Key::Up, Key::Esc}), 4, 2, 79, 22},
         // 79 -> 5 -> 6, then widened for a column of width 3
         {"right 79 up wraps to 5",
          {.frameBottom = 12},
-         Script({right, right, enter, enter, esc}),
+         Script({Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Esc}),
          4,
          2,
          9,
          12},
-        {"bottom 22 up wraps to 5", {}, Script({left, enter, esc}), 4, 2, 79, 5},
+        {"bottom 22 up wraps to 5", {}, Script({Key::Left, Key::Enter, Key::Esc}), 4, 2, 79, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,20 +81,20 @@ TEST_F(SettingsMenuTest, WindowCornersCycleWithinTheirRanges) {
         sheet.cellWidth = 3;
         sheetView.state = ViewState::Normal;
         reads.clear();
-        Run(Script({enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(sheet.layout.frameLeft, c.left);
         EXPECT_EQ(sheet.layout.frameTop, c.top);
         EXPECT_EQ(sheet.layout.frameRight, c.right);
         EXPECT_EQ(sheet.layout.frameBottom, c.bottom);
         EXPECT_EQ(sheetView.state, ViewState::Home);
-        EXPECT_EQ(sheetView.frameLeft, c.left);
-        EXPECT_EQ(sheetView.frameRight, c.right);
+        EXPECT_EQ(sheet.layout.areaLeft, c.left + 2);  // the areas follow the new frame
+        EXPECT_EQ(sheet.layout.areaRight, c.right - 2);
         ExpectBothRowsBlank();
     }
 }
 
 TEST_F(SettingsMenuTest, CornerLineShowsTheFourValues) {
-    Run(Script({enter, up, esc}));
+    Run(Script({Key::Enter, Key::Up, Key::Esc}));
     EXPECT_PRED2(StartsWith, LineAt(1, subRow),
                  " L.oben-X: [4 ]   L.oben-Y: [2 ]  R.unten-X: [79]  R.unten-Y: [22]");
     EXPECT_EQ(LineAt(2, subRow).substr(11, 4), "[5 ]");
@@ -108,15 +108,17 @@ TEST_F(SettingsMenuTest, ImpossibleWindowBeepsAndKeepsTheOldCorners) {
     };
     const Case cases[] = {
         // right 51 -> 50, left 4 -> 60
-        {"left right of right", {.frameRight = 51}, Script({right, right, down, left, left, down, esc})},
-        {"left equal to right", {.frameLeft = 59, .frameRight = 60}, Script({up, esc})},
-        {"top below bottom", {.frameTop = 5, .frameBottom = 6}, Script({left, down, esc})},
+        {"left right of right",
+         {.frameRight = 51},
+         Script({Key::Right, Key::Right, Key::Down, Key::Left, Key::Left, Key::Down, Key::Esc})},
+        {"left equal to right", {.frameLeft = 59, .frameRight = 60}, Script({Key::Up, Key::Esc})},
+        {"top below bottom", {.frameTop = 5, .frameBottom = 6}, Script({Key::Left, Key::Down, Key::Esc})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sheet.layout = c.start;
         sheetView.state = ViewState::Normal;
-        Run(Script({enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(Beeps(), 1);
         EXPECT_EQ(sheet.layout.frameLeft, c.start.frameLeft);
         EXPECT_EQ(sheet.layout.frameTop, c.start.frameTop);
@@ -132,7 +134,8 @@ TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
     // the window out again from the corners as they stand.
     toolkitProfile.breakHook = [] { throw LoopRestart{}; };
     // left 4 -> 60, right 79 -> 49: impossible, and never checked.
-    RecordKeys(Script({enter, down, right, right, KeyPart(Times(30, down)), testBreakKey}));
+    RecordKeys(
+        Script({Key::Enter, Key::Down, Key::Right, Key::Right, Times(30, Key::Down), testBreakKey}));
     EXPECT_THROW(SettingsMenu(), LoopRestart);
     EXPECT_EQ(sheet.layout.frameLeft, 4);
     EXPECT_EQ(sheet.layout.frameTop, 2);
@@ -142,7 +145,7 @@ TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
 
 TEST_F(SettingsMenuTest, UnchangedCornersLeaveTheLayoutAlone) {
     sheetView.state = ViewState::Normal;
-    Run(Script({enter, up, down, esc}));
+    Run(Script({Key::Enter, Key::Up, Key::Down, Key::Esc}));
     EXPECT_EQ(sheet.layout.frameLeft, 4);
     EXPECT_EQ(sheetView.state, ViewState::Normal);
     EXPECT_EQ(Beeps(), 0);
@@ -157,26 +160,37 @@ TEST_F(SettingsMenuTest, NarrowWindowIsWidenedForOneColumn) {
         int left, right;
     };
     const Case cases[] = {
-        {"right 11 -> 10 grows to 16", {.frameRight = 11}, 10, Script({right, right, down, esc}), 4, 16},
-        {"wide enough stays", {.frameRight = 18}, 10, Script({right, right, down, esc}), 4, 17},
+        {"right 11 -> 10 grows to 16",
+         {.frameRight = 11},
+         10,
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         4,
+         16},
+        {"wide enough stays",
+         {.frameRight = 18},
+         10,
+         Script({Key::Right, Key::Right, Key::Down, Key::Esc}),
+         4,
+         17},
         // 60 + 73 would pass column 79: the window grows to the left instead.
-        {"left 59 -> 60, width 71", {.frameLeft = 59}, 71, Script({up, esc}), 6, 79},
+        {"left 59 -> 60, width 71", {.frameLeft = 59}, 71, Script({Key::Up, Key::Esc}), 6, 79},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sheet.layout = c.start;
         sheet.cellWidth = static_cast<std::uint8_t>(c.width);
-        Run(Script({enter, KeyPart(c.keys)}));
+        Run(Script({Key::Enter, c.keys}));
         EXPECT_EQ(sheet.layout.frameLeft, c.left);
         EXPECT_EQ(sheet.layout.frameRight, c.right);
-        EXPECT_EQ(sheetView.frameRight, c.right);
+        EXPECT_EQ(sheet.layout.areaRight, c.right - 2);
         EXPECT_GE(sheet.layout.frameRight - sheet.layout.frameLeft + 1, c.width + 3);
     }
 }
 
 TEST_F(SettingsMenuTest, GridColourStepsWithPreviewOfItsName) {
     ASSERT_EQ(colorScheme.valueColour, 11);
-    Run(ColourKeys(Script({enter, right, right, enter, enter, enter, enter, enter, esc, esc})));
+    Run(ColourKeys(Script({Key::Enter, Key::Right, Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Enter,
+                           Key::Enter, Key::Esc, Key::Esc})));
     EXPECT_EQ(colorScheme.valueColour, 0);
     EXPECT_PRED2(StartsWith, LineAt(2, subRow), " Tabelle  RahmMenü  Default");
     // Reads 3-4 on "Grund" and "Texte", then one read per step of "Werte".
@@ -197,7 +211,7 @@ TEST_F(SettingsMenuTest, GridColourStepsWithPreviewOfItsName) {
 }
 
 TEST_F(SettingsMenuTest, ColourSubLineComesBackOnTheGroupItWasLeftFrom) {
-    Run(ColourKeys(Script({right, enter, esc, enter, esc, esc})));
+    Run(ColourKeys(Script({Key::Right, Key::Enter, Key::Esc, Key::Enter, Key::Esc, Key::Esc})));
     // After "RahmMenü" and Esc the colour line stands on it again: Enter reopens it.
     EXPECT_PRED2(StartsWith, LineAt(6, subRow), "Grund[Weiss  ]  Rahme[Schwarz]");
 }
@@ -206,7 +220,8 @@ TEST_F(SettingsMenuTest, FrameAndMenuColoursFollowTheMenuBackground) {
     colorScheme.frameBackground = 3;
     colorScheme.headerBackground = 5;
     // "Grund" twice: menuBackground 15 -> 0 -> 1; "Koord" once: header 0 -> 1.
-    Run(ColourKeys(Script({right, enter, enter, enter, left, enter, esc, esc})));
+    Run(ColourKeys(
+        Script({Key::Right, Key::Enter, Key::Enter, Key::Enter, Key::Left, Key::Enter, Key::Esc, Key::Esc})));
     EXPECT_EQ(colorScheme.menuBackground, 1);
     EXPECT_EQ(colorScheme.headerForeground, 1);
     EXPECT_EQ(colorScheme.frameBackground, 1);
@@ -224,7 +239,7 @@ TEST_F(SettingsMenuTest, DefaultRestoresTheSchemeAndLaysOutAgain) {
     colorScheme.valueColour = 3;
     colorScheme.menuBackground = 2;
     sheetView.state = ViewState::Normal;
-    Run(ColourKeys(Script({right, right, enter})));
+    Run(ColourKeys(Script({Key::Right, Key::Right, Key::Enter})));
     EXPECT_EQ(colorScheme.valueColour, 11);
     EXPECT_EQ(colorScheme.menuBackground, 15);
     EXPECT_EQ(sheetView.state, ViewState::Home);
@@ -244,15 +259,15 @@ TEST_F(SettingsMenuTest, CalcModeToggles) {
         CalcMode mode;
     };
     const Case cases[] = {
-        {Script({enter, esc}), CalcMode::Manual},
-        {Script({enter, enter, esc}), CalcMode::Automatic},
+        {Script({Key::Enter, Key::Esc}), CalcMode::Manual},
+        {Script({Key::Enter, Key::Enter, Key::Esc}), CalcMode::Automatic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         sheet.calcMode = CalcMode::Automatic;
         ClearRect(52, 2, 61, 2);  // the tag must be drawn again
         reads.clear();
-        Run(Script({right, right, enter, KeyPart(c.keys)}));
+        Run(Script({Key::Right, Key::Right, Key::Enter, c.keys}));
         EXPECT_EQ(sheet.calcMode, c.mode);
         EXPECT_EQ(RowPart(2, 52, 10), Cp437ToUtf8(CalcModeTag(c.mode)));
         ExpectBothRowsBlank();
@@ -264,10 +279,10 @@ TEST_F(SettingsMenuTest, CalcModeToggles) {
 
 TEST_F(SettingsMenuTest, RecalcWorksInManualModeAndAsksForARedraw) {
     sheet.calcMode = CalcMode::Manual;
-    Put("A0", CellKind::Value, "1");
-    Put("A1", CellKind::Formula, "7", "A0+1");
+    PutEntry("A0", CellKind::Value, "1");
+    PutEntry("A1", CellKind::Formula, "7", "A0+1");
     sheetView.state = ViewState::Normal;
-    Run(Script({right, right, right, enter}));
+    Run(Script({Key::Right, Key::Right, Key::Right, Key::Enter}));
     EXPECT_NE(Display("A1"), "7");
     EXPECT_EQ(sheetView.state, ViewState::RedrawRequest);
     ExpectBothRowsBlank();
@@ -275,7 +290,7 @@ TEST_F(SettingsMenuTest, RecalcWorksInManualModeAndAsksForARedraw) {
 
 TEST_F(SettingsMenuTest, HelpReturnsToTheSettingsLine) {
     toolkitProfile.helpHook = CountHelp;
-    Run(Script({left, enter, right, esc}));
+    Run(Script({Key::Left, Key::Enter, Key::Right, Key::Esc}));
     EXPECT_EQ(helpCalls, 1);
     // Back on the line, highlight on its first item again.
     EXPECT_EQ(reads[2].Attr(5, settingsRow), AttrOf(colorScheme.menuBackground, colorScheme.menuForeground));

@@ -21,47 +21,8 @@
 #include "constants_store/library_store.h"
 #include "platform/printer.h"
 #include "platform/search_path.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
-
-// PC key codes of the keys the tests press.
-namespace Key {
-inline constexpr int Enter = 13;
-inline constexpr int Esc = 27;
-inline constexpr int Tab = 9;
-inline const std::vector<int> F1 = {0, int(ScanCode::F1)};
-inline const std::vector<int> F2 = {0, int(ScanCode::F2)};
-inline const std::vector<int> F3 = {0, int(ScanCode::F3)};
-inline const std::vector<int> F4 = {0, int(ScanCode::F4)};
-inline const std::vector<int> Up = {0, int(ScanCode::Up)};
-inline const std::vector<int> Down = {0, int(ScanCode::Down)};
-inline const std::vector<int> Ins = {0, int(ScanCode::Ins)};
-inline const std::vector<int> Del = {0, int(ScanCode::Del)};
-}  // namespace Key
-
-// Builds a key script from codes and key sequences: Script({Key::Enter}, Key::F2, ...).
-struct Script {
-    std::vector<int> codes;
-    Script& operator<<(int code) {
-        codes.push_back(code);
-        return *this;
-    }
-    Script& operator<<(const std::vector<int>& keys) {
-        codes.insert(codes.end(), keys.begin(), keys.end());
-        return *this;
-    }
-    Script& operator<<(std::string_view typed) {
-        for (char c : typed) {
-            codes.push_back(static_cast<unsigned char>(c));
-        }
-        return *this;
-    }
-    Script& Repeat(const std::vector<int>& keys, int times) {
-        for (int i = 0; i < times; ++i) {
-            *this << keys;
-        }
-        return *this;
-    }
-};
 
 class ConstantsFixture : public ScreenFixture {
   protected:
@@ -98,11 +59,11 @@ class ConstantsFixture : public ScreenFixture {
 
     // Runs the whole program; -100 when the script ran out before the end (the
     // screen then shows where the program waited). Each run starts from a clean store.
-    int Run(std::vector<std::string_view> args, const Script& script, int displayMode = 3) {
+    int Run(std::vector<std::string_view> args, const std::vector<int>& script, int displayMode = 3) {
         ResetLibraryStore();
         ResetLibraryScreen();
         ResetTransferList();
-        Keys(script.codes, displayMode);
+        Keys(script, displayMode);
         toolkitProfile = ConstantsProfile(displayMode == 7);
         try {
             return RunConstantsProgram(args);

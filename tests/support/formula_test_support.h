@@ -3,6 +3,7 @@
 
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,6 @@ inline Outcome Calculate(std::string_view formula) {
 // Every test starts from the start-up sheet and fresh work data.
 class FormulaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetSheet();
-        ResetFormulaWork();
-        std::feclearexcept(FE_ALL_EXCEPT);
-    }
-    void TearDown() override { ResetSheet(); }
+    void SetUp() override { ResetSheetState(); }
+    void TearDown() override { ResetSheetState(); }
 };

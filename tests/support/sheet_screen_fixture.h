@@ -13,18 +13,19 @@
 #include "sheet_view/display.h"
 #include "tests/support/key_read_recorder.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 
 class SheetScreenFixture : public ScreenFixture {
   protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        ResetSheet();
+        ResetSheetState();
         ResetSheetView();
         ResetColours();
         reads.clear();
     }
-    void TearDown() override { ResetSheet(); }
+    void TearDown() override { ResetSheetState(); }
 
     // Makes a new directory /tmp/<name>_XXXXXX the current one.
     void EnterScratchDirectory(const std::string& name) {

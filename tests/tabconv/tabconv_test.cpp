@@ -17,9 +17,11 @@
 
 #include "platform/cp437.h"
 #include "platform/program_info.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
+#include "tests/support/sheet_cells.h"
 
 namespace fs = std::filesystem;
 
@@ -38,19 +40,6 @@ Outcome Tabconv(std::vector<std::string> args) {
     return run;
 }
 
-int Index(const char* name) {
-    const int column = name[0] - 'A';
-    return GridIndex(column, std::atoi(name + 1));
-}
-
-// Stores a cell as typed entry leaves it; texts are given in UTF-8.
-void Put(const char* name, CellKind kind, const char* display, const char* formula = nullptr) {
-    char buffer[numberTextCapacity] = {};
-    const std::string text = Utf8ToCp437(display);
-    std::strcpy(buffer, text.c_str());
-    ASSERT_EQ(StoreCell(Index(name), buffer, formula, kind), 1) << name;
-}
-
 using CellImage = std::tuple<int, CellKind, std::string, std::string>;
 
 // Every cell of the sheet: slot, kind, display text (UTF-8) and formula.
@@ -65,22 +54,17 @@ std::vector<CellImage> Cells() {
     return cells;
 }
 
-std::string Display(const char* name) {
-    const Cell* cell = CellAt(Index(name));
-    return cell == nullptr ? "<empty>" : Cp437ToUtf8(cell->display);
-}
-
 class TabconvTest : public ::testing::Test {
 protected:
     fs::path root;
 
     void SetUp() override {
-        ResetSheet();
+        ResetSheetState();
         char pattern[] = "/tmp/tabconv_XXXXXX";
         root = mkdtemp(pattern);
     }
     void TearDown() override {
-        ResetSheet();
+        ResetSheetState();
         fs::remove_all(root);
     }
 
@@ -93,7 +77,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void SaveAs(const char* name) const {
-        const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         ASSERT_EQ(WriteSheetHostFile(Path(name), 0, last), SheetFileResult::Done);
     }
     void Load(const char* name) const {
@@ -106,23 +90,23 @@ protected:
 // right-aligned texts whose blanks do not reach the CSV.
 void PutPriceList() {
     sheet.alignment = Alignment::Right;
-    Put("A0", CellKind::Text, "Artikel");
-    Put("B0", CellKind::Text, "Menge");
-    Put("C0", CellKind::Text, "Preis");
-    Put("A1", CellKind::Text, "Öl, fein");
-    Put("B1", CellKind::Value, "3");
-    Put("C1", CellKind::Value, "2.5");
-    Put("D1", CellKind::Formula, "7.5", "B1*C1");
-    Put("A2", CellKind::Text, "Sagt \"ja\"");
-    Put("C2", CellKind::Value, "-0.35");
-    Put("D2", CellKind::Formula, "2.65", "B1+C2");
-    Put("A3", CellKind::Text, "12");
-    Put("B3", CellKind::Text, "=A0+A1");
+    PutEntry("A0", CellKind::Text, "Artikel");
+    PutEntry("B0", CellKind::Text, "Menge");
+    PutEntry("C0", CellKind::Text, "Preis");
+    PutEntry("A1", CellKind::Text, Utf8ToCp437("Öl, fein"));
+    PutEntry("B1", CellKind::Value, "3");
+    PutEntry("C1", CellKind::Value, "2.5");
+    PutEntry("D1", CellKind::Formula, "7.5", "B1*C1");
+    PutEntry("A2", CellKind::Text, "Sagt \"ja\"");
+    PutEntry("C2", CellKind::Value, "-0.35");
+    PutEntry("D2", CellKind::Formula, "2.65", "B1+C2");
+    PutEntry("A3", CellKind::Text, "12");
+    PutEntry("B3", CellKind::Text, "=A0+A1");
 }
 
 TEST_F(TabconvTest, ExportWritesTheUsedBlockByteForByte) {
     PutPriceList();
-    ASSERT_EQ(std::string(CellAt(Index("B1"))->display), "         3");  // aligned in the sheet
+    ASSERT_EQ(std::string(CellAt(CellIndex("B1"))->display), "         3");  // aligned in the sheet
     SaveAs("PREISE.TAB");
 
     const Outcome values = Tabconv({"export", Path("PREISE.TAB")});
@@ -173,16 +157,16 @@ TEST_F(TabconvTest, ImportTakesQuotesCommasLineBreaksTabsUmlautsAndEmptyFields) 
     EXPECT_EQ(sheet.usedColumns, 3);
     EXPECT_EQ(sheet.usedRows, 4);
     const std::vector<CellImage> expected = {
-        {Index("A0"), CellKind::Text, "Name", ""},
-        {Index("A1"), CellKind::Text, "Müller, Hans", ""},
-        {Index("A2"), CellKind::Text, "Größe", ""},
-        {Index("B0"), CellKind::Text, "Betrag", ""},
-        {Index("B1"), CellKind::Value, "12.5", ""},
-        {Index("B3"), CellKind::Formula, "25", " B1 * 2"},
-        {Index("C0"), CellKind::Text, "Notiz", ""},
-        {Index("C1"), CellKind::Text, "Zeile eins Zeile zwei", ""},
-        {Index("C2"), CellKind::Text, "sagt \"hallo\" dann", ""},
-        {Index("C3"), CellKind::Text, "007", ""},
+        {CellIndex("A0"), CellKind::Text, "Name", ""},
+        {CellIndex("A1"), CellKind::Text, "Müller, Hans", ""},
+        {CellIndex("A2"), CellKind::Text, "Größe", ""},
+        {CellIndex("B0"), CellKind::Text, "Betrag", ""},
+        {CellIndex("B1"), CellKind::Value, "12.5", ""},
+        {CellIndex("B3"), CellKind::Formula, "25", " B1 * 2"},
+        {CellIndex("C0"), CellKind::Text, "Notiz", ""},
+        {CellIndex("C1"), CellKind::Text, "Zeile eins Zeile zwei", ""},
+        {CellIndex("C2"), CellKind::Text, "sagt \"hallo\" dann", ""},
+        {CellIndex("C3"), CellKind::Text, "007", ""},
     };
     EXPECT_EQ(Cells(), expected);
 }
@@ -195,8 +179,8 @@ TEST_F(TabconvTest, ImportFitsNumbersAsTypedEntriesAndChoosesTheWidth) {
     EXPECT_EQ(Display("A0"), "3.142");
     EXPECT_EQ(Display("B0"), "-2.5");
     EXPECT_EQ(Display("C0"), "1E+3");  // as written: it fits
-    EXPECT_EQ(CellAt(Index("C0"))->kind, CellKind::Value);
-    EXPECT_EQ(CellAt(Index("D0"))->kind, CellKind::Text);
+    EXPECT_EQ(CellAt(CellIndex("C0"))->kind, CellKind::Value);
+    EXPECT_EQ(CellAt(CellIndex("D0"))->kind, CellKind::Text);
 
     ASSERT_EQ(Tabconv({"import", Path("zahlen.csv"), Path("BREIT.TAB")}).status, 0);
     Load("BREIT.TAB");
@@ -246,9 +230,9 @@ TEST_F(TabconvTest, AFieldIsANumberOnlyWhenItIsOneNumberLiteral) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         Load("NEU.TAB");
-        ASSERT_NE(CellAt(Index("B0")), nullptr);
-        EXPECT_EQ(CellAt(Index("B0"))->kind, c.kind);
-        EXPECT_EQ(Display("B0"), c.display);
+        ASSERT_NE(CellAt(CellIndex("B0")), nullptr);
+        EXPECT_EQ(CellAt(CellIndex("B0"))->kind, c.kind);
+        EXPECT_EQ(Cp437ToUtf8(Display("B0")), c.display);
     }
 }
 
@@ -296,19 +280,19 @@ TEST_F(TabconvTest, FormulasAreSettledOrKeptBlankAndListed) {
                             csv + "Zeile 2, Feld 1 (A1): Formel =B0+1 ohne Wert: nennt B0, das keine Zahl zeigt; "
                                   "leer gespeichert\n");
     Load("FEHLER.TAB");
-    EXPECT_EQ(CellAt(Index("B0"))->kind, CellKind::Formula);
+    EXPECT_EQ(CellAt(CellIndex("B0"))->kind, CellKind::Formula);
     EXPECT_EQ(Display("B0"), "");
     EXPECT_EQ(Display("B1"), "2");
 }
 
 // Every export marks a text that another program would run or read as a number.
 TEST_F(TabconvTest, ExportsProtectTextsOtherProgramsWouldRun) {
-    Put("A0", CellKind::Text, "=B1+B2");
-    Put("A1", CellKind::Text, "+49 711");
-    Put("A2", CellKind::Text, "-");
-    Put("A3", CellKind::Text, "@home");
-    Put("A4", CellKind::Text, "-5");  // a number: nothing to protect in the values
-    Put("B0", CellKind::Value, "1250.5");
+    PutEntry("A0", CellKind::Text, "=B1+B2");
+    PutEntry("A1", CellKind::Text, "+49 711");
+    PutEntry("A2", CellKind::Text, "-");
+    PutEntry("A3", CellKind::Text, "@home");
+    PutEntry("A4", CellKind::Text, "-5");  // a number: nothing to protect in the values
+    PutEntry("B0", CellKind::Value, "1250.5");
     SaveAs("TEXTE.TAB");
     EXPECT_EQ(Tabconv({"export", Path("TEXTE.TAB")}).out,
               "'=B1+B2,1250.5\r\n'+49 711,\r\n'-,\r\n'@home,\r\n-5,\r\n");
@@ -420,13 +404,13 @@ TEST_F(TabconvTest, AnExistingSheetIsReplacedOnlyWithForce) {
 TEST_F(TabconvTest, RoundTripKeepsEveryCell) {
     sheet.cellWidth = 12;
     PutPriceList();
-    Put("A4", CellKind::Text, "'zitiert");
-    Put("B4", CellKind::Text, "");  // typed blanks leave an empty text
-    Put("A5", CellKind::Value, "4");
-    Put("C5", CellKind::Formula, "0", "A5*2");
-    Put("B5", CellKind::Formula, "0", "C5+1");  // named before it is computed
-    Put("D5", CellKind::Formula, "0", " sqr(a5) + 2*PI ");  // blanks as typed
-    Put("E6", CellKind::Value, "1.50000E+020");  // as typing 1.5E20 leaves it at width 12
+    PutEntry("A4", CellKind::Text, "'zitiert");
+    PutEntry("B4", CellKind::Text, "");  // typed blanks leave an empty text
+    PutEntry("A5", CellKind::Value, "4");
+    PutEntry("C5", CellKind::Formula, "0", "A5*2");
+    PutEntry("B5", CellKind::Formula, "0", "C5+1");              // named before it is computed
+    PutEntry("D5", CellKind::Formula, "0", " sqr(a5) + 2*PI ");  // blanks as typed
+    PutEntry("E6", CellKind::Value, "1.50000E+020");             // as typing 1.5E20 leaves it at width 12
     RecalculateCells();
     RecalculateCells();
     ASSERT_EQ(Display("B5"), std::string(11, ' ') + "9");
@@ -449,9 +433,9 @@ TEST_F(TabconvTest, RoundTripKeepsEveryCell) {
 // One pass as the spreadsheet's, in the file's angle mode; the settings stay.
 TEST_F(TabconvTest, RecalcComputesOnceInTheFilesAngleMode) {
     sheet.angleMode = AngleMode::Radian;
-    Put("A0", CellKind::Value, "30");
-    Put("B0", CellKind::Formula, "0", "SIN(A0)");
-    Put("C0", CellKind::Formula, "0", "B0*2");
+    PutEntry("A0", CellKind::Value, "30");
+    PutEntry("B0", CellKind::Formula, "0", "SIN(A0)");
+    PutEntry("C0", CellKind::Formula, "0", "B0*2");
     SaveAs("WINKEL.TAB");
     const Outcome run = Tabconv({"recalc", Path("WINKEL.TAB")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -463,8 +447,8 @@ TEST_F(TabconvTest, RecalcComputesOnceInTheFilesAngleMode) {
 }
 
 TEST_F(TabconvTest, RecalcLeavesADamagedSheetAlone) {
-    Put("A0", CellKind::Value, "1");
-    Put("A1", CellKind::Formula, "0", "A0+1");
+    PutEntry("A0", CellKind::Value, "1");
+    PutEntry("A1", CellKind::Formula, "0", "A0+1");
     SaveAs("GANZ.TAB");
     const std::string whole = FileBytes("GANZ.TAB");
     WriteFile("KAPUTT.TAB", whole.substr(0, whole.size() - 40));

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "tabconv/csv.h"
+#include "formula/evaluator.h"
 #include "formula/formula_check.h"
-#include "sheet_view/recalc.h"
+#include "formula/recalculation.h"
+#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "tabconv/tabconv.h"
 
 namespace fs = std::filesystem;
@@ -154,11 +156,12 @@ class XlsxJudge : public ::testing::Test {
 protected:
     fs::path root;
     void SetUp() override {
+        ResetSheetState();
         char pattern[] = "/tmp/xlsx_judge_XXXXXX";
         root = mkdtemp(pattern);
     }
     void TearDown() override {
-        ResetSheet();
+        ResetSheetState();
         fs::remove_all(root);
     }
     std::string Path(const char* name) const { return (root / name).string(); }
@@ -179,7 +182,7 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
     for (const AngleMode mode : {AngleMode::Radian, AngleMode::Degree, AngleMode::Grad}) {
         SCOPED_TRACE(ModeName(mode));
         BuildSheet(mode);
-        const int last = (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1;
+        const int last = LastUsedIndex();
         ASSERT_EQ(WriteSheetHostFile(Path("JUDGE.TAB"), 0, last), SheetFileResult::Done);
         const std::vector<std::string> names = {"export", Path("JUDGE.TAB"), "--xlsx", Path("judge.xlsx")};
         const std::vector<std::string_view> args(names.begin(), names.end());

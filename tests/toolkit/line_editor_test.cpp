@@ -6,21 +6,6 @@
 namespace {
 
 constexpr int editRow = 5;
-constexpr int home[] = {0, int(ScanCode::Home)};
-constexpr int end[] = {0, int(ScanCode::End)};
-constexpr int left[] = {0, int(ScanCode::Left)};
-constexpr int right[] = {0, int(ScanCode::Right)};
-constexpr int del[] = {0, int(ScanCode::Del)};
-
-// Concatenates key codes, so scripts read like what the user types.
-std::vector<int> Key(const int (&key)[2]) { return {key[0], key[1]}; }
-std::vector<int> Times(int n, const int (&key)[2]) {
-    std::vector<int> keys;
-    for (int i = 0; i < n; ++i) {
-        keys.insert(keys.end(), {key[0], key[1]});
-    }
-    return keys;
-}
 int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 
@@ -67,7 +52,7 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
         {"maximum 7 in a field of 10: the eighth character replaces the seventh", "", 20, 7,
          Script({Typed("abcdefgh"), {13}}), "abcdefh", 1, ".abcdefh   .", 0},
         {"a full text takes typed characters in place", "abc", 20, 3,
-         Script({Key(home), Typed("XYZW"), {13}}), "XYW", 1, ".XYW       .", 0},
+         Script({Key::Home, Typed("XYZW"), {13}}), "XYW", 1, ".XYW       .", 0},
         {"Backspace at the very start deletes the first character",
          "abc",
          20,
@@ -78,17 +63,17 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
          ".bc        .",
          11},
         {"Backspace in the first column of a scrolled field scrolls back", "abcdefghij", 15, 20,
-         Script({Key(end), Times(4, left), {8, 13}}), "abcdfghij", 1, ".fghij.", 11},
-        {"Right stops behind the last character", "abc", 20, 10, Script({Times(5, right), Typed("d"), {13}}),
-         "abcd", 1, ".abcd      .", 15},
-        {"Left at the start stays in column 1", "abc", 20, 10, Script({Times(2, left), Typed("z"), {13}}),
-         "zabc", 1, ".zabc      .", 12},
-        {"End on a longer text shows its last characters", "abcdefghij", 15, 20, Script({Key(end), {13}}),
+         Script({Key::End, Times(4, Key::Left), {8, 13}}), "abcdfghij", 1, ".fghij.", 11},
+        {"Right stops behind the last character", "abc", 20, 10,
+         Script({Times(5, Key::Right), Typed("d"), {13}}), "abcd", 1, ".abcd      .", 15},
+        {"Left at the start stays in column 1", "abc", 20, 10,
+         Script({Times(2, Key::Left), Typed("z"), {13}}), "zabc", 1, ".zabc      .", 12},
+        {"End on a longer text shows its last characters", "abcdefghij", 15, 20, Script({Key::End, {13}}),
          "abcdefghij", 1, ".fghij.", 15},
-        {"End on a shorter text stands behind it", "abc", 20, 10, Script({Key(end), {13}}), "abc", 1,
+        {"End on a shorter text stands behind it", "abc", 20, 10, Script({Key::End, {13}}), "abc", 1,
          ".abc       .", 14},
         {"End in a field as long as the text stands on its last character", "abcde", 15, 20,
-         Script({Key(end), Typed("X"), {13}}), "abcdXe", 1, ".bcdXe.", 15},
+         Script({Key::End, Typed("X"), {13}}), "abcdXe", 1, ".bcdXe.", 15},
         {"Ctrl+End and Ctrl+Home act as End and Home",
          "abcdefghij",
          15,
@@ -110,15 +95,15 @@ TEST_F(LineEditorTest, KeysEditTheTextInTheField) {
          12},
         {"typing moves the text left under a full field", "", 15, 20, Script({Typed("abcdefg"), {13}}),
          "abcdefg", 1, ".defg .", 15},
-        {"Home shows the start again", "", 15, 20, Script({Typed("abcdefg"), Key(home), {13}}), "abcdefg", 1,
+        {"Home shows the start again", "", 15, 20, Script({Typed("abcdefg"), Key::Home, {13}}), "abcdefg", 1,
          ".abcde.", 11},
-        {"Right scrolls at the field's end", "abcdefghij", 15, 20, Script({Times(6, right), {13}}),
+        {"Right scrolls at the field's end", "abcdefghij", 15, 20, Script({Times(6, Key::Right), {13}}),
          "abcdefghij", 1, ".cdefg.", 15},
-        {"Left scrolls at the field's start", "abcdefghij", 15, 20, Script({Key(end), Times(5, left), {13}}),
-         "abcdefghij", 1, ".efghi.", 11},
-        {"Del removes the character under the cursor", "abc", 20, 10, Script({Key(right), Key(del), {13}}),
+        {"Left scrolls at the field's start", "abcdefghij", 15, 20,
+         Script({Key::End, Times(5, Key::Left), {13}}), "abcdefghij", 1, ".efghi.", 11},
+        {"Del removes the character under the cursor", "abc", 20, 10, Script({Key::Right, Key::Del, {13}}),
          "ac", 1, ".ac        .", 12},
-        {"Del behind the end changes nothing", "abc", 20, 10, Script({Key(end), Key(del), {13}}), "abc", 1,
+        {"Del behind the end changes nothing", "abc", 20, 10, Script({Key::End, Key::Del, {13}}), "abc", 1,
          ".abc       .", 14},
         {"Tab ends with 2 and keeps the edit", "ab", 20, 10, {'c', 9}, "cab", 2, ".cab       .", 12},
         {"Esc ends with 0 and keeps the edit", "ab", 20, 10, {'c', 27}, "cab", 0, ".cab       .", 12},

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -12,18 +13,6 @@ constexpr auto itemEnde = "Ende"_cp437;
 constexpr auto itemHilfe = "Hilfe"_cp437;
 const std::array<std::string_view, 6> items = {itemLaden,       itemSichern, itemDrucken,
                                                itemVerzeichnis, itemEnde,    itemHilfe};
-
-constexpr int up[] = {0, int(ScanCode::Up)};
-constexpr int down[] = {0, int(ScanCode::Down)};
-constexpr int left[] = {0, int(ScanCode::Left)};
-constexpr int right[] = {0, int(ScanCode::Right)};
-constexpr int home[] = {0, int(ScanCode::Home)};
-constexpr int end[] = {0, int(ScanCode::End)};
-
-std::vector<int> Then(const int (&key)[2], std::vector<int> rest = {13}) {
-    rest.insert(rest.begin(), {key[0], key[1]});
-    return rest;
-}
 
 int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
@@ -58,20 +47,24 @@ TEST_F(PopupMenuTest, NavigationWrapsAroundTheGrid) {
         int finalChoice;
     };
     const Case cases[] = {
-        {"bar of 4: Right on the last item wraps to the first", 4, 1, 3, Then(right), 13, 0},
-        {"bar of 4: Left on the first wraps to the last", 4, 1, 0, Then(left), 13, 3},
-        {"column of 5: Up from the top wraps to the bottom", 1, 5, 0, Then(up), 13, 4},
-        {"column of 5: Down from the bottom wraps to the top", 1, 5, 4, Then(down), 13, 0},
-        {"2 x 2: Right at a row's end goes to the next row", 2, 2, 1, Then(right), 13, 2},
-        {"2 x 2: Left on item 0 goes to the very last", 2, 2, 0, Then(left), 13, 3},
-        {"2 x 2: Left at a row's start goes to the previous row", 2, 2, 2, Then(left), 13, 1},
-        {"2 x 2: Down in the last row goes to the top row", 2, 2, 3, Then(down), 13, 1},
-        {"3 x 2: Up in the top row goes to the last row", 3, 2, 1, Then(up), 13, 4},
-        {"3 x 2: Home goes to the row's first item", 3, 2, 5, Then(home), 13, 3},
-        {"3 x 2: End goes to the row's last item", 3, 2, 3, Then(end), 13, 5},
+        {"bar of 4: Right on the last item wraps to the first", 4, 1, 3, Script({Key::Right, Key::Enter}), 13,
+         0},
+        {"bar of 4: Left on the first wraps to the last", 4, 1, 0, Script({Key::Left, Key::Enter}), 13, 3},
+        {"column of 5: Up from the top wraps to the bottom", 1, 5, 0, Script({Key::Up, Key::Enter}), 13, 4},
+        {"column of 5: Down from the bottom wraps to the top", 1, 5, 4, Script({Key::Down, Key::Enter}), 13,
+         0},
+        {"2 x 2: Right at a row's end goes to the next row", 2, 2, 1, Script({Key::Right, Key::Enter}), 13,
+         2},
+        {"2 x 2: Left on item 0 goes to the very last", 2, 2, 0, Script({Key::Left, Key::Enter}), 13, 3},
+        {"2 x 2: Left at a row's start goes to the previous row", 2, 2, 2, Script({Key::Left, Key::Enter}),
+         13, 1},
+        {"2 x 2: Down in the last row goes to the top row", 2, 2, 3, Script({Key::Down, Key::Enter}), 13, 1},
+        {"3 x 2: Up in the top row goes to the last row", 3, 2, 1, Script({Key::Up, Key::Enter}), 13, 4},
+        {"3 x 2: Home goes to the row's first item", 3, 2, 5, Script({Key::Home, Key::Enter}), 13, 3},
+        {"3 x 2: End goes to the row's last item", 3, 2, 3, Script({Key::End, Key::Enter}), 13, 5},
         {"a choice of -1 starts on item 0", 4, 1, -1, {13}, 13, 0},
         {"a choice of columns x rows starts on item 0", 2, 2, 4, {13}, 13, 0},
-        {"Esc returns 27 and keeps the highlighted item", 4, 1, 1, Then(right, {27}), 27, 2},
+        {"Esc returns 27 and keeps the highlighted item", 4, 1, 1, Script({Key::Right, Key::Esc}), 27, 2},
         {"Tab is not accepted: a beep, then Enter", 4, 1, 2, {9, 13}, 13, 2},
     };
     for (const Case& c : cases) {
@@ -115,7 +108,7 @@ TEST_F(PopupMenuTest, AllOrdinaryKeysAccepted) {
 TEST_F(PopupMenuTest, DrawsTheGridAndLeavesTheLastItemHighlighted) {
     SetAttribute(0x1F);
     Shape(3, 2, 0, 12);
-    Keys(Then(right, Then(down, {27})));
+    Keys(Script({Key::Right, Key::Down, Key::Esc}));
     EXPECT_EQ(PopupMenu(2, 3, items, {13, 257}), 27);
     EXPECT_EQ(menuSettings.choice, 4);
     EXPECT_EQ(Row(2), std::string(80, ' '));

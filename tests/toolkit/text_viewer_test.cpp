@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Key script values for extended keys: 0 then the scan code.
-std::vector<int> Ext(int scan) { return {0, scan}; }
-constexpr int kUp = int(ScanCode::Up), kDown = int(ScanCode::Down), kLeft = int(ScanCode::Left),
-              kRight = int(ScanCode::Right), kHome = int(ScanCode::Home), kEnd = int(ScanCode::End);
-constexpr int kPgUp = int(ScanCode::PgUp), kPgDn = int(ScanCode::PgDn), kCtrlPgUp = int(ScanCode::CtrlPgUp),
-              kCtrlPgDn = int(ScanCode::CtrlPgDn);
-
 void PutWord(std::string& out, int value) {
     out += static_cast<char>(value & 0xFF);
     out += static_cast<char>((value >> 8) & 0xFF);
@@ -226,7 +219,7 @@ TEST_F(TextViewerTest, OpensOnTheStartLineHighlightedAndEndsOnAcceptedKeys) {
     EXPECT_EQ(CursorRow(), 17);
     Keys({KeyChar::Esc});
     EXPECT_EQ(View(state, 30), 27);
-    Keys(Ext(kDown));
+    Keys(Key::Down);
     EXPECT_THROW(View(state, 30), KeyScriptExhausted);
     EXPECT_EQ(Attr(6, 17), 0x1B) << "the line left behind is back in the text colours";
     EXPECT_EQ(Attr(6, 18), 0x3E);
@@ -235,7 +228,7 @@ TEST_F(TextViewerTest, OpensOnTheStartLineHighlightedAndEndsOnAcceptedKeys) {
 TEST_F(TextViewerTest, ExtendedKeysInTheListEndViewing) {
     ASSERT_EQ(Load(NumberedLines(3)), 3);
     TextViewerState state = HelpLikeState();
-    Keys(Ext(int(ScanCode::F1)));
+    Keys(Key::F1);
     EXPECT_EQ(TextViewer(state, slots_, 3, nullptr, {0, int(ScanCode::F1), keyListEnd}), int(ScanCode::F1));
 }
 
@@ -248,23 +241,23 @@ TEST_F(TextViewerTest, CursorKeysMoveScrollAndPage) {
         int endLine, endTop, endRow, endColumn;
     };
     const std::vector<Case> cases = {
-        {"Down on the last row scrolls", 100, 18, 0, 19, 1, Ext(kDown), 19, 1, 19, 1},
-        {"Down elsewhere moves the row", 100, 3, 0, 4, 1, Ext(kDown), 4, 0, 5, 1},
-        {"Down on the last line stays", 100, 99, 81, 19, 1, Ext(kDown), 99, 81, 19, 1},
-        {"Up on the first row scrolls", 100, 40, 40, 1, 1, Ext(kUp), 39, 39, 1, 1},
-        {"Up on line 0 stays", 100, 0, 0, 1, 1, Ext(kUp), 0, 0, 1, 1},
-        {"PgDn keeps the row", 100, 5, 0, 6, 1, Ext(kPgDn), 24, 19, 6, 1},
-        {"PgDn near the end shows the last window", 100, 75, 70, 6, 1, Ext(kPgDn), 86, 81, 6, 1},
-        {"PgUp stops at the top", 100, 12, 10, 3, 1, Ext(kPgUp), 2, 0, 3, 1},
-        {"Ctrl+PgDn goes to the last line", 100, 5, 0, 6, 1, Ext(kCtrlPgDn), 99, 81, 19, 1},
-        {"Ctrl+PgUp goes to the contents", 100, 60, 50, 11, 1, Ext(kCtrlPgUp), 14, 0, 15, 1},
-        {"Ctrl+PgUp in a short text: last line", 10, 3, 0, 4, 1, Ext(kCtrlPgUp), 9, 0, 10, 1},
-        {"End, then Home", 100, 2, 0, 3, 1, Script({Ext(kEnd)}), 2, 0, 3, 7},
-        {"Home", 100, 2, 0, 3, 5, Ext(kHome), 2, 0, 3, 1},
-        {"Right past the end: next line", 100, 2, 0, 3, 7, Ext(kRight), 3, 0, 4, 1},
-        {"Right at the end of the last line", 100, 99, 81, 19, 8, Ext(kRight), 99, 81, 19, 1},
-        {"Left at column 1: end of the line above", 100, 12, 0, 13, 1, Ext(kLeft), 11, 0, 12, 8},
-        {"Left at column 1 of line 0: its end", 100, 0, 0, 1, 1, Ext(kLeft), 0, 0, 1, 7},
+        {"Down on the last row scrolls", 100, 18, 0, 19, 1, Key::Down, 19, 1, 19, 1},
+        {"Down elsewhere moves the row", 100, 3, 0, 4, 1, Key::Down, 4, 0, 5, 1},
+        {"Down on the last line stays", 100, 99, 81, 19, 1, Key::Down, 99, 81, 19, 1},
+        {"Up on the first row scrolls", 100, 40, 40, 1, 1, Key::Up, 39, 39, 1, 1},
+        {"Up on line 0 stays", 100, 0, 0, 1, 1, Key::Up, 0, 0, 1, 1},
+        {"PgDn keeps the row", 100, 5, 0, 6, 1, Key::PgDn, 24, 19, 6, 1},
+        {"PgDn near the end shows the last window", 100, 75, 70, 6, 1, Key::PgDn, 86, 81, 6, 1},
+        {"PgUp stops at the top", 100, 12, 10, 3, 1, Key::PgUp, 2, 0, 3, 1},
+        {"Ctrl+PgDn goes to the last line", 100, 5, 0, 6, 1, Key::CtrlPgDn, 99, 81, 19, 1},
+        {"Ctrl+PgUp goes to the contents", 100, 60, 50, 11, 1, Key::CtrlPgUp, 14, 0, 15, 1},
+        {"Ctrl+PgUp in a short text: last line", 10, 3, 0, 4, 1, Key::CtrlPgUp, 9, 0, 10, 1},
+        {"End, then Home", 100, 2, 0, 3, 1, Script({Key::End}), 2, 0, 3, 7},
+        {"Home", 100, 2, 0, 3, 5, Key::Home, 2, 0, 3, 1},
+        {"Right past the end: next line", 100, 2, 0, 3, 7, Key::Right, 3, 0, 4, 1},
+        {"Right at the end of the last line", 100, 99, 81, 19, 8, Key::Right, 99, 81, 19, 1},
+        {"Left at column 1: end of the line above", 100, 12, 0, 13, 1, Key::Left, 11, 0, 12, 8},
+        {"Left at column 1 of line 0: its end", 100, 0, 0, 1, 1, Key::Left, 0, 0, 1, 7},
         {"start below a short text", 10, 14, 0, 15, 1, {}, 9, 0, 10, 1},
     };
     for (const Case& c : cases) {
@@ -297,7 +290,7 @@ TEST_F(TextViewerTest, ScrollingDrawsTheNewLineAndKeepsTheOthers) {
     TextViewerState state = HelpLikeState();
     state.line = 18;
     state.row = 19;
-    Keys(Script({Ext(kDown), Ext(kDown), {KeyChar::Esc}}));
+    Keys(Script({Key::Down, Key::Down, {KeyChar::Esc}}));
     ASSERT_EQ(View(state, 100), 27);
     EXPECT_EQ(RowPart(3, 6, 8), "Zeile 2 ");
     EXPECT_EQ(RowPart(20, 6, 8), "Zeile 19");
@@ -309,7 +302,7 @@ TEST_F(TextViewerTest, LongLinesAreCutAtTheWindowAndTheCursorStaysInside) {
     TextViewerState state = HelpLikeState();
     state.line = 0;
     state.row = 1;
-    Keys(Script({Ext(kEnd), {KeyChar::Esc}}));
+    Keys(Script({Key::End, {KeyChar::Esc}}));
     ASSERT_EQ(View(state, 1), 27);
     EXPECT_EQ(state.column, 72);
     EXPECT_EQ(RowPart(3, 77, 2), "a ");
@@ -319,7 +312,7 @@ TEST_F(TextViewerTest, LongLinesAreCutAtTheWindowAndTheCursorStaysInside) {
 TEST_F(TextViewerTest, PositionCallbackSeesTheStateBeforeEveryKey) {
     ASSERT_EQ(Load(NumberedLines(30)), 30);
     TextViewerState state = HelpLikeState();
-    Keys(Script({Ext(kDown), Ext(kRight), {KeyChar::Esc}}));
+    Keys(Script({Key::Down, Key::Right, {KeyChar::Esc}}));
     TextViewer(state, slots_, 30,
                [](const TextViewerState& seen) {
                    SetWindow(1, 1, 80, 25);
@@ -414,7 +407,7 @@ class HelpViewerTest : public TextViewerTest {
 TEST_F(HelpViewerTest, OpensOnTheContentsAndJumpsToATopic) {
     InstallHelp(300);
     FillScreen();
-    Keys(Script({Ext(kDown), Ext(kDown), Ext(kDown), {KeyChar::Enter}}));
+    Keys(Script({Key::Down, Key::Down, Key::Down, {KeyChar::Enter}}));
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
     EXPECT_EQ(RowPart(3, 6, 17), "Thema ab Zeile 78");
     EXPECT_EQ(RowPart(4, 6, 8), "Zeile 79");
@@ -428,7 +421,7 @@ TEST_F(HelpViewerTest, EscRestoresTheScreenExactly) {
     InstallHelp(300);
     FillScreen();
     const std::vector<std::string> before = Grid();
-    Keys(Script({Ext(kCtrlPgDn), {'q', KeyChar::Esc}}));
+    Keys(Script({Key::CtrlPgDn, {'q', KeyChar::Esc}}));
     HelpViewer(8);
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(Grid(), before);
@@ -501,14 +494,8 @@ TEST_F(HelpViewerTest, TheBuiltHelpFileOpensOnItsContents) {
     }
     setenv("PELKAN", bin, 1);
     // The eighth entry is the line editor's help.
-    Keys(Script({Ext(kDown),
-                 Ext(kDown),
-                 Ext(kDown),
-                 Ext(kDown),
-                 Ext(kDown),
-                 Ext(kDown),
-                 Ext(kDown),
-                 {KeyChar::Enter}}));
+    Keys(Script(
+        {Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, {KeyChar::Enter}}));
     EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
     EXPECT_EQ(RowPart(3, 6, 20), " 8. Der Zeileneditor");
 }
@@ -535,12 +522,7 @@ TEST_F(HelpViewerTest, EveryContentsEntryOfTheBuiltHelpFileLeadsToItsHeading) {
     ++first;
     int entries = 0;
     for (int entry = first; entry < count && !text(entry).empty(); ++entry, ++entries) {
-        std::vector<int> keys;
-        for (int down = first; down < entry; ++down) {
-            keys.insert(keys.end(), {0, kDown});
-        }
-        keys.push_back(KeyChar::Enter);
-        Keys(keys);
+        Keys(Script({Times(entry - first, Key::Down), Key::Enter}));
         EXPECT_THROW(HelpViewer(8), KeyScriptExhausted);
         int heading = entry + 1;
         while (heading < count && text(heading) != text(entry)) {

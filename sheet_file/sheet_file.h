@@ -1,7 +1,8 @@
-// Sheet files (.TAB): the byte layout, the writer and the reader, the file
-// command with its questions and messages, and the file-name prompt.
-// Blocks are given as grid indices (column x 126 + row); screen positions are
-// 1-based. Names are DOS names, mapped to host paths by dos_names.h.
+// Sheet files (.TAB): the byte layout, the writer (through the platform's safe
+// save) and the reader. They draw nothing; the file menu's command with its
+// questions and messages is files/file_command.h.
+// Blocks are given as grid indices (column x 126 + row). Names are DOS names,
+// mapped to host paths by dos_names.h.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,6 @@
 #include <string_view>
 
 #include "platform/dos_names.h"
-
-// Set to 1 by the device-error hook after it has shown its message; the file
-// command that finds it set gives up quietly and clears it.
-extern std::int16_t DeviceErrorFlag;
 
 // Results of ReadSheetFile (WriteSheetFile gives only Done or NotOpened).
 namespace SheetFileResult {
@@ -32,9 +29,8 @@ inline constexpr std::size_t formulaFieldSize = 77;
 // The largest file a sheet can produce: every slot a formula at cell width 71.
 inline constexpr std::size_t largestSheetFileSize = sheetFileHeaderSize + 15876 * (1 + 72 + formulaFieldSize) + 2;
 
-// File names: at most 126 characters; a prompt buffer holds that and its zero.
+// File names: at most 126 characters.
 inline constexpr std::size_t maxFileNameLength = 126;
-inline constexpr std::size_t fileNameBufferSize = maxFileNameLength + 1;
 
 // The sheet's own file as this program last loaded or saved it (or found it when
 // the sheet took its name). A save under the sheet's name asks first when the
@@ -61,8 +57,9 @@ void EncodeSheetBlock(int first, int last, SaveBuffer& buffer);
 
 // Loads a sheet file into the sheet at A0. 1 loaded, 0 not opened (or device
 // error), -1 not a sheet file (sheet untouched), -2 out of memory, -3 load error
-// (the cells read so far stay; the sheet was cleared before).
-int ReadSheetFile(std::string_view path);
+// (the cells read so far stay; the sheet was cleared before). `opened`, when
+// given, receives the identity of the file as it was opened.
+int ReadSheetFile(std::string_view path, FileIdentity* opened = nullptr);
 
 // The reader proper over the bytes of a file; results as ReadSheetFile, without 0.
 int LoadSheetBytes(std::span<const std::uint8_t> bytes);
@@ -73,17 +70,9 @@ int LoadSheetBytes(std::span<const std::uint8_t> bytes);
 int WriteSheetHostFile(const std::string& path, int first, int last);
 int ReadSheetHostFile(const std::string& path);
 
-// Save ('s' the block first ... last under path), load ('l' path) or new sheet
-// ('n' named path), with every question and message. 1 done, 0 not done.
-// A saved block that leaves used cells out is an extract: the sheet keeps its
-// name and stays changed (and becomes changed when it replaced its own file).
-int FileCommand(int first, int last, std::string_view path, char operation);
-
-// Asks for a file name on the line from left to right of `row` until it is
-// valid. `buffer` has fileNameBufferSize bytes and holds the name (blanks
-// removed, letters in upper case, ".tab" added when without extension).
-// 0 Esc, 1 Enter, 2 Tab (as the line editor).
-int FileNamePrompt(int left, int row, int right, char* buffer);
+// Whether the block from first to last holds every used cell. A saved block that
+// holds less is an extract of the sheet.
+bool BlockHoldsWholeSheet(int first, int last);
 
 // At most 126 characters, each an ASCII letter, a digit or one of "!#&%$*+-@\:._".
 bool ValidFileName(std::string_view text);

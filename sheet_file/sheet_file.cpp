@@ -1,39 +1,20 @@
-// Sheet files: byte layout, writer, reader, file command and file-name prompt.
-// All integers in the file are little-endian; a block is stored from A0 onwards
-// without its position, column by column.
-#include "files/sheet_file.h"
+// Sheet files: the byte layout, the writer and the reader. All integers in the
+// file are little-endian; a block is stored from A0 onwards without its position,
+// column by column.
+#include "sheet_file/sheet_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "toolkit/line_editor.h"
-#include "toolkit/message_line.h"
-#include "toolkit/screen.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
-#include "toolkit/toolkit_profile.h"
 
-std::int16_t DeviceErrorFlag = 0;
 OwnFileRecord ownFile;
 
 namespace {
-
-constexpr auto textOverwrite = "Datei existiert, überschreiben?"_cp437;
-constexpr auto textSaveChanged = "Datei geändert, abspeichern?"_cp437;
-constexpr auto textChangedMeanwhile = "Datei wurde inzwischen geändert, trotzdem überschreiben?"_cp437;
-constexpr auto textSavingChanged = "Speichern..."_cp437;
-constexpr auto textSaving = "speichern..."_cp437;
-constexpr auto textLoading = "laden..."_cp437;
-constexpr auto textCannotOpen = "Fehler bei Dateiöffnen!"_cp437;
-constexpr auto textBadName = "Falsche Datei-Angabe!!"_cp437;
-constexpr auto textMissing = "Datei existiert nicht!"_cp437;
-constexpr auto textNotSheetFile = "Es ist keine Datei von RINDO!"_cp437;
-constexpr auto textOutOfMemory = "Laden untergebrochen wegen Speichermangel!"_cp437;
-constexpr auto textLoadError = "Laden untergebrochen wegen Ladenfehler!"_cp437;
-constexpr auto defaultExtension = ".tab"_cp437;
 
 constexpr std::string_view fileNameSpecials = "!#&%$*+-@\\:._";
 constexpr int patternSize = 10;  // each number-format pattern field, zero included
@@ -172,7 +153,7 @@ int WriteCells(ByteWriter& out, const Block& block) {
     const std::size_t displayField = sheet.cellWidth + 1u;
     int formulas = 0;
     for (int column = block.firstColumn; column < block.firstColumn + block.columns; ++column) {
-        PollBreak();
+        PollSheetBreak();
         for (int row = block.firstRow; row < block.firstRow + block.rows; ++row) {
             const Cell* cell = CellAt(GridIndex(column, row));
             if (cell == nullptr) {
@@ -280,7 +261,7 @@ int ReadCell(ByteReader& in, int index) {
     if (cellKind == CellKind::Formula && !in.Field(formulaFieldSize, formula, formulaFieldSize - 1)) {
         return SheetFileResult::LoadError;
     }
-    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == 0) {
+    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == Completion::NotDone) {
         return SheetFileResult::OutOfMemory;
     }
     return SheetFileResult::Done;
@@ -293,7 +274,7 @@ int ReadCells(ByteReader& in, int columns, int rows) {
         // The extents cover what is loaded before a break may leave the load.
         sheet.usedColumns = static_cast<std::int16_t>(column);
         sheet.usedRows = static_cast<std::int16_t>(column > 0 ? rows : 0);
-        PollBreak();
+        PollSheetBreak();
         for (int row = 0; row < rows; ++row) {
             const int result = ReadCell(in, GridIndex(column, row));
             if (result != SheetFileResult::Done) {
@@ -313,202 +294,6 @@ int ReadCells(ByteReader& in, int columns, int rows) {
 bool IsFileNameCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            fileNameSpecials.find(c) != std::string_view::npos;
-}
-
-// ---- File command ------------------------------------------------------------
-
-// Messages stand on the row above the menu bar, across its columns.
-int ShowMessage(std::string_view text, MessageMode mode) {
-    const ScreenLayout& layout = sheet.layout;
-    return MessageLine(layout.bottomLeft, layout.bottomBottom - 1, layout.bottomRight, text, mode);
-}
-
-int AskQuestion(std::string_view text) { return ShowMessage(text, MessageMode::Question); }
-
-// True (and the flag cleared) when the device-error hook has spoken: the command
-// then ends without a message of its own.
-bool TakeDeviceError() {
-    if (DeviceErrorFlag == 0) {
-        return false;
-    }
-    DeviceErrorFlag = 0;
-    return true;
-}
-
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
-// File name and extension of a path, without drive and directory.
-std::string NamePart(std::string_view path) {
-    const std::size_t cut = path.find_last_of("\\:");
-    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
-    return std::string(name.substr(0, 12));
-}
-
-int WholeSheetLast() { return (sheet.usedColumns - 1) * sheetRows + sheet.usedRows - 1; }
-
-enum class Step { GoOn, Stop };
-
-// Before a save under another name, or over a file the sheet holds only part of:
-// asks before an existing, writable file is replaced.
-Step AskBeforeOverwriting(const std::string& path) {
-    const bool exists = DosFileExists(path) && DosFileWritable(path);
-    if (TakeDeviceError()) {
-        return Step::Stop;
-    }
-    if (exists && AskQuestion(textOverwrite) != Result::Yes) {
-        return Step::Stop;
-    }
-    return Step::GoOn;
-}
-
-// The file a load read, as it was opened.
-FileIdentity lastReadIdentity;
-
-void RecordOwnFile(const std::string& path) { ownFile = OwnFileRecord{.known = true, .identity = DosFileIdentity(path)}; }
-
-// True when the sheet's own file exists and is no longer what this program last
-// read or wrote: another program replaced or wrote it.
-bool OwnFileChanged(const std::string& path) {
-    const FileIdentity now = DosFileIdentity(path);
-    return ownFile.known && now.exists && now != ownFile.identity;
-}
-
-// Before a save under the sheet's own name: asks when another program changed the
-// file meanwhile, or when the sheet holds only part of it.
-Step AskBeforeReplacingOwnFile(const std::string& path) {
-    if (OwnFileChanged(path)) {
-        return AskQuestion(textChangedMeanwhile) == Result::Yes ? Step::GoOn : Step::Stop;
-    }
-    return sheet.partialLoad != 0 ? AskBeforeOverwriting(path) : Step::GoOn;
-}
-
-// Before a load or a new sheet: offers to save a modified sheet under its own name.
-Step OfferToSaveChanges() {
-    if (sheet.modified == 0) {
-        return Step::GoOn;
-    }
-    const int answer = AskQuestion(textSaveChanged);
-    if (answer == Result::Cancel) {
-        return Step::Stop;
-    }
-    if (answer == Result::Yes) {
-        if (AskBeforeReplacingOwnFile(sheet.path) == Step::Stop) {
-            return Step::Stop;
-        }
-        ShowMessage(textSavingChanged, MessageMode::Notice);
-        const int written = WriteSheetFile(sheet.path, 0, WholeSheetLast());
-        ShowMessage({}, MessageMode::RemoveNotice);
-        if (TakeDeviceError()) {
-            return Step::Stop;
-        }
-        if (written == SheetFileResult::NotOpened) {
-            ShowMessage(textCannotOpen, MessageMode::Acknowledge);
-            return Step::Stop;
-        }
-        RecordOwnFile(sheet.path);
-    }
-    return Step::GoOn;
-}
-
-// Writes or reads with the notice standing; the result of WriteSheetFile or ReadSheetFile.
-int TransferFile(int first, int last, const std::string& path, char operation) {
-    ShowMessage(operation == 's' ? textSaving.view() : textLoading.view(), MessageMode::Notice);
-    const int result = operation == 's' ? WriteSheetFile(path, first, last) : ReadSheetFile(path);
-    ShowMessage({}, MessageMode::RemoveNotice);
-    return result;
-}
-
-// The message of an outcome, and whether the command counts as done.
-bool ReportOutcome(int result) {
-    switch (result) {
-        case SheetFileResult::Done:
-            return true;
-        case SheetFileResult::NotOpened:
-            ShowMessage(textCannotOpen, MessageMode::Acknowledge);
-            return false;
-        case SheetFileResult::NotSheetFile:
-            ShowMessage(textNotSheetFile, MessageMode::Acknowledge);
-            return false;
-        case SheetFileResult::OutOfMemory:
-            ShowMessage(textOutOfMemory, MessageMode::Acknowledge);
-            return true;
-        default:
-            ShowMessage(textLoadError, MessageMode::Acknowledge);
-            return true;
-    }
-}
-
-// Whether a saved block holds every used cell. Anything less is an extract: the
-// sheet is not saved by it.
-bool HoldsWholeSheet(int first, int last) {
-    if (sheet.usedColumns <= 0 || sheet.usedRows <= 0) {
-        return true;
-    }
-    const Block block = BlockOf(first, last);
-    return block.firstColumn == 0 && block.firstRow == 0 && block.columns >= sheet.usedColumns &&
-           block.rows >= sheet.usedRows;
-}
-
-void TakeFileName(const std::string& path) {
-    sheet.path = path;
-    sheet.name = NamePart(path);
-}
-
-// The sheet's state before a load, given back when the load left the sheet as it was.
-struct SheetMarks {
-    std::int16_t modified;
-    std::int16_t partialLoad;
-};
-
-// ---- File-name prompt --------------------------------------------------------
-
-void NormaliseFileName(char* buffer) {
-    char* out = buffer;
-    for (const char* in = buffer; *in != '\0'; ++in) {
-        if (*in == ' ') {
-            continue;
-        }
-        *out++ = (*in >= 'a' && *in <= 'z') ? static_cast<char>(*in - 'a' + 'A') : *in;
-    }
-    *out = '\0';
-}
-
-struct NameParts {
-    std::string_view fileName;
-    std::string_view extension;  // with its point
-};
-
-NameParts SplitFileName(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':') {
-        name.remove_prefix(2);
-    }
-    const std::size_t slash = name.rfind('\\');
-    if (slash != std::string_view::npos) {
-        name.remove_prefix(slash + 1);
-    }
-    const std::size_t point = name.rfind('.');
-    if (point == std::string_view::npos) {
-        return {name, {}};
-    }
-    return {name.substr(0, point), name.substr(point)};
-}
-
-// Whether the prompt takes the name; a name without extension must leave room
-// for the one appended.
-bool AcceptableFileName(std::string_view name) {
-    const NameParts parts = SplitFileName(name);
-    const std::size_t room = parts.extension.empty() ? defaultExtension.size : 0;
-    return ValidFileName(name) && !parts.fileName.empty() && parts.fileName.size() <= 8 &&
-           parts.extension.size() <= 4 && name.find_first_of("*?") == std::string_view::npos &&
-           name.size() + room <= maxFileNameLength;
 }
 
 // The reader proper; the sheet is cleared only once the signature was found.
@@ -556,9 +341,8 @@ int LoadSheetFile(SheetFileInput& input, bool opened) {
 }  // namespace
 
 void ResetSheetFile() {
-    DeviceErrorFlag = 0;
+    ClearDeviceErrorFlag();
     ownFile = OwnFileRecord{};
-    lastReadIdentity = FileIdentity{};
 }
 
 int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
@@ -569,11 +353,13 @@ int WriteSheetFile(std::string_view path, int first, int last, SaveMode how) {
     return SheetFileResult::Done;
 }
 
-int ReadSheetFile(std::string_view path) {
+int ReadSheetFile(std::string_view path, FileIdentity* opened) {
     SheetFileInput input;
-    const bool opened = OpenDosFileReader(path, largestSheetFileSize, input.file) && DeviceErrorFlag == 0;
-    lastReadIdentity = input.file.identity;
-    return LoadSheetFile(input, opened);
+    const bool found = OpenDosFileReader(path, largestSheetFileSize, input.file) && DeviceErrorFlag == 0;
+    if (opened != nullptr) {
+        *opened = input.file.identity;
+    }
+    return LoadSheetFile(input, found);
 }
 
 int WriteSheetHostFile(const std::string& path, int first, int last) {
@@ -599,105 +385,11 @@ bool ValidFileName(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsFileNameCharacter);
 }
 
-int FileCommand(int first, int last, std::string_view pathText, char operation) {
-    if (operation != 's' && operation != 'l' && operation != 'n') {
-        return Result::NotDone;
+bool BlockHoldsWholeSheet(int first, int last) {
+    if (sheet.usedColumns <= 0 || sheet.usedRows <= 0) {
+        return true;
     }
-    // DOS names are one case; holding them in upper case keeps the current-name
-    // test exact and gives a new file on the host the name the sheet shows.
-    const std::string path = UpperCase(pathText);
-    // Over the sheet's own file a save asks only when the sheet holds part of it or
-    // another program changed it meanwhile.
-    if (operation == 's' && path == sheet.path) {
-        if (AskBeforeReplacingOwnFile(path) == Step::Stop) {
-            return Result::NotDone;
-        }
-    } else {
-        if (operation == 's' && AskBeforeOverwriting(path) == Step::Stop) {
-            return Result::NotDone;
-        }
-        if (operation != 's' && OfferToSaveChanges() == Step::Stop) {
-            return Result::NotDone;
-        }
-        if (operation == 'n') {
-            TakeFileName(path);
-            RecordOwnFile(path);
-            ClearSheet();
-            sheet.modified = 0;
-            sheet.partialLoad = 0;
-            return Result::Done;
-        }
-        if (!ValidFileName(path)) {
-            ShowMessage(textBadName, MessageMode::Acknowledge);
-            return Result::NotDone;
-        }
-        if (operation == 'l' && !DosFileExists(path)) {
-            if (!TakeDeviceError()) {
-                ShowMessage(textMissing, MessageMode::Acknowledge);
-            }
-            return Result::NotDone;
-        }
-    }
-    const bool extract = operation == 's' && !HoldsWholeSheet(first, last);
-    const SheetMarks before{sheet.modified, sheet.partialLoad};
-    if (operation == 'l') {
-        // Until the whole file is read the sheet is not that file, also when a break
-        // leaves the load half-way.
-        sheet.modified = 1;
-        sheet.partialLoad = 1;
-    }
-    const int result = TransferFile(first, last, path, operation);
-    if (TakeDeviceError() || !ReportOutcome(result)) {
-        if (operation == 'l') {
-            sheet.modified = before.modified;  // nothing was read: the sheet is as it was
-            sheet.partialLoad = before.partialLoad;
-        }
-        return Result::NotDone;
-    }
-    if (operation == 'l' && result != SheetFileResult::Done) {
-        // Cut short: the sheet has the file's name but stays changed, and a save over
-        // the file asks, so that the cells not read are never lost unasked.
-        TakeFileName(path);
-        ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
-        return Result::Done;
-    }
-    if (extract) {
-        // The sheet keeps its name and stays changed, so that leaving still offers
-        // to save it; over its own file it is changed now whatever it was.
-        if (path == sheet.path) {
-            sheet.modified = 1;
-            RecordOwnFile(path);
-        }
-        return Result::Done;
-    }
-    sheet.modified = 0;
-    sheet.partialLoad = 0;
-    TakeFileName(path);
-    if (operation == 'l') {
-        ownFile = OwnFileRecord{.known = true, .identity = lastReadIdentity};
-    } else {
-        RecordOwnFile(path);
-    }
-    return Result::Done;
-}
-
-int FileNamePrompt(int left, int row, int right, char* buffer) {
-    const ScreenStateGuard guard;
-    EditStartColumn = 1;
-    const std::span<char> text(buffer, fileNameBufferSize);
-    for (;;) {
-        SetColors(15, 0);
-        const int result = LineEditor(left, row, right, text, static_cast<int>(maxFileNameLength));
-        if (result == Result::Esc) {
-            return result;
-        }
-        NormaliseFileName(buffer);
-        if (AcceptableFileName(buffer)) {
-            if (SplitFileName(buffer).extension.empty()) {
-                std::strcat(buffer, defaultExtension.data());
-            }
-            return result;
-        }
-        Beep();
-    }
+    const Block block = BlockOf(first, last);
+    return block.firstColumn == 0 && block.firstRow == 0 && block.columns >= sheet.usedColumns &&
+           block.rows >= sheet.usedRows;
 }
