@@ -22,7 +22,7 @@
 #include "bench/chain_sheet.h"
 #include "bench/peer_sheet.h"
 #include "bench/pty_program.h"
-#include "files/sheet_file.h"
+#include "sheet_file/sheet_file.h"
 #include "sheet_view/colours.h"
 #include "platform/console.h"
 #include "sheet_view/display.h"

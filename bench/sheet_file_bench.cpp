@@ -115,7 +115,7 @@ void BM_SaveFullSheetBesideSc(benchmark::State& state) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         FillFullSheet();
-        const double ours = MedianPassSeconds(peerSaves, [] { WriteSheetFile(benchFile, 0, LastIndex()); });
+        const double ours = MedianPassSeconds(peerSaves, [] { WriteSheetFile(benchFile, 0, LastUsedIndex()); });
         ReportBesidePeer(state, ours, !peer.empty(), peer.empty() ? -1 : PeerSaveSeconds(peer));
     }
 }
@@ -126,7 +126,7 @@ void BM_LoadFullSheetBesideSc(benchmark::State& state) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         FillFullSheet();
-        if (WriteSheetFile(benchFile, 0, LastIndex()) != 1) {
+        if (WriteSheetFile(benchFile, 0, LastUsedIndex()) != SheetFileResult::Done) {
             state.SkipWithError("cannot write the sheet file");
             break;
         }
