@@ -11,7 +11,7 @@ endif
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run test bench fuzz format format-check clean
 
 all: build
 
@@ -39,6 +39,14 @@ bench: build
 fuzz:
 	cmake -S . -B build-fuzz $(GENERATOR) -DSUITE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
+
+# Writes every tracked source as the checked-in .clang-format has it; format-check
+# only reports a difference (CI runs it).
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-asan

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "sheet_view/recalc.h"
 #include "sheet/sheet.h"
+#include "sheet_view/recalc.h"
 
 // The formula of a cell of the chain sheet; empty for A0, which holds a number.
 inline std::string ChainFormula(int column, int row) {
@@ -36,6 +36,4 @@ inline void FillChainSheet(int columns) {
 }
 
 // The whole chain sheet.
-inline void FillChainSheet() {
-    FillChainSheet(sheetColumns);
-}
+inline void FillChainSheet() { FillChainSheet(sheetColumns); }

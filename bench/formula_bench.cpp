@@ -1,18 +1,19 @@
 // Cost of one calculation: a short one, a typical formula after its references
 // were replaced, and a full-length formula with ten references.
-#include "formula/evaluator.h"
-#include "formula/formula_check.h"
-#include "sheet/sheet.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
+
 namespace {
 
 // 76 characters as typed, with ten references.
-constexpr const char* longFormula = "(A0+B1*C2-D3/E4)*SIN(F5)+ROUND(G6)-H7^2+ABS(I8-J9)*3.5+SQR(16)-LOG(1000)+12";
+constexpr const char* longFormula =
+    "(A0+B1*C2-D3/E4)*SIN(F5)+ROUND(G6)-H7^2+ABS(I8-J9)*3.5+SQR(16)-LOG(1000)+12";
 
 // Ten cells of ten-character numbers for the long formula.
 void SetUpCells() {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "sheet_view/recalc.h"
 #include "sheet/sheet.h"
+#include "sheet_view/recalc.h"
 
 // One term of a formula: its function calls as typed here and in sc's language,
 // and which neighbour it names ('L' left, 'U' up).
@@ -49,7 +49,8 @@ inline std::string FunctionFormula(int column, int row, bool peer) {
     std::string ours;
     std::string theirs;
     for (std::size_t n = 0; n < functionTerms.size(); ++n) {
-        const FunctionTerm& term = functionTerms[(static_cast<std::size_t>(column + row) + n) % functionTerms.size()];
+        const FunctionTerm& term =
+            functionTerms[(static_cast<std::size_t>(column + row) + n) % functionTerms.size()];
         const std::string& name = term.neighbour == 'L' ? left : up;
         const std::string next = FunctionTermText(term.ours, name);
         if (ours.size() + next.size() + (ours.empty() ? 0 : 1) > static_cast<std::size_t>(cellInputLength)) {

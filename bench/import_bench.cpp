@@ -46,8 +46,8 @@ double TimedRun(const std::vector<std::string>& argv, const std::string& folder,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, (folder + "/" + input).c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/" + output).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder + "/" + output).c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
@@ -55,8 +55,8 @@ double TimedRun(const std::vector<std::string>& argv, const std::string& folder,
     pid_t pid = 0;
     int status = 0;
     double seconds = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid &&
-        WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::filesystem::current_path(before);

@@ -29,9 +29,7 @@ std::string ProbeOutput(const std::string& command) {
     return output;
 }
 
-double Megabytes(long kilobytes) {
-    return static_cast<double>(kilobytes) / 1024.0;
-}
+double Megabytes(long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
 void BM_PeakMemoryLoadedAndSavedThrice(benchmark::State& state) {
     const std::string folder = BenchFolder("memory_bench");

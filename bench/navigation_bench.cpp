@@ -22,13 +22,13 @@
 #include "bench/chain_sheet.h"
 #include "bench/peer_sheet.h"
 #include "bench/pty_program.h"
+#include "platform/console.h"
+#include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
 #include "sheet_view/colours.h"
-#include "platform/console.h"
 #include "sheet_view/display.h"
 #include "sheet_view/navigation.h"
 #include "toolkit/screen.h"
-#include "sheet/sheet.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -66,7 +65,8 @@ inline std::string ProgramFolder() {
 
 // A fresh folder for the files of one benchmark.
 inline std::string BenchFolder(const char* name) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder.string();
 }
@@ -103,7 +103,8 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
     ProgramRun run;
     int status = 0;
     rusage usage{};
-    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+        WEXITSTATUS(status) == 0) {
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.peakKilobytes = usage.ru_maxrss;
     }
@@ -114,7 +115,8 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv, const std::st
 
 // The fastest of `runs` runs of sc in batch mode (-q) over the file in `folder`;
 // negative when sc failed.
-inline double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file, int runs = 5) {
+inline double FastestPeerRun(const std::string& peer, const std::string& folder, const char* file,
+                             int runs = 5) {
     double fastest = -1;
     for (int i = 0; i < runs; ++i) {
         const double seconds = RunProgram({peer, "-q", file}, folder).seconds;

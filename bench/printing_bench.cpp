@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "files/file_menu.h"
 #include "bench/peer_sheet.h"
-#include "files/printing.h"
 #include "bench/pty_console.h"
-#include "sheet/sheet.h"
 #include "bench/sheet_loop.h"
+#include "files/file_menu.h"
+#include "files/printing.h"
+#include "sheet/sheet.h"
 
 namespace {
 

@@ -24,7 +24,8 @@ struct Pty {
         setenv("TERM", "xterm-256color", 1);
         unsetenv("NO_COLOR");
         winsize size{.ws_row = 25, .ws_col = 80, .ws_xpixel = 0, .ws_ypixel = 0};
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || !InstallTerminalConsoleOn(slave, slave)) {
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 ||
+            !InstallTerminalConsoleOn(slave, slave)) {
             std::abort();
         }
         reader = std::thread([this] {

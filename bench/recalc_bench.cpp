@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "formula/compiled_formula.h"
 #include "bench/function_sheet.h"
 #include "bench/peer_sheet.h"
-#include "sheet_view/recalc.h"
+#include "formula/compiled_formula.h"
 #include "sheet/sheet.h"
+#include "sheet_view/recalc.h"
 
 namespace {
 
 constexpr int peerRecalcs = 300;
 
 // The last column's last cell: 126 down column A, one more per column.
-std::string ChainEnd(int columns) {
-    return std::to_string(sheetRows + columns - 1);
-}
+std::string ChainEnd(int columns) { return std::to_string(sheetRows + columns - 1); }
 
 void BM_RecalculateChainSheet(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
@@ -41,8 +39,8 @@ void BM_RecalculateChainSheet(benchmark::State& state) {
     }
     const double formulas = columns * sheetRows - 1;
     state.counters["formulas"] = formulas;
-    state.counters["per_formula"] = benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate |
-                                                                     benchmark::Counter::kInvert);
+    state.counters["per_formula"] = benchmark::Counter(
+        formulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     ResetSheet();
 }
 BENCHMARK(BM_RecalculateChainSheet)->Arg(42)->Arg(84)->Arg(126)->Unit(benchmark::kMicrosecond);
@@ -89,8 +87,8 @@ void BM_RecalculateFunctionSheet(benchmark::State& state) {
     }
     const double formulas = cellCount - 1;
     state.counters["compiled"] = CompiledDecisions();
-    state.counters["per_formula"] = benchmark::Counter(formulas, benchmark::Counter::kIsIterationInvariantRate |
-                                                                     benchmark::Counter::kInvert);
+    state.counters["per_formula"] = benchmark::Counter(
+        formulas, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     ResetSheet();
 }
 BENCHMARK(BM_RecalculateFunctionSheet)->Unit(benchmark::kMicrosecond);

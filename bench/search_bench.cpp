@@ -18,13 +18,13 @@
 #include <cstring>
 
 #include "bench/peer_sheet.h"
-#include "platform/console.h"
-#include "sheet_view/navigation.h"
 #include "bench/pty_console.h"
-#include "toolkit/screen.h"
 #include "bench/sheet_loop.h"
 #include "editing/search.h"
+#include "platform/console.h"
 #include "sheet/sheet.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/screen.h"
 
 namespace {
 

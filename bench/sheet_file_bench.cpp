@@ -115,7 +115,8 @@ void BM_SaveFullSheetBesideSc(benchmark::State& state) {
     const std::string peer = FindPeer();
     for (auto _ : state) {
         FillFullSheet();
-        const double ours = MedianPassSeconds(peerSaves, [] { WriteSheetFile(benchFile, 0, LastUsedIndex()); });
+        const double ours =
+            MedianPassSeconds(peerSaves, [] { WriteSheetFile(benchFile, 0, LastUsedIndex()); });
         ReportBesidePeer(state, ours, !peer.empty(), peer.empty() ? -1 : PeerSaveSeconds(peer));
     }
 }

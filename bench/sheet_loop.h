@@ -7,13 +7,13 @@
 
 #include <vector>
 
-#include "sheet_view/colours.h"
+#include "bench/pty_console.h"
 #include "platform/console.h"
+#include "platform/terminal_console.h"
+#include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "spreadsheet/main_loop.h"
-#include "bench/pty_console.h"
 #include "toolkit/screen.h"
-#include "platform/terminal_console.h"
 
 // The spreadsheet as RunSheet starts it, over the sheet fill() leaves.
 inline void StartSheet(void (*fill)()) {
@@ -51,9 +51,13 @@ struct LoopTotals {
         writes += terminalOutputStats.writes - before.writes;
         bytes += terminalOutputStats.bytes - before.bytes;
     }
-    double BytesPerStep() const { return steps > 0 ? static_cast<double>(bytes) / static_cast<double>(steps) : 0.0; }
+    double BytesPerStep() const {
+        return steps > 0 ? static_cast<double>(bytes) / static_cast<double>(steps) : 0.0;
+    }
     void Report(benchmark::State& state) const {
-        const auto per = [](long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0; };
+        const auto per = [](long a, long b) {
+            return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : 0.0;
+        };
         state.counters["bytes"] = BytesPerStep();
         state.counters["presentations"] = per(presentations, steps);
         state.counters["writes_per_presentation"] = per(writes, presentations);
@@ -63,7 +67,8 @@ struct LoopTotals {
 // Each iteration: prepare() (not measured), then the measured keys in one pass.
 // Returns the totals of the measured passes.
 template <typename Prepare>
-LoopTotals MeasureLoop(benchmark::State& state, void (*fill)(), Prepare prepare, const std::vector<int>& measured) {
+LoopTotals MeasureLoop(benchmark::State& state, void (*fill)(), Prepare prepare,
+                       const std::vector<int>& measured) {
     Pty pty;
     Pty::TakeKeysFromScript();
     StartSheet(fill);

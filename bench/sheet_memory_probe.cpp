@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "sheet_view/recalc.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
+#include "sheet_view/recalc.h"
 
 namespace {
 

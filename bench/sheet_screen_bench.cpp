@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "sheet_view/recalc.h"
-#include "sheet/sheet.h"
 #include "bench/sheet_loop.h"
+#include "sheet/sheet.h"
+#include "sheet_view/recalc.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ void FillSheet() {
             char formula[32];
             std::snprintf(display, sizeof display, "%d", row);
             std::snprintf(formula, sizeof formula, "SIN(A%d)*%d", row, column);
-            StoreCell(GridIndex(column, row), display, formula, column == 0 ? CellKind::Value : CellKind::Formula);
+            StoreCell(GridIndex(column, row), display, formula,
+                      column == 0 ? CellKind::Value : CellKind::Formula);
         }
     }
     Recalculate();
@@ -35,13 +36,12 @@ void MeasureKeys(benchmark::State& state, const std::vector<int>& setUp, const s
 }
 
 void BM_FirstScreen(benchmark::State& state) {
-    MeasureLoop(
-        state, FillSheet,
-        [] {
-            SetUpLoop();
-            InvalidateTerminalScreen();
-        },
-        {});
+    MeasureLoop(state, FillSheet,
+                [] {
+                    SetUpLoop();
+                    InvalidateTerminalScreen();
+                },
+                {});
 }
 BENCHMARK(BM_FirstScreen);
 

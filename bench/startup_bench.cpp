@@ -67,7 +67,8 @@ void BM_StartUpBesideSc(benchmark::State& state) {
                 peerTimes.push_back(theirs.seconds);
                 peerPeaks.push_back(static_cast<double>(theirs.peakKilobytes));
                 timeRatios.push_back(mine.seconds / theirs.seconds);
-                memoryRatios.push_back(static_cast<double>(mine.peakKilobytes) / static_cast<double>(theirs.peakKilobytes));
+                memoryRatios.push_back(static_cast<double>(mine.peakKilobytes) /
+                                       static_cast<double>(theirs.peakKilobytes));
             }
         }
         const double ourTime = Median(ourTimes);
@@ -75,7 +76,8 @@ void BM_StartUpBesideSc(benchmark::State& state) {
         state.counters["ours_ms"] = ourTime * 1e3;
         state.counters["ours_kB"] = Median(ourPeaks);
         if (peerTimes.empty()) {
-            state.SetLabel(peer.empty() ? "sc not installed: no comparison" : "sc did not run: no comparison");
+            state.SetLabel(peer.empty() ? "sc not installed: no comparison"
+                                        : "sc did not run: no comparison");
             continue;
         }
         state.counters["sc_ms"] = Median(peerTimes) * 1e3;

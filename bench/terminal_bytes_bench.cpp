@@ -14,11 +14,11 @@
 #include <string>
 
 #include "bench/chain_sheet.h"
-#include "platform/console.h"
 #include "bench/peer_sheet.h"
 #include "bench/pty_console.h"
 #include "bench/pty_program.h"
 #include "bench/sheet_loop.h"
+#include "platform/console.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
 
@@ -30,7 +30,8 @@ void FillSheetLikeScreen() {
         for (int column = 0; column < screenColumns; ++column) {
             const bool frame = row == 0 || row == screenRows - 1 || column < 4;
             const std::uint8_t attr = frame ? 0x70 : ((column / 10) % 2 == 0 ? 0x1F : 0x1E);
-            const char ch = frame ? static_cast<char>('0' + row % 10) : static_cast<char>('A' + (row + column) % 26);
+            const char ch =
+                frame ? static_cast<char>('0' + row % 10) : static_cast<char>('A' + (row + column) % 26);
             PutGridCell(column, row, static_cast<std::uint8_t>(ch), attr);
         }
     }
@@ -40,7 +41,9 @@ void Report(benchmark::State& state, const TerminalOutputStats& start) {
     const long presentations = terminalOutputStats.presentations - start.presentations;
     state.counters["bytes"] = static_cast<double>(terminalOutputStats.lastBytes);
     state.counters["writes_per_presentation"] =
-        presentations > 0 ? static_cast<double>(terminalOutputStats.writes - start.writes) / static_cast<double>(presentations) : 0;
+        presentations > 0 ? static_cast<double>(terminalOutputStats.writes - start.writes) /
+                                static_cast<double>(presentations)
+                          : 0;
 }
 
 void BM_FirstScreen(benchmark::State& state) {
@@ -216,7 +219,9 @@ BENCHMARK(BM_ChainSheetRepaintAfterResize);
 // the nine keys give one presentation.
 void BM_ChainSheetTypedBurst(benchmark::State& state) {
     const std::string burst = "CHAIN.TAB";
-    MeasureLoop(state, FillChainSheet, [] { LoopStep({KeyChar::Esc}); }, std::vector<int>(burst.begin(), burst.end()));
+    MeasureLoop(
+        state, FillChainSheet, [] { LoopStep({KeyChar::Esc}); },
+        std::vector<int>(burst.begin(), burst.end()));
 }
 BENCHMARK(BM_ChainSheetTypedBurst);
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "constants/entry_editor.h"
 #include "constants/constants_window.h"
-#include "constants_store/library_store.h"
+#include "constants/entry_editor.h"
 #include "constants/print_help.h"
+#include "constants_store/library_store.h"
+#include "platform/cp437.h"
 #include "toolkit/screen.h"
 #include "toolkit/text_viewer.h"
 #include "toolkit/toolkit_profile.h"
@@ -26,8 +26,18 @@ constexpr auto tooManyText = "Zu viele Daten zu kopieren!"_cp437;
 constexpr char arrowUp = 24;
 constexpr char arrowDown = 25;
 
-constexpr int listKeys[] = {'d', 'D', 'e', 'E', 0, int(ScanCode::Del), 0, int(ScanCode::Ins), KeyChar::Enter,
-                            0, int(ScanCode::F1), keyListEnd};
+constexpr int listKeys[] = {'d',
+                            'D',
+                            'e',
+                            'E',
+                            0,
+                            int(ScanCode::Del),
+                            0,
+                            int(ScanCode::Ins),
+                            KeyChar::Enter,
+                            0,
+                            int(ScanCode::F1),
+                            keyListEnd};
 
 std::string ListHelpText() {
     std::string text(listHelpText);

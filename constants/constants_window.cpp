@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
 #include "constants_store/library_store.h"
+#include "platform/cp437.h"
 #include "toolkit/message_line.h"
 #include "toolkit/screen.h"
 

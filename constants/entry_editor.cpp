@@ -5,18 +5,18 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
 #include "constants/constants_window.h"
 #include "constants_store/library_store.h"
-#include "toolkit/line_editor.h"
+#include "platform/cp437.h"
 #include "platform/results.h"
+#include "toolkit/line_editor.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
 
 constexpr auto outOfMemoryText = "Unzureichende Speicher"_cp437;
-constexpr int editPadding = 75;        // an entry is padded to this before editing
+constexpr int editPadding = 75;  // an entry is padded to this before editing
 constexpr int editBufferSize = 80;
 constexpr int positionFieldsWidth = 12;  // "X[nnn]Y[nnn]"
 inline constexpr int editNoBuffer = -2;

@@ -8,18 +8,18 @@
 #include <new>
 #include <string>
 
+#include "constants/constant_list.h"
+#include "constants/print_help.h"
+#include "constants_store/library_store.h"
 #include "platform/ascii.h"
 #include "platform/console.h"
-#include "constants/constant_list.h"
 #include "platform/cp437.h"
-#include "constants_store/library_store.h"
+#include "platform/results.h"
+#include "platform/signals.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
-#include "constants/print_help.h"
-#include "platform/results.h"
 #include "toolkit/screen.h"
-#include "platform/signals.h"
 #include "toolkit/toolkit_profile.h"
 
 LibraryScreenState libraryScreenState;
@@ -140,7 +140,8 @@ void DrawLibraryTitle() {
         PutString(column, mainWindow.y1 - 1, titleFill);
     }
     SetColorPair(constantsColors.titleColors);
-    PutString(CentredColumn(mainWindow.x1, mainWindow.x2, int(screenTitle.size)), mainWindow.y1 - 1, screenTitle);
+    PutString(CentredColumn(mainWindow.x1, mainWindow.x2, int(screenTitle.size)), mainWindow.y1 - 1,
+              screenTitle);
 }
 
 void DrawLibraryBoxes(const LibraryLayout& l) {
@@ -152,7 +153,8 @@ void DrawLibraryBoxes(const LibraryLayout& l) {
     PutString(l.kr, l.ky, boxJoinRight);
     ClearRect(l.lx + 1, l.ly + 1, l.lr - 1, l.lb - 1);
     for (int i = 0; i < libraryStore.libraryCount; ++i) {
-        PutString(l.lx + 2, l.ly + 1 + i, "LIB " + TwoDigits(i + 1) + "  [" + std::string(nameWidth, ' ') + "]");
+        PutString(l.lx + 2, l.ly + 1 + i,
+                  "LIB " + TwoDigits(i + 1) + "  [" + std::string(nameWidth, ' ') + "]");
     }
     SetColorPair(constantsColors.keyBoxColors);
     ClearRect(l.kx + 2, l.ky + 1, l.kr - 2, l.kb - 1);
@@ -184,8 +186,9 @@ int RunLibraryMenu(const LibraryLayout& l) {
     menuSettings.rows = libraryStore.libraryCount;
     menuSettings.columnStep = libraryMenuColumnWidth;
     menuSettings.choice = libraryScreenState.choice;
-    const int key = PopupMenu(l.lx + 11, l.ly + 1, std::span(names, std::size_t(libraryStore.libraryCount)),
-                              {0, int(ScanCode::F2), 0, int(ScanCode::F3), 0, int(ScanCode::F4), KeyChar::Enter, keyListEnd});
+    const int key = PopupMenu(
+        l.lx + 11, l.ly + 1, std::span(names, std::size_t(libraryStore.libraryCount)),
+        {0, int(ScanCode::F2), 0, int(ScanCode::F3), 0, int(ScanCode::F4), KeyChar::Enter, keyListEnd});
     libraryScreenState.choice = menuSettings.choice;
     return key;
 }
@@ -243,7 +246,8 @@ void AddLibraryDialog(const LibraryLayout& l) {
         SetColorPair(normal);
         LineEditor(l.kx + 14, l.ky + 2, l.kx + 52, std::span(buffer), nameWidth);
         SetLibraryName(library, buffer);
-        libraryStore.libraryCount = static_cast<std::int16_t>(std::max(int(libraryStore.libraryCount), k + 1));
+        libraryStore.libraryCount =
+            static_cast<std::int16_t>(std::max(int(libraryStore.libraryCount), k + 1));
         PadRight(library.name, nameWidth, nameBufferSize);
         libraryStore.modified = true;
     }

@@ -6,16 +6,16 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
-#include "constants/entry_editor.h"
 #include "constants/constants_window.h"
+#include "constants/entry_editor.h"
 #include "constants_store/library_store.h"
-#include "toolkit/message_line.h"
+#include "platform/cp437.h"
 #include "platform/printer.h"
-#include "toolkit/printer_check.h"
 #include "platform/results.h"
-#include "toolkit/screen.h"
 #include "platform/search_path.h"
+#include "toolkit/message_line.h"
+#include "toolkit/printer_check.h"
+#include "toolkit/screen.h"
 #include "toolkit/text_viewer.h"
 #include "toolkit/toolkit_profile.h"
 
@@ -66,7 +66,8 @@ int PrintEntries(int left, int row, int right, std::span<const std::string_view>
             result = Completion::NotDone;
             break;
         }
-        const std::string_view line = k >= 0 && k < int(lines.size()) ? lines[std::size_t(k)] : std::string_view();
+        const std::string_view line =
+            k >= 0 && k < int(lines.size()) ? lines[std::size_t(k)] : std::string_view();
         PrinterWrite(std::string(line) + std::string(lineEnd));
         PollBreak();
         // A key that comes as 0 and a scan code is merely consumed here.
@@ -141,7 +142,8 @@ void RunHelpViewer(HelpText& help) {
         }
         if (key == 'd' || key == 'D') {
             PrintEntries(mainWindow.x1, mainWindow.y2, mainWindow.x2, printed, 0, help.count - 1);
-        } else if (key == KeyChar::Enter && state.line >= firstContentsLine && state.line <= lastContentsLine) {
+        } else if (key == KeyChar::Enter && state.line >= firstContentsLine &&
+                   state.line <= lastContentsLine) {
             const int topic = topicLines[state.line - firstContentsLine];
             state.line = static_cast<std::int16_t>(topic);
             state.top = static_cast<std::int16_t>(topic);

@@ -39,6 +39,7 @@ struct DefaultConstant {
     std::string_view unit;    // 63-75
 };
 
+// clang-format off
 constexpr DefaultConstant DefaultConstants[] = {
     {.name = "Farady-Konstante", .symbol = "F", .value = "9.648456", .power = "*10^4", .unit = "C/mol"},
     {.name = "Universelle (molare) Gaskonstante", .symbol = "R", .value = "8.31441", .power = "", .unit = "J/mol/K"},
@@ -64,6 +65,7 @@ constexpr DefaultConstant DefaultConstants[] = {
     {.name = "Magnetisches Monoment des Protons", .symbol = "up", .value = "1.4106171", .power = "*10^-26", .unit = "J/T"},
     {},  // end of the table
 };
+// clang-format on
 
 constexpr std::string_view defaultNames[] = {"Allgemeine", "Physik", "Chemie", "Geowissenschaft"};
 
@@ -291,9 +293,7 @@ int InitStore() {
     return 0;
 }
 
-std::string FindDataFile(std::string_view name) {
-    return FindOnSearchPath(UpperAsciiText(name));
-}
+std::string FindDataFile(std::string_view name) { return FindOnSearchPath(UpperAsciiText(name)); }
 
 // Sections beyond the 15th are not read, slot lines beyond the 200th of a section
 // are skipped (both mark the load as partial), and a name line is cut to what its
@@ -364,7 +364,8 @@ bool DataFileChanged(const std::string& path) {
 std::string SaveLibrariesToRescue(const std::string& path) {
     const SaveContent content = PutLibraryFile;
     const std::string directory = DataFileDirectory(path);
-    std::string written = SaveUnderFreeName(directory, rescueStem, rescueExtension, getpid(), driveC, content);
+    std::string written =
+        SaveUnderFreeName(directory, rescueStem, rescueExtension, getpid(), driveC, content);
     if (written.empty() && !directory.empty()) {
         written = SaveUnderFreeName({}, rescueStem, rescueExtension, getpid(), driveC, content);
     }

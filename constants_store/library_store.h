@@ -34,8 +34,8 @@ struct Library {
 
 struct LibraryStore {
     Library libraries[maxLibraries];
-    std::int16_t libraryCount = 1;              // 1 ... 15
-    bool modified = false;                      // decides whether the file is written at the end
+    std::int16_t libraryCount = 1;  // 1 ... 15
+    bool modified = false;          // decides whether the file is written at the end
     bool partialLoad = false;  // the file held more than the store takes, or memory ran out while reading
     FileIdentity loadedFile;   // the data file as it was read (not existing: there was none)
     std::string dataFilePath = "BRASKEL.KVB";  // a DOS name, or a full host path found on a search list

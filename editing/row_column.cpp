@@ -10,17 +10,17 @@
 #include <string_view>
 #include <utility>
 
-#include "sheet_view/bottom_area.h"
-#include "sheet_view/colours.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "toolkit/message_line.h"
-#include "sheet_view/navigation.h"
-#include "toolkit/popup_menu.h"
 #include "platform/results.h"
-#include "toolkit/screen.h"
 #include "sheet/sheet.h"
+#include "sheet_view/bottom_area.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/navigation.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -47,7 +47,8 @@ constexpr auto kSortNotice = "Sortieren..."_cp437;
 constexpr std::array<std::string_view, 6> kMainItems = {kItemDelete, kItemInsert, kItemMark,
                                                         kItemCopy,   kItemAlign,  kItemSort};
 constexpr std::array<std::string_view, 3> kAlignItems = {kItemLeft, kItemRight, kItemCentred};
-constexpr std::array<std::string_view, 4> kSortItems = {kItemAlphaDown, kItemAlphaUp, kItemNumDown, kItemNumUp};
+constexpr std::array<std::string_view, 4> kSortItems = {kItemAlphaDown, kItemAlphaUp, kItemNumDown,
+                                                        kItemNumUp};
 
 constexpr int kMainStep = 11;
 constexpr int kSubStep = 14;
@@ -83,7 +84,8 @@ Slices RowSlices() {
     return {.used = &sheet.usedRows, .across = &sheet.usedColumns, .limit = sheet.rows, .slot = RowSlot};
 }
 Slices ColumnSlices() {
-    return {.used = &sheet.usedColumns, .across = &sheet.usedRows, .limit = sheet.columns, .slot = ColumnSlot};
+    return {
+        .used = &sheet.usedColumns, .across = &sheet.usedRows, .limit = sheet.columns, .slot = ColumnSlot};
 }
 
 void RemoveSlice(const Slices& s, int line) {
@@ -179,14 +181,14 @@ std::array<double, cellCount> sortValues;
 // Whether the cell at position `best` (B) gives way to the one at `candidate` (A).
 bool Precedes(SortOrder order, const Cell* b, const Cell* a, double valueB, double valueA) {
     switch (order) {
-    case SortOrder::AlphaDescending:
-        return CompareCaseBlind(b->display, a->display) >= 0;
-    case SortOrder::AlphaAscending:
-        return CompareCaseBlind(b->display, a->display) <= 0;
-    case SortOrder::NumDescending:
-        return valueB >= valueA;
-    case SortOrder::NumAscending:
-        return valueB <= valueA;
+        case SortOrder::AlphaDescending:
+            return CompareCaseBlind(b->display, a->display) >= 0;
+        case SortOrder::AlphaAscending:
+            return CompareCaseBlind(b->display, a->display) <= 0;
+        case SortOrder::NumDescending:
+            return valueB >= valueA;
+        case SortOrder::NumAscending:
+            return valueB <= valueA;
     }
     return false;
 }
@@ -289,30 +291,30 @@ bool SortAtCursor(const MenuPlace& place, RowColumnAxis axis) {
 // Carries out the chosen item; false when a sub-menu was left with Esc.
 bool RunRowColumnItem(const MenuPlace& place, RowColumnAxis axis, MainItem item) {
     switch (item) {
-    case MainItem::Delete:
-        DeleteAtCursor(axis);
-        return true;
-    case MainItem::Insert:
-        if (axis == RowColumnAxis::Rows) {
-            InsertRow(sheetView.row);
-        } else {
-            InsertColumn(sheetView.column);
-        }
-        return true;
-    case MainItem::Mark:
-        if (axis == RowColumnAxis::Rows) {
-            rowColumn.markedRow = sheetView.row;
-        } else {
-            rowColumn.markedColumn = sheetView.column;
-        }
-        return true;
-    case MainItem::Copy:
-        CopyToCursor(axis);
-        return true;
-    case MainItem::Align:
-        return AlignAtCursor(place, axis);
-    case MainItem::Sort:
-        return SortAtCursor(place, axis);
+        case MainItem::Delete:
+            DeleteAtCursor(axis);
+            return true;
+        case MainItem::Insert:
+            if (axis == RowColumnAxis::Rows) {
+                InsertRow(sheetView.row);
+            } else {
+                InsertColumn(sheetView.column);
+            }
+            return true;
+        case MainItem::Mark:
+            if (axis == RowColumnAxis::Rows) {
+                rowColumn.markedRow = sheetView.row;
+            } else {
+                rowColumn.markedColumn = sheetView.column;
+            }
+            return true;
+        case MainItem::Copy:
+            CopyToCursor(axis);
+            return true;
+        case MainItem::Align:
+            return AlignAtCursor(place, axis);
+        case MainItem::Sort:
+            return SortAtCursor(place, axis);
     }
     return true;
 }
@@ -356,8 +358,9 @@ int CopyCell(int target, int source) {
         return CopyResult::Copied;
     }
     const char* formula = cell->kind == CellKind::Formula ? cell->formula : nullptr;
-    return CreateCell(target, cell->kind, cell->display, formula) == Completion::Done ? CopyResult::Copied
-                                                                       : CopyResult::OutOfMemory;
+    return CreateCell(target, cell->kind, cell->display, formula) == Completion::Done
+               ? CopyResult::Copied
+               : CopyResult::OutOfMemory;
 }
 
 void SortCells(int first, int last, int step, SortOrder order) {

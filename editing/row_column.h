@@ -25,8 +25,8 @@ inline constexpr int OutOfMemory = 1;
 }  // namespace CopyResult
 
 struct RowColumnState {
-    std::int16_t markedColumn = -1;  // copy source set by "schneide"; -1 none
-    std::int16_t markedRow = -1;     // never cleared, not moved with the rows
+    std::int16_t markedColumn = -1;                    // copy source set by "schneide"; -1 none
+    std::int16_t markedRow = -1;                       // never cleared, not moved with the rows
     SortOrder sortOrder = SortOrder::AlphaDescending;  // the order last chosen
 };
 extern RowColumnState rowColumn;

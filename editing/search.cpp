@@ -13,21 +13,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
-#include "sheet_view/bottom_area.h"
-#include "platform/clock.h"
-#include "sheet_view/colours.h"
-#include "platform/cp437.h"
-#include "sheet_view/display.h"
 #include "formula/formula_check.h"
+#include "platform/ascii.h"
+#include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/results.h"
+#include "sheet/sheet.h"
+#include "sheet_view/bottom_area.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "sheet_view/navigation.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/message_line.h"
-#include "sheet_view/navigation.h"
 #include "toolkit/popup_menu.h"
-#include "platform/results.h"
 #include "toolkit/screen.h"
-#include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
 
 SearchState searchState;
@@ -465,7 +465,8 @@ void ReplaceFound() {
         ++searchState.index;  // the rest of that cell is skipped
         return;
     }
-    searchState.start = static_cast<std::int16_t>(searchState.start + std::strlen(searchState.replacementText));
+    searchState.start =
+        static_cast<std::int16_t>(searchState.start + std::strlen(searchState.replacementText));
     ++searchState.count;
     sheet.modified = 1;
 }
@@ -500,7 +501,9 @@ MatchAnswer AskAtMatch() {
     }
     const int answer = ShowMessage(kReplaceQuestion, MessageMode::Question);
     HideMatch();
-    return answer == Answer::Yes ? MatchAnswer::Replace : answer == Answer::No ? MatchAnswer::Skip : MatchAnswer::Stop;
+    return answer == Answer::Yes  ? MatchAnswer::Replace
+           : answer == Answer::No ? MatchAnswer::Skip
+                                  : MatchAnswer::Stop;
 }
 
 // A break that leaves the loop in the middle of a run ends the run, so that a

@@ -23,14 +23,14 @@ struct SearchState {
     std::int16_t row = 0;
     char searchText[searchTextLength + 1] = {};
     char replacementText[searchTextLength + 1] = {};
-    std::int16_t index = 0;   // grid index of the cell the search stands in
-    std::int16_t start = 0;   // first character of the found text; the next scan begins here
-    std::int16_t end = 0;     // last character of the found text
-    std::int16_t found = 0;   // 1 when the last scan found the text
-    std::uint8_t active = 0;  // 1 while a search is in progress
-    std::uint8_t wrapped = 0; // 1 once a Global search started again at A0
+    std::int16_t index = 0;    // grid index of the cell the search stands in
+    std::int16_t start = 0;    // first character of the found text; the next scan begins here
+    std::int16_t end = 0;      // last character of the found text
+    std::int16_t found = 0;    // 1 when the last scan found the text
+    std::uint8_t active = 0;   // 1 while a search is in progress
+    std::uint8_t wrapped = 0;  // 1 once a Global search started again at A0
     std::int16_t replacing = 0;
-    std::int16_t count = 0;   // replacements of the current run
+    std::int16_t count = 0;  // replacements of the current run
     // The cursor and window when a replace run began.
     std::int16_t savedColumn = 0;
     std::int16_t savedRow = 0;

@@ -86,7 +86,9 @@ Step AskBeforeOverwriting(const std::string& path) {
     return Step::GoOn;
 }
 
-void RecordOwnFile(const std::string& path) { ownFile = OwnFileRecord{.known = true, .identity = DosFileIdentity(path)}; }
+void RecordOwnFile(const std::string& path) {
+    ownFile = OwnFileRecord{.known = true, .identity = DosFileIdentity(path)};
+}
 
 // True when the sheet's own file exists and is no longer what this program last
 // read or wrote: another program replaced or wrote it.

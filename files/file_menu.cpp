@@ -8,19 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_command.h"
+#include "files/printing.h"
+#include "formula/formula_check.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/results.h"
+#include "sheet/sheet.h"
 #include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
-#include "platform/cp437.h"
 #include "sheet_view/display.h"
-#include "formula/formula_check.h"
-#include "platform/keys.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/popup_menu.h"
-#include "files/printing.h"
-#include "platform/results.h"
 #include "toolkit/screen.h"
-#include "sheet/sheet.h"
-#include "files/file_command.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ void PrintRange(const FileMenuPlace& place, const CellRange& range) {
 
 void SaveRange(const CellRange& range, const char* name) {
     const CellRange block = OrderedRange(range);
-    FileCommand(block.startColumn * sheet.rows + block.startRow, block.endColumn * sheet.rows + block.endRow, name,
-                's');
+    FileCommand(block.startColumn * sheet.rows + block.startRow, block.endColumn * sheet.rows + block.endRow,
+                name, 's');
 }
 
 // The save or print range menu, shown again after each cell field and the options.

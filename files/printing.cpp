@@ -6,18 +6,18 @@
 #include <array>
 #include <string>
 
-#include "sheet_view/bottom_area.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
 #include "platform/keys.h"
-#include "toolkit/message_line.h"
-#include "toolkit/popup_menu.h"
 #include "platform/printer.h"
-#include "toolkit/screen.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
+#include "sheet_view/bottom_area.h"
+#include "toolkit/message_line.h"
+#include "toolkit/popup_menu.h"
+#include "toolkit/screen.h"
 
 PrintSettings printSettings;
 
@@ -147,8 +147,8 @@ bool PrintStripRows(StatusRow& status, int right, int firstColumn, int columns, 
         for (int i = 0; i < columns; ++i) {
             const Cell* cell = CellAt(GridIndex(firstColumn + i, r));
             texts[static_cast<std::size_t>(i)] = cell != nullptr && cell->display != nullptr
-                                                      ? std::string_view(cell->display)
-                                                      : std::string_view();
+                                                     ? std::string_view(cell->display)
+                                                     : std::string_view();
         }
         const std::span<const std::string_view> items(texts.data(), static_cast<std::size_t>(columns));
         if (!PrintItems(status, right, PrintLineMode::Cells, items, fieldWidth, r)) {
@@ -189,12 +189,9 @@ bool PrintStrip(StatusRow& status, int right, int firstColumn, int columns, int 
 
 void DrawOptionValues(int x0, int row) {
     const std::string values[] = {
-        std::to_string(printSettings.spacing),
-        std::to_string(printSettings.lineWidth) + "]",
-        std::to_string(printSettings.pageLength) + "]",
-        printSettings.alignRight != 0 ? "R" : "L",
-        printSettings.pause != 0 ? "J" : "N",
-        "LPT" + std::to_string(printSettings.port + 1) + "]",
+        std::to_string(printSettings.spacing),          std::to_string(printSettings.lineWidth) + "]",
+        std::to_string(printSettings.pageLength) + "]", printSettings.alignRight != 0 ? "R" : "L",
+        printSettings.pause != 0 ? "J" : "N",           "LPT" + std::to_string(printSettings.port + 1) + "]",
     };
     for (int i = 0; i < 6; ++i) {
         PutString(x0 + kOptionStep * i + 6, row, "[  ]");
@@ -270,7 +267,8 @@ void PrintSheet(int left, int row, int right, int startColumn, int startRow, int
     StatusRow status;
     BeginStatusRow(status, left, row);
     while (goOn && remaining > 0) {
-        const StripLayout layout = ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
+        const StripLayout layout =
+            ComputeStripLayout(printSettings.lineWidth, sheet.cellWidth, printSettings.spacing);
         const int columns = std::min(layout.columns, remaining);
         goOn = PrintStrip(status, right, first, columns, firstRow, lastRow, layout.fieldWidth);
         remaining -= columns;

@@ -21,7 +21,6 @@ struct PrintSettings {
 extern PrintSettings printSettings;
 void ResetPrintSettings();
 
-
 // Results of PrintLine.
 namespace PrintLineResult {
 inline constexpr int Aborted = 0;  // given up at the printer test or Esc

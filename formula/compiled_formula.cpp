@@ -25,17 +25,17 @@
 // path also meets every abort and function error again and decides it.
 #include "formula/compiled_formula.h"
 
-#include "formula/evaluator.h"
-#include "formula/formula_check.h"
-#include "formula/messages.h"
-#include "platform/ascii.h"
-#include "sheet/sheet.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "formula/messages.h"
+#include "platform/ascii.h"
+#include "sheet/sheet.h"
 
 namespace {
 
@@ -56,9 +56,7 @@ constexpr std::string_view binaryOperators = "+-*/%\\^&|!";
 constexpr std::size_t maxTerms = cellInputLength / 2 + 1;
 
 // A letter of the upper-cased text.
-bool IsUpperLetter(char c) {
-    return c >= 'A' && c <= 'Z';
-}
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // Appends items to the compiled form; full is set when one did not fit.
 struct CompiledWriter {
@@ -76,12 +74,14 @@ struct CompiledWriter {
     }
     void Item(char kind) { Bytes(&kind, 1); }
     void Reference(int index, char kind) {
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(index & 0xFF),
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(kind),
+                                      static_cast<std::uint8_t>(index & 0xFF),
                                       static_cast<std::uint8_t>(index >> 8)};
         Bytes(bytes, sizeof bytes);
     }
     void Call(char code) {
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(functionItem), static_cast<std::uint8_t>(code)};
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(functionItem),
+                                      static_cast<std::uint8_t>(code)};
         Bytes(bytes, sizeof bytes);
     }
     void Number(double value) {
@@ -231,16 +231,24 @@ bool ReferenceValue(char kind, int index, double& value, std::size_t& length) {
 bool Step(char op, double& a, double b) {
     double result = 0;
     switch (op) {
-        case '+': result = a + b; break;
-        case '-': result = a - b; break;
-        case '*': result = a * b; break;
+        case '+':
+            result = a + b;
+            break;
+        case '-':
+            result = a - b;
+            break;
+        case '*':
+            result = a * b;
+            break;
         case '/':
             if (b == 0) {
                 return false;
             }
             result = a / b;
             break;
-        default: a = Combine(op, a, b); return true;
+        default:
+            a = Combine(op, a, b);
+            return true;
     }
     a = result;
     return std::isfinite(result);

@@ -4,15 +4,15 @@
 // finite, so such a step checks its result; library calls test the flags.
 #include "formula/evaluator.h"
 
-#include "platform/ascii.h"
-#include "platform/cp437.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+
+#include "platform/ascii.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -152,8 +152,18 @@ void NextToken(Reader& r) {
         return;
     }
     switch (c) {
-        case '|': case '!': case '%': case '&': case '(': case ')':
-        case '*': case '+': case '-': case '/': case '\\': case '^':
+        case '|':
+        case '!':
+        case '%':
+        case '&':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case '-':
+        case '/':
+        case '\\':
+        case '^':
             r.token = c;
             ++r.pos;
             return;
@@ -252,32 +262,53 @@ void CheckMath(int flags) {
 
 int BindingPower(char token) {
     switch (token) {
-        case '|': return 1;
-        case '!': return 2;
-        case '&': return 3;
-        case '+': case '-': return 4;
-        case '*': case '/': case '%': case '\\': return 5;
-        case '^': return 6;
-        default: return 0;
+        case '|':
+            return 1;
+        case '!':
+            return 2;
+        case '&':
+            return 3;
+        case '+':
+        case '-':
+            return 4;
+        case '*':
+        case '/':
+        case '%':
+        case '\\':
+            return 5;
+        case '^':
+            return 6;
+        default:
+            return 0;
     }
 }
 
 double Combine(char op, double a, double b) {
     switch (op) {
-        case '|': return static_cast<double>(Low32(a) | Low32(b));
-        case '!': return static_cast<double>(Low32(a) ^ Low32(b));
-        case '&': return static_cast<double>(Low32(a) & Low32(b));
-        case '+': return Checked(a + b);
-        case '-': return Checked(a - b);
-        case '*': return Checked(a * b);
+        case '|':
+            return static_cast<double>(Low32(a) | Low32(b));
+        case '!':
+            return static_cast<double>(Low32(a) ^ Low32(b));
+        case '&':
+            return static_cast<double>(Low32(a) & Low32(b));
+        case '+':
+            return Checked(a + b);
+        case '-':
+            return Checked(a - b);
+        case '*':
+            return Checked(a * b);
         case '/':
             if (b == 0) {
                 Abort(ErrorNumber::DivideByZero);
             }
             return Checked(a / b);
-        case '%': case '\\': return IntegerDivision(op, a, b);
-        case '^': return CallPower(a, b);
-        default: Abort(ErrorNumber::Syntax);
+        case '%':
+        case '\\':
+            return IntegerDivision(op, a, b);
+        case '^':
+            return CallPower(a, b);
+        default:
+            Abort(ErrorNumber::Syntax);
     }
 }
 

@@ -3,19 +3,17 @@
 // only the final expression is evaluated to a number.
 #include "formula/formula_check.h"
 
-#include "formula/evaluator.h"
-#include "formula/messages.h"
-#include "platform/ascii.h"
-
 #include <algorithm>
 #include <cstring>
 #include <span>
 
+#include "formula/evaluator.h"
+#include "formula/messages.h"
+#include "platform/ascii.h"
+
 FormulaWork formulaWork;
 
-void ResetFormulaWork() {
-    formulaWork = FormulaWork{};
-}
+void ResetFormulaWork() { formulaWork = FormulaWork{}; }
 
 namespace {
 
@@ -93,18 +91,12 @@ std::size_t RemoveBlanks(char* text) {
 
 FormulaWork& work = formulaWork;
 
-std::string_view Work() {
-    return {work.text.data(), work.length};
-}
+std::string_view Work() { return {work.text.data(), work.length}; }
 
 // The character at i, '\0' outside the text (before its start or at its end).
-char At(std::size_t i) {
-    return i < work.length ? work.text[i] : '\0';
-}
+char At(std::size_t i) { return i < work.length ? work.text[i] : '\0'; }
 
-char Before(std::size_t i) {
-    return i == 0 ? '\0' : At(i - 1);
-}
+char Before(std::size_t i) { return i == 0 ? '\0' : At(i - 1); }
 
 // Replaces count characters at pos by s; growing beyond the capacity raises 33.
 void Replace(std::size_t pos, std::size_t count, std::string_view s) {
@@ -121,17 +113,22 @@ void Replace(std::size_t pos, std::size_t count, std::string_view s) {
     text[length] = '\0';
 }
 
-void Insert(std::size_t pos, std::string_view s) {
-    Replace(pos, 0, s);
-}
+void Insert(std::size_t pos, std::string_view s) { Replace(pos, 0, s); }
 
-void Erase(std::size_t pos, std::size_t count = 1) {
-    Replace(pos, count, {});
-}
+void Erase(std::size_t pos, std::size_t count = 1) { Replace(pos, count, {}); }
 
 bool IsOperatorChar(char c) {
     switch (c) {
-        case '+': case '-': case '*': case '/': case '%': case '\\': case '^': case '&': case '|': case '!':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '%':
+        case '\\':
+        case '^':
+        case '&':
+        case '|':
+        case '!':
             return true;
         default:
             return false;
@@ -290,9 +287,7 @@ int Normalise() {
 // --- Syntax check --------------------------------------------------------------------
 
 // What may follow an operator, a sign or "(": an operand's start.
-bool StartsOperand(char c) {
-    return c == '(' || c == '+' || c == '-' || IsDigit(c) || IsCodeLetter(c);
-}
+bool StartsOperand(char c) { return c == '(' || c == '+' || c == '-' || IsDigit(c) || IsCodeLetter(c); }
 
 bool FirstPositionOk() {
     const char c = At(0);
@@ -311,9 +306,15 @@ int CheckPosition(std::size_t i, bool& removed) {
         return 0;  // an exponent sign
     }
     switch (c) {
-        case '*': case '/': case '%': case '\\': case '^':
+        case '*':
+        case '/':
+        case '%':
+        case '\\':
+        case '^':
             return (prev == ')' || IsDigit(prev)) && StartsOperand(next) ? 0 : ErrorNumber::Syntax;
-        case '&': case '|': case '!':
+        case '&':
+        case '|':
+        case '!':
             if (!IsDigit(prev) && prev != ')') {
                 return ErrorNumber::BitOperand;
             }
@@ -337,10 +338,13 @@ int CheckPosition(std::size_t i, bool& removed) {
             }
             return StartsOperand(next) ? 0 : ErrorNumber::Syntax;
         case '(':
-            return (prev == '(' || prevOperator || IsCodeLetter(prev)) && StartsOperand(next) ? 0
-                                                                                          : ErrorNumber::Syntax;
+            return (prev == '(' || prevOperator || IsCodeLetter(prev)) && StartsOperand(next)
+                       ? 0
+                       : ErrorNumber::Syntax;
         case ')':
-            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1)) ? 0 : ErrorNumber::Syntax;
+            return (prev == ')' || IsDigit(prev)) && (next == ')' || IsOperatorAt(i + 1))
+                       ? 0
+                       : ErrorNumber::Syntax;
         case '.':
             return IsDigit(prev) && IsDigit(next) ? 0 : ErrorNumber::Syntax;
         default:
@@ -377,14 +381,13 @@ int CheckSyntax() {
 
 // --- Function calls ------------------------------------------------------------------
 
-bool IsCallAt(std::size_t open) {
-    return At(open) == '(' && open > 0 && IsCodeLetter(At(open - 1));
-}
+bool IsCallAt(std::size_t open) { return At(open) == '(' && open > 0 && IsCodeLetter(At(open - 1)); }
 
 void AddGroup(std::size_t open, std::size_t close) {
     if (work.groupCount < maxGroups) {
-        work.groups[static_cast<std::size_t>(work.groupCount)] = {
-            .open = static_cast<std::int16_t>(open), .close = static_cast<std::int16_t>(close), .argument = {}};
+        work.groups[static_cast<std::size_t>(work.groupCount)] = {.open = static_cast<std::int16_t>(open),
+                                                                  .close = static_cast<std::int16_t>(close),
+                                                                  .argument = {}};
     }
     ++work.groupCount;
 }
@@ -448,8 +451,8 @@ int ResolveGroups() {
     for (FormulaGroup& group : groups) {
         const std::size_t open = static_cast<std::size_t>(group.open);
         const std::size_t close = static_cast<std::size_t>(group.close);
-        group.argument = FormatNumber(EvaluateExpression(Work().substr(open + 1, close - open - 1)),
-                                      NumberMode::Argument);
+        group.argument =
+            FormatNumber(EvaluateExpression(Work().substr(open + 1, close - open - 1)), NumberMode::Argument);
     }
     for (std::size_t g = 0; g < groups.size(); ++g) {
         FormulaGroup& group = groups[g];
@@ -532,7 +535,8 @@ bool IsTextError(int error) {
 
 bool IsWordSeparator(char c) {
     const auto u = static_cast<unsigned char>(c);
-    const bool wordCharacter = IsAsciiLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
+    const bool wordCharacter =
+        IsAsciiLetter(c) || IsDigit(c) || (u >= 128 && u <= 154) || (u >= 224 && u <= 239);
     return !wordCharacter;
 }
 

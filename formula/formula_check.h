@@ -4,15 +4,15 @@
 // outwards and evaluates the rest. Sheet columns and rows are 0-based (A0).
 #pragma once
 
-#include "formula/functions.h"
-#include "sheet/sheet.h"
-
 #include <array>
-#include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "formula/functions.h"
+#include "sheet/sheet.h"
 
 // What ParseCellRef reads: column letters, a row number, or both (a cell).
 enum class CellRefForm : int { Column = 0, Row = 1, Cell = 2 };

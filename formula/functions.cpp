@@ -1,15 +1,15 @@
 // The seventeen functions of the formula language.
 #include "formula/functions.h"
 
-#include "formula/evaluator.h"
-#include "formula/messages.h"
-#include "formula/number_writer.h"
-#include "sheet/sheet.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "formula/evaluator.h"
+#include "formula/messages.h"
+#include "formula/number_writer.h"
+#include "sheet/sheet.h"
 
 namespace {
 
@@ -33,18 +33,24 @@ __extension__ using WideInteger = unsigned __int128;
 
 double ArgumentToRadians(double x) {
     switch (sheet.angleMode) {
-        case AngleMode::Radian: return x;
-        case AngleMode::Degree: return x * degreesToRadians;
-        case AngleMode::Grad: return x * gradsToRadians;
+        case AngleMode::Radian:
+            return x;
+        case AngleMode::Degree:
+            return x * degreesToRadians;
+        case AngleMode::Grad:
+            return x * gradsToRadians;
     }
     return x;
 }
 
 double ResultFromRadians(double r) {
     switch (sheet.angleMode) {
-        case AngleMode::Radian: return r;
-        case AngleMode::Degree: return r * radiansToDegrees;
-        case AngleMode::Grad: return r * radiansToGrads;
+        case AngleMode::Radian:
+            return r;
+        case AngleMode::Degree:
+            return r * radiansToDegrees;
+        case AngleMode::Grad:
+            return r * radiansToGrads;
     }
     return r;
 }
@@ -83,8 +89,10 @@ double RoundHalfAway(double x) {
 
 double FunctionValue(char code, double x, int& error) {
     switch (code) {
-        case 'A': return Trig([](double v) { return std::sin(v); }, x);
-        case 'B': return Trig([](double v) { return std::cos(v); }, x);
+        case 'A':
+            return Trig([](double v) { return std::sin(v); }, x);
+        case 'B':
+            return Trig([](double v) { return std::cos(v); }, x);
         case 'D':
             if (sheet.angleMode == AngleMode::Degree && IsOddRightAngle(x)) {
                 error = ErrorNumber::Trigonometric;
@@ -101,7 +109,8 @@ double FunctionValue(char code, double x, int& error) {
             const double r = CallPower(std::fabs(x), cubeRootExponent);
             return x < 0 ? -r : r;
         }
-        case 'H': return CallMath([](double v) { return std::exp(v); }, x);
+        case 'H':
+            return CallMath([](double v) { return std::exp(v); }, x);
         case 'I':
         case 'J':
             if (x <= 0) {
@@ -112,12 +121,18 @@ double FunctionValue(char code, double x, int& error) {
                 return CallMath([](double v) { return std::log(v); }, x);
             }
             return CallMath([](double v) { return std::log10(v); }, x);
-        case 'K': return ResultFromRadians(CallMath([](double v) { return std::asin(v); }, x));
-        case 'L': return ResultFromRadians(CallMath([](double v) { return std::acos(v); }, x));
-        case 'M': return ResultFromRadians(CallMath([](double v) { return std::atan(v); }, x));
-        case 'N': return CallMath([](double v) { return std::sinh(v); }, x);
-        case 'O': return CallMath([](double v) { return std::cosh(v); }, x);
-        case 'P': return CallMath([](double v) { return std::tanh(v); }, x);
+        case 'K':
+            return ResultFromRadians(CallMath([](double v) { return std::asin(v); }, x));
+        case 'L':
+            return ResultFromRadians(CallMath([](double v) { return std::acos(v); }, x));
+        case 'M':
+            return ResultFromRadians(CallMath([](double v) { return std::atan(v); }, x));
+        case 'N':
+            return CallMath([](double v) { return std::sinh(v); }, x);
+        case 'O':
+            return CallMath([](double v) { return std::cosh(v); }, x);
+        case 'P':
+            return CallMath([](double v) { return std::tanh(v); }, x);
         case 'Q': {
             const double n = std::trunc(x);
             if (n < 0 || n > largestFactorial) {
@@ -126,12 +141,15 @@ double FunctionValue(char code, double x, int& error) {
             }
             return Factorial(static_cast<int>(n));
         }
-        case 'R': return RoundHalfAway(x);
-        case 'S': return std::fabs(x);
-        default: error = ErrorNumber::Syntax; return 0;
+        case 'R':
+            return RoundHalfAway(x);
+        case 'S':
+            return std::fabs(x);
+        default:
+            error = ErrorNumber::Syntax;
+            return 0;
     }
 }
-
 
 int ApplyFunction(char code, NumberText& argument) {
     double x = 0;

@@ -16,18 +16,27 @@ struct FunctionName {
 
 // In the order the names are replaced (a name inside a longer word is replaced too).
 inline constexpr std::array<FunctionName, 17> functionNames = {{
-    {.name = "SIN", .code = 'A'},   {.name = "COS", .code = 'B'}, {.name = "TAN", .code = 'D'},
-    {.name = "SQR", .code = 'F'},   {.name = "CUR", .code = 'G'}, {.name = "EXP", .code = 'H'},
-    {.name = "LN", .code = 'I'},    {.name = "LOG", .code = 'J'}, {.name = "ASN", .code = 'K'},
-    {.name = "ACS", .code = 'L'},   {.name = "ATN", .code = 'M'}, {.name = "SNH", .code = 'N'},
-    {.name = "CSH", .code = 'O'},   {.name = "TNH", .code = 'P'}, {.name = "FAC", .code = 'Q'},
-    {.name = "ROUND", .code = 'R'}, {.name = "ABS", .code = 'S'},
+    {.name = "SIN", .code = 'A'},
+    {.name = "COS", .code = 'B'},
+    {.name = "TAN", .code = 'D'},
+    {.name = "SQR", .code = 'F'},
+    {.name = "CUR", .code = 'G'},
+    {.name = "EXP", .code = 'H'},
+    {.name = "LN", .code = 'I'},
+    {.name = "LOG", .code = 'J'},
+    {.name = "ASN", .code = 'K'},
+    {.name = "ACS", .code = 'L'},
+    {.name = "ATN", .code = 'M'},
+    {.name = "SNH", .code = 'N'},
+    {.name = "CSH", .code = 'O'},
+    {.name = "TNH", .code = 'P'},
+    {.name = "FAC", .code = 'Q'},
+    {.name = "ROUND", .code = 'R'},
+    {.name = "ABS", .code = 'S'},
 }};
 
 // True for the 17 code letters "ABDFGHIJKLMNOPQRS".
-constexpr bool IsCodeLetter(char c) {
-    return c >= 'A' && c <= 'S' && c != 'C' && c != 'E';
-}
+constexpr bool IsCodeLetter(char c) { return c >= 'A' && c <= 'S' && c != 'C' && c != 'E'; }
 
 // Applies the function of a code letter to the number in `argument` and writes the
 // result back in its place. Returns 0, or the error number 2 (FAC out of range),

@@ -2,10 +2,10 @@
 // stand in number order, which the table's check holds.
 #include "formula/messages.h"
 
-#include "platform/cp437.h"
-
 #include <cstddef>
 #include <iterator>
+
+#include "platform/cp437.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ const PowerTable& PowersOfTen() {
 }
 
 double PowerOfTen(int k) {
-    return PowersOfTen()[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) - smallestPower)];
+    return PowersOfTen()[static_cast<std::size_t>(std::clamp(k, smallestPower, largestPower) -
+                                                  smallestPower)];
 }
 
 // Decimal exponent e of a magnitude m = 0.d1d2... x 10^e with d1 != 0, so that
@@ -85,7 +86,8 @@ int DecimalExponent(double magnitude) {
 
 void WriteFixed(NumberText& out, double v, int decimals) {
     char* const begin = out.chars.data();
-    const auto result = std::to_chars(begin, begin + out.chars.size() - 1, v, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(begin, begin + out.chars.size() - 1, v, std::chars_format::fixed, decimals);
     std::size_t length = static_cast<std::size_t>(result.ptr - begin);
     if (std::memchr(begin, '.', length) != nullptr) {
         while (begin[length - 1] == '0') {
@@ -102,7 +104,8 @@ void WriteFixed(NumberText& out, double v, int decimals) {
 // The mantissa, "E", the exponent's sign and exactly three exponent digits.
 void WriteExponent(NumberText& out, double v, int decimals) {
     char digits[40];
-    const auto result = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific, decimals);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, v, std::chars_format::scientific, decimals);
     const std::string_view text(digits, static_cast<std::size_t>(result.ptr - digits));
     const std::size_t e = text.find('e');
     const std::string_view mantissa = text.substr(0, e);
@@ -155,7 +158,8 @@ NumberText FormatNumber(double value, NumberMode mode) {
     int fixedDecimals = argumentDecimals;
     int expDecimals = argumentDecimals;
     if (mode == NumberMode::Sheet) {
-        fixedDecimals = PatternDecimals(format.fixedPattern, sizeof format.fixedPattern, "lf", format.fixedDecimals);
+        fixedDecimals =
+            PatternDecimals(format.fixedPattern, sizeof format.fixedPattern, "lf", format.fixedDecimals);
         expDecimals = PatternDecimals(format.expPattern, sizeof format.expPattern, "E", format.expDecimals);
     }
     const int e = value == 0 ? 0 : DecimalExponent(magnitude);

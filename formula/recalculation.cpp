@@ -57,7 +57,8 @@ bool SameSettings(const DisplaySettings& a, const DisplaySettings& b) {
 // Forgets the texts written from their values when the settings changed since
 // the last recalculation.
 void CheckDisplaySettings() {
-    const DisplaySettings now{.format = sheet.numberFormat, .width = sheet.cellWidth, .alignment = sheet.alignment};
+    const DisplaySettings now{
+        .format = sheet.numberFormat, .width = sheet.cellWidth, .alignment = sheet.alignment};
     if (!SameSettings(now, lastSettings)) {
         ForgetWrittenValues();
         lastSettings = now;

@@ -4,12 +4,12 @@
 // display texts of A0, A1, B0, B1, C0 and C1 (a line starting with "#" makes a text
 // cell, "~" leaves the slot empty), and the last line is the formula. Whenever the
 // compiled path decides, the text path must give the same number text.
-#include "tests/support/formula_paths.h"
-#include "sheet/sheet.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include "sheet/sheet.h"
+#include "tests/support/formula_paths.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tabconv/csv.h"
-#include "sheet/sheet.h"
 #include "fuzz/sheet_invariants.h"
+#include "sheet/sheet.h"
+#include "tabconv/csv.h"
 #include "tabconv/sheet_csv.h"
 
 namespace {
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ImportRefusal refusal;
     std::vector<std::string> notices;
-    if (ImportCsv(text, ImportOptions{.dialect = dialect, .keepErrors = (data[0] & 16) != 0}, refusal, notices)) {
+    if (ImportCsv(text, ImportOptions{.dialect = dialect, .keepErrors = (data[0] & 16) != 0}, refusal,
+                  notices)) {
         CheckSheetCells();
     } else {
         Require(!refusal.reason.empty());

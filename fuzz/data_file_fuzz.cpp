@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = LibraryFileBytes();
     ResetLibraryStore();
     Require(InitStore() != storeOutOfMemory);
-    ParseLibraryFile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
+    ParseLibraryFile(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(written.data()), written.size()));
     const Snapshot second = Take();
     Require(first.names == second.names && first.entries == second.entries);
     ResetLibraryStore();

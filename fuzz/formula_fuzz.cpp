@@ -2,14 +2,14 @@
 // the rest is the text. Up to 76 bytes it goes through the reference replacement
 // first, as typed input does; longer texts (up to 349) go straight to the check.
 // Every outcome must be a result of at most 23 characters or an error 2 to 35.
-#include "formula/evaluator.h"
-#include "formula/formula_check.h"
-#include "sheet/sheet.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 
 namespace {
 

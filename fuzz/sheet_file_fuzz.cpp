@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
+#include "fuzz/sheet_invariants.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
-#include "fuzz/sheet_invariants.h"
 
 namespace {
 

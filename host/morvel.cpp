@@ -69,7 +69,7 @@ constexpr int firstTakenRow = 12;  // 0-based screen row of the first line shown
 constexpr int pageBytes = screenRows * screenColumns * 2;
 
 struct HostState {
-    std::string message;    // code page 437
+    std::string message;             // code page 437
     std::vector<std::string> taken;  // handed-over lines, code page 437
 };
 HostState host;
@@ -156,7 +156,8 @@ void StartLibrary() {
     if (child == 0) {
         setenv("MORVEL_SCREEN", dumpPath, 1);
         const std::string mark = std::to_string(endMark);
-        const char* args[] = {"braskel", "mv", "3", "2", "78", "24", "3", "1", mark.c_str(), "25", "0", nullptr};
+        const char* args[] = {"braskel", "mv", "3",          "2",  "78", "24",
+                              "3",       "1",  mark.c_str(), "25", "0",  nullptr};
         execv(path.c_str(), const_cast<char* const*>(args));
         _exit(127);
     }

@@ -5,9 +5,7 @@
 
 AllocationControl allocationControl;
 
-void ResetAllocation() {
-    allocationControl = AllocationControl{};
-}
+void ResetAllocation() { allocationControl = AllocationControl{}; }
 
 void* TryAllocate(std::size_t bytes) {
     const long call = allocationControl.calls++;

@@ -20,8 +20,8 @@ struct ScreenCell {
 
 struct ConsoleGrid {
     ScreenCell cells[screenRows][screenColumns];
-    int cursorColumn = 0;  // 0-based
-    int cursorRow = 0;     // 0-based
+    int cursorColumn = 0;           // 0-based
+    int cursorRow = 0;              // 0-based
     std::uint8_t cursorStart = 11;  // scan lines; start 32 hides the cursor
     std::uint8_t cursorEnd = 12;
     // Set when a cell gets another character or attribute; the terminal back end
@@ -42,12 +42,12 @@ extern volatile std::sig_atomic_t breakPending;
 // A console back end, chosen at start-up. Plain function pointers: the terminal
 // back end and the test back end fill them.
 struct ConsoleBackEnd {
-    int (*displayMode)();       // 3 colour, 7 monochrome
-    void (*present)();          // send what changed in the grid
-    PcKey (*readKey)();         // blocks; {0, 0} when interrupted (see breakPending)
+    int (*displayMode)();  // 3 colour, 7 monochrome
+    void (*present)();     // send what changed in the grid
+    PcKey (*readKey)();    // blocks; {0, 0} when interrupted (see breakPending)
     bool (*keyPressed)();
     void (*beep)();
-    void (*shutDown)();         // restore the terminal; idempotent
+    void (*shutDown)();  // restore the terminal; idempotent
 };
 
 // The active back end; starts as the test back end with an empty script.

@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::string_view driveVariablePrefix = "MORVEL_DRIVE_";
 
-
 // Reports errno as a device error if DOS would have; the caller fails either way.
 void ReportErrno(int drive, int error, bool writing) {
     const int code = DeviceErrorForErrno(error, writing);
@@ -351,7 +350,8 @@ bool CopyFileBytes(int from, int to) {
         if (n <= 0) {
             return n == 0;
         }
-        if (!WriteOutsideFile(to, std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)))) {
+        if (!WriteOutsideFile(to,
+                              std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)))) {
             return false;
         }
     }
@@ -399,7 +399,8 @@ std::string CopyBeside(const std::string& target) {
 // Writes the old content back from its copy; true when the file is whole again.
 bool RestoreFromCopy(const std::string& copy, int fd) {
     const int from = open(copy.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool restored = from >= 0 && lseek(fd, 0, SEEK_SET) == 0 && CopyFileBytes(from, fd) && EndAndFlush(fd);
+    const bool restored =
+        from >= 0 && lseek(fd, 0, SEEK_SET) == 0 && CopyFileBytes(from, fd) && EndAndFlush(fd);
     if (from >= 0) {
         close(from);
     }
@@ -704,7 +705,8 @@ bool SaveBuffer::Flush() {
 }
 
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes, SaveMode how) {
-    return SaveDosFile(dosName, [bytes](SaveBuffer& out) { out.Put(bytes); }, how);
+    return SaveDosFile(
+        dosName, [bytes](SaveBuffer& out) { out.Put(bytes); }, how);
 }
 
 bool SaveDosFile(std::string_view dosName, const SaveContent& content, SaveMode how) {
@@ -716,7 +718,8 @@ bool SaveDosFile(std::string_view dosName, const SaveContent& content, SaveMode 
 }
 
 bool SaveHostFile(const std::string& path, int drive, std::span<const std::uint8_t> bytes, SaveMode how) {
-    return SaveHostFile(path, drive, [bytes](SaveBuffer& out) { out.Put(bytes); }, how);
+    return SaveHostFile(
+        path, drive, [bytes](SaveBuffer& out) { out.Put(bytes); }, how);
 }
 
 bool SaveHostFile(const std::string& path, int drive, const SaveContent& content, SaveMode how) {

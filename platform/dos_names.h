@@ -148,10 +148,10 @@ enum class SaveMode {
 // attributes (ACLs among them). Where the owner or group cannot be kept, or the
 // old file has more than one link, the content is written into the old file
 // itself, after a complete copy of it has been put beside it (".NAME.pid-n.bak"),
-// which is removed once the file is whole again. False on any failure (device errors are reported first; errno tells
-// why); the old file is then intact and the temporary file gone. An existing entry
-// that is not a regular file (a directory, a device, a FIFO) is never replaced, nor
-// a file that may not be written, as DOS refuses to create over it.
+// which is removed once the file is whole again. False on any failure (device errors are reported first;
+// errno tells why); the old file is then intact and the temporary file gone. An existing entry that is not a
+// regular file (a directory, a device, a FIFO) is never replaced, nor a file that may not be written, as DOS
+// refuses to create over it.
 bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes,
                  SaveMode how = SaveMode::Replace);
 

@@ -10,10 +10,12 @@ namespace {
 
 // The keys that arrive as sequences, each with its PC scan codes plain and with a
 // modifier (the PC has separate codes for Shift, Ctrl and Alt function keys).
+// clang-format off
 enum class BaseKey : std::uint8_t {
     Up, Down, Right, Left, Home, End, Ins, Del, PgUp, PgDn,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
 };
+// clang-format on
 
 struct ModifiedScans {
     std::uint8_t plain, shift, ctrl, alt;
@@ -52,16 +54,16 @@ struct TildeKey {
     BaseKey key;
 };
 constexpr TildeKey tildeKeys[] = {
-    {.number = 1, .key = BaseKey::Home},  {.number = 2, .key = BaseKey::Ins},
-    {.number = 3, .key = BaseKey::Del},   {.number = 4, .key = BaseKey::End},
-    {.number = 5, .key = BaseKey::PgUp},  {.number = 6, .key = BaseKey::PgDn},
-    {.number = 7, .key = BaseKey::Home},  {.number = 8, .key = BaseKey::End},
-    {.number = 11, .key = BaseKey::F1},   {.number = 12, .key = BaseKey::F2},
-    {.number = 13, .key = BaseKey::F3},   {.number = 14, .key = BaseKey::F4},
-    {.number = 15, .key = BaseKey::F5},   {.number = 17, .key = BaseKey::F6},
-    {.number = 18, .key = BaseKey::F7},   {.number = 19, .key = BaseKey::F8},
-    {.number = 20, .key = BaseKey::F9},   {.number = 21, .key = BaseKey::F10},
-    {.number = 23, .key = BaseKey::F11},  {.number = 24, .key = BaseKey::F12},
+    {.number = 1, .key = BaseKey::Home}, {.number = 2, .key = BaseKey::Ins},
+    {.number = 3, .key = BaseKey::Del},  {.number = 4, .key = BaseKey::End},
+    {.number = 5, .key = BaseKey::PgUp}, {.number = 6, .key = BaseKey::PgDn},
+    {.number = 7, .key = BaseKey::Home}, {.number = 8, .key = BaseKey::End},
+    {.number = 11, .key = BaseKey::F1},  {.number = 12, .key = BaseKey::F2},
+    {.number = 13, .key = BaseKey::F3},  {.number = 14, .key = BaseKey::F4},
+    {.number = 15, .key = BaseKey::F5},  {.number = 17, .key = BaseKey::F6},
+    {.number = 18, .key = BaseKey::F7},  {.number = 19, .key = BaseKey::F8},
+    {.number = 20, .key = BaseKey::F9},  {.number = 21, .key = BaseKey::F10},
+    {.number = 23, .key = BaseKey::F11}, {.number = 24, .key = BaseKey::F12},
 };
 
 // xterm style: ESC [ (1 ; modifier) letter and ESC O letter.
@@ -70,11 +72,11 @@ struct LetterKey {
     BaseKey key;
 };
 constexpr LetterKey letterKeys[] = {
-    {.final = 'A', .key = BaseKey::Up},    {.final = 'B', .key = BaseKey::Down},
-    {.final = 'C', .key = BaseKey::Right}, {.final = 'D', .key = BaseKey::Left},
-    {.final = 'H', .key = BaseKey::Home},  {.final = 'F', .key = BaseKey::End},
-    {.final = 'P', .key = BaseKey::F1},    {.final = 'Q', .key = BaseKey::F2},
-    {.final = 'R', .key = BaseKey::F3},    {.final = 'S', .key = BaseKey::F4},
+    {.final = 'A', .key = BaseKey::Up},      {.final = 'B', .key = BaseKey::Down},
+    {.final = 'C', .key = BaseKey::Right},   {.final = 'D', .key = BaseKey::Left},
+    {.final = 'H', .key = BaseKey::Home},    {.final = 'F', .key = BaseKey::End},
+    {.final = 'P', .key = BaseKey::F1},      {.final = 'Q', .key = BaseKey::F2},
+    {.final = 'R', .key = BaseKey::F3},      {.final = 'S', .key = BaseKey::F4},
     {.final = 'Z', .key = BaseKey::BackTab},
 };
 
@@ -372,25 +374,25 @@ void StartUtf8(KeyDecoder& d, std::uint8_t lead, Output& o) {
 
 void FeedGround(KeyDecoder& d, std::uint8_t byte, Output& o) {
     switch (byte) {
-    case 0x00:
-        o.Key(PcKey{0, 3});  // Ctrl+Space / Ctrl+@, as the PC reports it
-        return;
-    case 0x03:
-        o.Signal(DecodedKind::Break);
-        return;
-    case 0x08:
-    case 0x7F:
-        o.Key(CharKey(KeyChar::Backspace));
-        return;
-    case 0x0D:  // Enter; a line feed is Ctrl+J, the key with code 10
-        o.Key(CharKey(KeyChar::Enter));
-        return;
-    case 0x1B:
-        d.state = DecoderState::Escape;
-        d.alt = false;
-        return;
-    default:
-        break;
+        case 0x00:
+            o.Key(PcKey{0, 3});  // Ctrl+Space / Ctrl+@, as the PC reports it
+            return;
+        case 0x03:
+            o.Signal(DecodedKind::Break);
+            return;
+        case 0x08:
+        case 0x7F:
+            o.Key(CharKey(KeyChar::Backspace));
+            return;
+        case 0x0D:  // Enter; a line feed is Ctrl+J, the key with code 10
+            o.Key(CharKey(KeyChar::Enter));
+            return;
+        case 0x1B:
+            d.state = DecoderState::Escape;
+            d.alt = false;
+            return;
+        default:
+            break;
     }
     if (byte < 0x80) {
         o.Key(CharKey(byte));
@@ -405,24 +407,24 @@ bool Overdue(const KeyDecoder& d, std::int64_t nowMs) {
 
 void Expire(KeyDecoder& d, Output& o) {
     switch (d.state) {
-    case DecoderState::Ground:
-        return;
-    case DecoderState::Escape:
-    case DecoderState::Csi:
-    case DecoderState::Ss3:
-        if (d.sequenceLength == 0 && !d.sequenceOverflow) {
-            FlushIntroducer(d, o);
-        } else {
-            ToGround(d);  // a sequence cut off by the terminal: drop it
-        }
-        return;
-    case DecoderState::LinuxFn:
-        ToGround(d);
-        return;
-    case DecoderState::Utf8:
-        o.Signal(DecodedKind::Beep);
-        ToGround(d);
-        return;
+        case DecoderState::Ground:
+            return;
+        case DecoderState::Escape:
+        case DecoderState::Csi:
+        case DecoderState::Ss3:
+            if (d.sequenceLength == 0 && !d.sequenceOverflow) {
+                FlushIntroducer(d, o);
+            } else {
+                ToGround(d);  // a sequence cut off by the terminal: drop it
+            }
+            return;
+        case DecoderState::LinuxFn:
+            ToGround(d);
+            return;
+        case DecoderState::Utf8:
+            o.Signal(DecodedKind::Beep);
+            ToGround(d);
+            return;
     }
 }
 
@@ -453,24 +455,24 @@ int FeedKeyByte(KeyDecoder& decoder, std::uint8_t byte, std::int64_t nowMs,
     }
     decoder.lastByteMs = nowMs;
     switch (decoder.state) {
-    case DecoderState::Ground:
-        FeedGround(decoder, byte, o);
-        break;
-    case DecoderState::Escape:
-        FeedEscape(decoder, byte, o);
-        break;
-    case DecoderState::Csi:
-        FeedCsi(decoder, byte, o);
-        break;
-    case DecoderState::Ss3:
-        FeedSs3(decoder, byte, o);
-        break;
-    case DecoderState::LinuxFn:
-        FeedLinuxFn(decoder, byte, o);
-        break;
-    case DecoderState::Utf8:
-        FeedUtf8(decoder, byte, o);
-        break;
+        case DecoderState::Ground:
+            FeedGround(decoder, byte, o);
+            break;
+        case DecoderState::Escape:
+            FeedEscape(decoder, byte, o);
+            break;
+        case DecoderState::Csi:
+            FeedCsi(decoder, byte, o);
+            break;
+        case DecoderState::Ss3:
+            FeedSs3(decoder, byte, o);
+            break;
+        case DecoderState::LinuxFn:
+            FeedLinuxFn(decoder, byte, o);
+            break;
+        case DecoderState::Utf8:
+            FeedUtf8(decoder, byte, o);
+            break;
     }
     return o.count;
 }

@@ -9,7 +9,7 @@
 #include "platform/keys.h"
 
 inline constexpr int defaultEscDelayMs = 25;
-inline constexpr int keyDecoderMaxOutput = 4;  // results one call can yield at most
+inline constexpr int keyDecoderMaxOutput = 4;    // results one call can yield at most
 inline constexpr int keySequenceMaxLength = 16;  // longer sequences are swallowed unread
 
 enum class DecodedKind : std::uint8_t {
@@ -25,16 +25,16 @@ struct DecodedKey {
 
 enum class DecoderState : std::uint8_t {
     Ground = 0,
-    Escape = 1,    // after ESC (alt set: after ESC ESC)
-    Csi = 2,       // after ESC [
-    Ss3 = 3,       // after ESC O
-    LinuxFn = 4,   // after ESC [ [
-    Utf8 = 5,      // inside a multi-byte character
+    Escape = 1,   // after ESC (alt set: after ESC ESC)
+    Csi = 2,      // after ESC [
+    Ss3 = 3,      // after ESC O
+    LinuxFn = 4,  // after ESC [ [
+    Utf8 = 5,     // inside a multi-byte character
 };
 
 struct KeyDecoder {
     DecoderState state = DecoderState::Ground;
-    bool alt = false;             // an extra ESC in front of the sequence (Alt held)
+    bool alt = false;  // an extra ESC in front of the sequence (Alt held)
     int escDelayMs = defaultEscDelayMs;
     std::int64_t lastByteMs = 0;  // arrival time of the last byte fed
     bool moreWaiting = false;     // the last read may have left bytes unread: no delay runs yet

@@ -81,8 +81,9 @@ bool PathWritable(const std::string& path) {
         return false;
     }
     const std::size_t slash = path.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+    const std::string directory = slash == std::string::npos
+                                      ? std::string(".")
+                                      : (slash == 0 ? std::string("/") : path.substr(0, slash));
     return access(directory.c_str(), W_OK | X_OK) == 0;
 }
 

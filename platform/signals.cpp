@@ -84,7 +84,8 @@ void AbnormalEnd(int signalNumber, bool ownAbort) {
 
 // True when another process sent the signal (kill, sigqueue), not the program itself.
 bool SentByAnotherProcess(const siginfo_t* info) {
-    return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE) && info->si_pid != getpid();
+    return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE) &&
+           info->si_pid != getpid();
 }
 
 void OnAbnormalEnd(int signalNumber, siginfo_t* info, void*) {

@@ -85,7 +85,8 @@ void Flush() {
     int sent = 0;
     long writes = 0;
     while (sent < output.length) {
-        const ssize_t n = write(term.outFd, output.bytes + sent, static_cast<std::size_t>(output.length - sent));
+        const ssize_t n =
+            write(term.outFd, output.bytes + sent, static_cast<std::size_t>(output.length - sent));
         ++writes;
         if (n > 0) {
             sent += static_cast<int>(n);
@@ -234,7 +235,8 @@ void PresentTerminal() {
 
 void EnterRawMode() {
     termios raw = term.saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
     // Ctrl+C stays a signal so a long calculation hears the break at once; the
@@ -273,15 +275,15 @@ void WriteBell() {
 void TakeDecoded(const DecodedKey* keys, int count) {
     for (int i = 0; i < count; ++i) {
         switch (keys[i].kind) {
-        case DecodedKind::Key:
-            PushKey(keys[i].key);
-            break;
-        case DecodedKind::Beep:
-            WriteBell();
-            break;
-        case DecodedKind::Break:
-            breakPending = 1;
-            break;
+            case DecodedKind::Key:
+                PushKey(keys[i].key);
+                break;
+            case DecodedKind::Beep:
+                WriteBell();
+                break;
+            case DecodedKind::Break:
+                breakPending = 1;
+                break;
         }
     }
 }
@@ -504,7 +506,8 @@ void RestoreTerminalConsole() {
     }
     term.rawActive = 0;
     // Only async-signal-safe calls from here on: this also runs in signal handlers.
-    [[maybe_unused]] const ssize_t n = write(term.outFd, term.restore, static_cast<std::size_t>(term.restoreLength));
+    [[maybe_unused]] const ssize_t n =
+        write(term.outFd, term.restore, static_cast<std::size_t>(term.restoreLength));
     tcsetattr(term.inFd, TCSADRAIN, &term.saved);
 }
 

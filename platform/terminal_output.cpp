@@ -289,7 +289,8 @@ struct Painter {
 };
 
 bool Differs(const Painter& p, int row, int shownRow, int column) {
-    return p.model.stale[shownRow][column] || !LookAlike(p.model.shown[shownRow][column], p.grid.cells[row][column], p.abilities);
+    return p.model.stale[shownRow][column] ||
+           !LookAlike(p.model.shown[shownRow][column], p.grid.cells[row][column], p.abilities);
 }
 
 // Cells of grid row `row` that differ from what the terminal shows on `shownRow`.

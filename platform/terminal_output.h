@@ -12,7 +12,7 @@
 // What the terminal description promises beyond plain ANSI positioning, the
 // scroll region and the colours.
 struct TerminalAbilities {
-    int displayMode = 3;           // 3 colour, 7 monochrome
+    int displayMode = 3;  // 3 colour, 7 monochrome
     int colours = 8;
     bool backColourErase = false;  // erased cells take the current background
     bool eraseCharacters = false;  // CSI n X
@@ -21,11 +21,11 @@ struct TerminalAbilities {
 struct TerminalModel {
     ScreenCell shown[screenRows][screenColumns];
     bool stale[screenRows][screenColumns];  // true: the cell may show anything
-    int attribute = -1;        // attribute in effect on the terminal, -1 unknown
+    int attribute = -1;                     // attribute in effect on the terminal, -1 unknown
     bool cursorKnown = false;
     int cursorRow = 0;
-    int cursorColumn = 0;      // screenColumns: after the last column, a wrap pending
-    int cursorVisible = -1;    // -1 unknown
+    int cursorColumn = 0;    // screenColumns: after the last column, a wrap pending
+    int cursorVisible = -1;  // -1 unknown
 };
 
 // A full screen where every cell changes colour: position, attributes, glyph.

@@ -64,9 +64,9 @@ enum class DisplayReading : std::uint8_t { Unknown = 0, Plain = 1, Other = 2, Wr
 struct Cell {
     CellKind kind = CellKind::Text;
     DisplayReading reading = DisplayReading::Unknown;  // back to Unknown by DisplayChanged
-    std::uint8_t displayLength = 0;  // with reading Plain: the display text's length
-    std::uint8_t formulaLength = 0;  // formula cells: the formula's length
-    bool compiled = false;           // formula cells: a compiled form follows the formula
+    std::uint8_t displayLength = 0;                    // with reading Plain: the display text's length
+    std::uint8_t formulaLength = 0;                    // formula cells: the formula's length
+    bool compiled = false;                             // formula cells: a compiled form follows the formula
     // Owned, displayCapacity bytes, zero-terminated; with reading Plain the number
     // it reads as is kept behind that room (PlainDisplayValue).
     char* display = nullptr;
@@ -145,16 +145,16 @@ struct Sheet {
     // sheet has static storage, so the slots start zero without the start-up
     // writing (and so making resident) all 124 KiB of them.
     Cell* slots[cellCount];
-    std::int16_t usedColumns = 0;  // columns up to and including the last one holding a cell
-    std::int16_t usedRows = 0;     // rows up to and including the last one holding a cell
-    std::int16_t formulaCount = 0; // number of Formula cells
-    std::int16_t modified = 0;     // 1 after any change of a cell; cleared by save or load
+    std::int16_t usedColumns = 0;   // columns up to and including the last one holding a cell
+    std::int16_t usedRows = 0;      // rows up to and including the last one holding a cell
+    std::int16_t formulaCount = 0;  // number of Formula cells
+    std::int16_t modified = 0;      // 1 after any change of a cell; cleared by save or load
     // 1 while the sheet may hold less than the file of its name (a load that did not
     // read the whole file): a save over that file asks first.
     std::int16_t partialLoad = 0;
     std::string path{unnamedSheetName};  // full path of the sheet file, upper case
     std::string name{unnamedSheetName};  // file name and extension only (at most 12)
-    std::uint8_t cellWidth = 10;        // characters per grid column, 3-71
+    std::uint8_t cellWidth = 10;         // characters per grid column, 3-71
     Alignment alignment = Alignment::Left;
     InputMode inputMode = InputMode::Auto;
     CalcMode calcMode = CalcMode::Automatic;
@@ -331,7 +331,7 @@ void CycleValue(std::int16_t& setting, char direction, int maximum, int minimum)
 void CycleValue(std::uint8_t& setting, char direction, int maximum, int minimum);
 // The 16-bit mode settings (angleMode, inputMode, ...) cycle through their numbers.
 template <typename Mode>
-    requires std::is_enum_v<Mode> && std::same_as<std::underlying_type_t<Mode>, std::int16_t>
+requires std::is_enum_v<Mode> && std::same_as<std::underlying_type_t<Mode>, std::int16_t>
 void CycleValue(Mode& setting, char direction, int maximum, int minimum) {
     auto value = static_cast<std::int16_t>(setting);
     CycleValue(value, direction, maximum, minimum);

@@ -28,7 +28,8 @@ struct ByteWriter {
     void Byte(std::uint8_t value) { out.Put(value); }
     void Int16(std::int16_t value) {
         const auto raw = static_cast<std::uint16_t>(value);
-        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(raw & 0xFF), static_cast<std::uint8_t>(raw >> 8)};
+        const std::uint8_t bytes[] = {static_cast<std::uint8_t>(raw & 0xFF),
+                                      static_cast<std::uint8_t>(raw >> 8)};
         out.Put(bytes);
     }
     void Bytes(std::string_view text) {
@@ -222,10 +223,11 @@ bool ReadPattern(ByteReader& in, char* pattern) {
 
 // Reads the 35 bytes after the signature. False when the file ends inside them.
 bool ReadHeader(ByteReader& in, FileHeader& header) {
-    return in.Byte(header.cellWidth) && in.Int16(header.angleMode) && in.Int16(header.numberFormat.intDigits) &&
-           in.Int16(header.numberFormat.fixedDecimals) && in.Int16(header.numberFormat.expDecimals) &&
-           ReadPattern(in, header.numberFormat.fixedPattern) && ReadPattern(in, header.numberFormat.expPattern) &&
-           in.Int16(header.alignment) && in.Int16(header.blockColumns) && in.Int16(header.blockRows);
+    return in.Byte(header.cellWidth) && in.Int16(header.angleMode) &&
+           in.Int16(header.numberFormat.intDigits) && in.Int16(header.numberFormat.fixedDecimals) &&
+           in.Int16(header.numberFormat.expDecimals) && ReadPattern(in, header.numberFormat.fixedPattern) &&
+           ReadPattern(in, header.numberFormat.expPattern) && in.Int16(header.alignment) &&
+           in.Int16(header.blockColumns) && in.Int16(header.blockRows);
 }
 
 // Values that would size a buffer or index a table are refused.
@@ -261,7 +263,8 @@ int ReadCell(ByteReader& in, int index) {
     if (cellKind == CellKind::Formula && !in.Field(formulaFieldSize, formula, formulaFieldSize - 1)) {
         return SheetFileResult::LoadError;
     }
-    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) == Completion::NotDone) {
+    if (CreateCell(index, cellKind, display, cellKind == CellKind::Formula ? formula : nullptr) ==
+        Completion::NotDone) {
         return SheetFileResult::OutOfMemory;
     }
     return SheetFileResult::Done;

@@ -27,7 +27,8 @@ inline constexpr std::string_view sheetFileSignature{"MORVEL_RINDO\0", 13};
 inline constexpr std::size_t sheetFileHeaderSize = 48;
 inline constexpr std::size_t formulaFieldSize = 77;
 // The largest file a sheet can produce: every slot a formula at cell width 71.
-inline constexpr std::size_t largestSheetFileSize = sheetFileHeaderSize + 15876 * (1 + 72 + formulaFieldSize) + 2;
+inline constexpr std::size_t largestSheetFileSize =
+    sheetFileHeaderSize + 15876 * (1 + 72 + formulaFieldSize) + 2;
 
 // File names: at most 126 characters.
 inline constexpr std::size_t maxFileNameLength = 126;

@@ -28,8 +28,8 @@ constexpr auto nameYellow = "[Gelb   ]"_cp437;
 constexpr auto nameWhite = "[Weiss  ]"_cp437;
 
 constexpr std::array<std::string_view, colourCount> colourNames = {
-    nameBlack,    nameBlue,      nameGreen,       nameCyan,      nameRed,       nameMagenta,
-    nameBrown,    nameLightGrey, nameDarkGrey,    nameLightBlue, nameLightGreen, nameLightCyan,
+    nameBlack,    nameBlue,         nameGreen,    nameCyan,      nameRed,        nameMagenta,
+    nameBrown,    nameLightGrey,    nameDarkGrey, nameLightBlue, nameLightGreen, nameLightCyan,
     nameLightRed, nameLightMagenta, nameYellow,   nameWhite,
 };
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "sheet_view/colours.h"
 #include "platform/cp437.h"
+#include "sheet/sheet.h"
+#include "sheet_view/colours.h"
 #include "sheet_view/menu_bar.h"
 #include "toolkit/screen.h"
-#include "sheet/sheet.h"
 
 namespace {
 
@@ -297,7 +297,8 @@ void DrawCell(int x, int y, int index, std::uint8_t background) {
     ScreenStateGuard guard;
     const Cell* cell = CellAt(index);
     SetColors(KindColour(KindAt(index)), background);
-    const std::string_view text = cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
+    const std::string_view text =
+        cell != nullptr && cell->display != nullptr ? cell->display : std::string_view{};
     // A replacement may leave a text longer than the column, and a column may be
     // wider than a narrow window: neither may run over the neighbour cells or the frame.
     const int right = std::min(x + sheet.cellWidth - 1, static_cast<int>(sheet.layout.areaRight));

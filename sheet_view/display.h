@@ -42,7 +42,7 @@ struct SheetView {
     // Column table, recomputed whenever the view re-initialises.
     std::int16_t visibleColumns = 0;
     std::int16_t visibleRows = 0;
-    std::uint8_t gap = 1;  // blank columns between two grid columns
+    std::uint8_t gap = 1;                          // blank columns between two grid columns
     std::uint8_t columnX[maxVisibleColumns] = {};  // screen column of each visible column
 
     // Cursor and scroll state (0-based sheet positions, grid indices).

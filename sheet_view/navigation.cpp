@@ -7,12 +7,12 @@
 #include <cstring>
 #include <span>
 
-#include "sheet_view/colours.h"
 #include "platform/keys.h"
-#include "toolkit/line_editor.h"
 #include "platform/results.h"
-#include "toolkit/screen.h"
 #include "sheet/sheet.h"
+#include "sheet_view/colours.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -58,7 +58,9 @@ void SetTopLeft(SheetView& view, int topLeft) { view.topLeft = static_cast<std::
 // Keeps every cursor field inside the sheet and the window, and the index on the
 // cursor's cell, whatever a move computed.
 void ClampCursor(SheetView& view) {
-    const auto clamp = [](int value, int low, int high) { return value < low ? low : value > high ? high : value; };
+    const auto clamp = [](int value, int low, int high) {
+        return value < low ? low : value > high ? high : value;
+    };
     view.column = static_cast<std::int16_t>(clamp(view.column, 0, sheet.columns - 1));
     view.row = static_cast<std::int16_t>(clamp(view.row, 0, sheet.rows - 1));
     view.windowColumn = static_cast<std::int16_t>(clamp(view.windowColumn, 0, view.visibleColumns - 1));

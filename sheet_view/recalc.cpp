@@ -2,9 +2,9 @@
 #include "sheet_view/recalc.h"
 
 #include "formula/recalculation.h"
-#include "sheet_view/bottom_area.h"
 #include "platform/cp437.h"
 #include "sheet/sheet.h"
+#include "sheet_view/bottom_area.h"
 
 namespace {
 

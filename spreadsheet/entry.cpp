@@ -2,24 +2,25 @@
 // main program, and the exit path back to the host.
 #include "spreadsheet/entry.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
-#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/process.h"
+#include "platform/program_info.h"
+#include "platform/search_path.h"
+#include "platform/signals.h"
+#include "platform/terminal_console.h"
+#include "sheet/sheet.h"
+#include "sheet_view/bottom_area.h"
 #include "spreadsheet/handlers.h"
 #include "spreadsheet/main_loop.h"
 #include "toolkit/message_line.h"
-#include "platform/process.h"
-#include "platform/program_info.h"
 #include "toolkit/screen.h"
-#include "platform/search_path.h"
-#include "sheet/sheet.h"
-#include "platform/signals.h"
-#include "platform/terminal_console.h"
 
 EntryState entryState;
 

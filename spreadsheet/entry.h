@@ -6,7 +6,6 @@
 
 #include "spreadsheet/recovery_points.h"
 
-
 // The switch the host started the spreadsheet with: "/c" or "/t".
 struct EntryState {
     std::string hostSwitch;

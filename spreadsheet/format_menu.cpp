@@ -9,17 +9,17 @@
 #include <cstring>
 #include <string>
 
+#include "formula/evaluator.h"
+#include "formula/messages.h"
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/results.h"
 #include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
-#include "platform/cp437.h"
 #include "sheet_view/display.h"
-#include "formula/evaluator.h"
-#include "platform/keys.h"
-#include "formula/messages.h"
+#include "sheet_view/recalc.h"
 #include "toolkit/message_line.h"
 #include "toolkit/popup_menu.h"
-#include "sheet_view/recalc.h"
-#include "platform/results.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 

@@ -13,18 +13,18 @@
 #include <cstring>
 #include <iterator>
 
-#include "sheet_view/bottom_area.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "toolkit/message_line.h"
-#include "sheet_view/navigation.h"
-#include "spreadsheet/recovery_points.h"
 #include "platform/results.h"
-#include "sheet/sheet.h"
-#include "sheet_file/sheet_file.h"
 #include "platform/signals.h"
 #include "platform/terminal_console.h"
+#include "sheet/sheet.h"
+#include "sheet_file/sheet_file.h"
+#include "sheet_view/bottom_area.h"
+#include "sheet_view/navigation.h"
+#include "spreadsheet/recovery_points.h"
+#include "toolkit/message_line.h"
 #include "toolkit/toolkit_profile.h"
 
 HandlerState handlers;
@@ -45,9 +45,9 @@ constexpr auto writeFaultText = "Fehler beim Schreiben!"_cp437;
 constexpr auto readFaultText = "Fehler beim Lesen!"_cp437;
 // Indexed by the DOS critical-error code; any other code is a general failure.
 constexpr std::string_view deviceErrorTexts[] = {
-    writeProtectedText, unknownUnitText, notReadyText,       unknownCommandText,
-    dataErrorText,      badLengthText,   seekErrorText,      unknownMediaText,
-    sectorNotFoundText, outOfPaperText,  writeFaultText,     readFaultText,
+    writeProtectedText, unknownUnitText, notReadyText,   unknownCommandText,
+    dataErrorText,      badLengthText,   seekErrorText,  unknownMediaText,
+    sectorNotFoundText, outOfPaperText,  writeFaultText, readFaultText,
 };
 static_assert(std::size(deviceErrorTexts) == DeviceErrorCode::GeneralFailure);
 constexpr auto generalFailureText = "Allgemeiner Fehler!"_cp437;
@@ -266,7 +266,8 @@ std::string RescueFileName(std::string_view directory, long pid) {
     for (int n = 0; n < rescueNameTries; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04ld", (pid + n) % rescueNameTries);
-        std::string name = std::string(directory) + std::string(rescueStem) + number + std::string(rescueExtension);
+        std::string name =
+            std::string(directory) + std::string(rescueStem) + number + std::string(rescueExtension);
         if (!DosNameTaken(name)) {
             return name;
         }

@@ -16,14 +16,14 @@ inline constexpr std::size_t faultRescuePathCapacity = 4096;
 
 struct HandlerState {
     char deviceMessage[deviceMessageCapacity] = {};  // the last device-error text, code page 437
-    bool breakArmed = true;       // false while the break question is open
-    int abnormalEndRunning = 0;   // the signal whose end is being handled at a safe point
+    bool breakArmed = true;                          // false while the break question is open
+    int abnormalEndRunning = 0;                      // the signal whose end is being handled at a safe point
     // Set in signal context by AbnormalEndHandler, acted on at the next safe point.
     volatile std::sig_atomic_t abnormalEndPending = 0;
     // Set with it when the end asks nothing: a modified sheet goes to a rescue file.
     volatile std::sig_atomic_t endWithoutAsking = 0;
     bool rescueRunning = false;  // the rescue before such an end is being written
-    std::string rescuePath;  // DOS name of the rescue file written, empty: none
+    std::string rescuePath;      // DOS name of the rescue file written, empty: none
     // Where a rescue after a fault goes, ready before it is needed because nothing
     // may be allocated then: the host path of RETT0000.TAB beside the sheet, whose
     // four digits are filled in, and the sheet path it was made for.

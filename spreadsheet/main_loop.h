@@ -5,9 +5,8 @@
 
 #include <array>
 
-#include "spreadsheet/recovery_points.h"
 #include "sheet/sheet.h"
-
+#include "spreadsheet/recovery_points.h"
 
 // The entry buffer holds what the reference check can make of a typed entry.
 inline constexpr std::size_t entryCapacity = 350;

@@ -10,16 +10,16 @@
 #include <span>
 #include <string_view>
 
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "sheet/sheet.h"
 #include "sheet_view/bottom_area.h"
 #include "sheet_view/colours.h"
-#include "platform/cp437.h"
 #include "sheet_view/display.h"
-#include "platform/keys.h"
 #include "sheet_view/navigation.h"
-#include "toolkit/popup_menu.h"
 #include "sheet_view/recalc.h"
+#include "toolkit/popup_menu.h"
 #include "toolkit/screen.h"
-#include "sheet/sheet.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {

@@ -95,7 +95,8 @@ bool HoldsMoreThanBlanks(std::string_view field) {
 }
 
 bool NeedsQuotes(std::string_view field, char separator) {
-    return field.find_first_of("\"\r\n") != std::string_view::npos || field.find(separator) != std::string_view::npos;
+    return field.find_first_of("\"\r\n") != std::string_view::npos ||
+           field.find(separator) != std::string_view::npos;
 }
 
 // The field counts of the first lines under a separator; empty when the lines are
@@ -105,8 +106,11 @@ std::vector<int> FieldCounts(std::string_view text, char separator) {
     CsvFault fault;
     CsvBeyond beyond;
     std::vector<int> counts;
-    const CsvReading reading{.separator = separator, .keptRecords = 0, .keptFields = 0,
-                             .lastRecord = linesJudged, .fieldCounts = &counts};
+    const CsvReading reading{.separator = separator,
+                             .keptRecords = 0,
+                             .keptFields = 0,
+                             .lastRecord = linesJudged,
+                             .fieldCounts = &counts};
     if (!ReadCsv(text, reading, records, fault, beyond) && fault.problem != CsvProblem::OpenQuote) {
         counts.clear();
     }
@@ -115,8 +119,8 @@ std::vector<int> FieldCounts(std::string_view text, char separator) {
 
 }  // namespace
 
-bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records, CsvFault& fault,
-             CsvBeyond& beyond) {
+bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records,
+             CsvFault& fault, CsvBeyond& beyond) {
     records.clear();
     fault = CsvFault{};
     beyond = CsvBeyond{};
@@ -172,8 +176,8 @@ bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& f
 }
 
 CsvSeparatorGuess GuessSeparator(std::string_view text, bool decimalComma) {
-    std::vector<char> even;     // split every line into the same number (> 1) of fields
-    std::vector<char> splits;   // split at least one line
+    std::vector<char> even;    // split every line into the same number (> 1) of fields
+    std::vector<char> splits;  // split at least one line
     for (const char separator : candidates) {
         const std::vector<int> counts = FieldCounts(text, separator);
         bool same = !counts.empty() && counts.front() > 1;

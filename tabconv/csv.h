@@ -34,7 +34,7 @@ struct CsvReading {
     char separator = ',';
     int keptRecords = INT_MAX;
     int keptFields = INT_MAX;
-    int lastRecord = INT_MAX;  // records read at most
+    int lastRecord = INT_MAX;                 // records read at most
     std::vector<int>* fieldCounts = nullptr;  // when given: each record's number of fields
 };
 
@@ -52,8 +52,8 @@ struct CsvBeyond {
 // the very end closes the last record and opens none, and an empty line is a
 // record of one empty field. Inside quotes the line ends stay in the field as
 // they are. Returns true, or false with the fault (the records then are partial).
-bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records, CsvFault& fault,
-             CsvBeyond& beyond);
+bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records,
+             CsvFault& fault, CsvBeyond& beyond);
 bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault);
 
 // The separator of a text when none was named, judged from its first lines: the one

@@ -35,11 +35,11 @@ enum class NodeKind { Number, Cell, Negate, Plus, Binary, Call };
 
 struct Node {
     NodeKind kind = NodeKind::Number;
-    char op = 0;             // the operator, or the function's code letter
-    std::string literal;     // a number as written
+    char op = 0;          // the operator, or the function's code letter
+    std::string literal;  // a number as written
     double value = 0;
-    int cell = 0;            // grid index of a named cell
-    int left = -1;           // operands: indices into the tree
+    int cell = 0;   // grid index of a named cell
+    int left = -1;  // operands: indices into the tree
     int right = -1;
 };
 
@@ -140,8 +140,9 @@ struct Writer {
     bool IsAtom(int n) const {
         const NodeKind kind = nodes[static_cast<std::size_t>(n)].kind;
         return kind == NodeKind::Number || kind == NodeKind::Cell || kind == NodeKind::Call ||
-               (kind == NodeKind::Binary && std::string_view("%\\&|!").find(nodes[static_cast<std::size_t>(n)].op) !=
-                                                std::string_view::npos);
+               (kind == NodeKind::Binary &&
+                std::string_view("%\\&|!").find(nodes[static_cast<std::size_t>(n)].op) !=
+                    std::string_view::npos);
     }
 
     std::string Operand(int n) const { return IsAtom(n) ? Write(n) : "(" + Write(n) + ")"; }
@@ -189,18 +190,24 @@ struct Writer {
 
     std::string ToRadians(const std::string& x) const {
         switch (mode) {
-            case AngleMode::Degree: return "RADIANS(" + x + ")";
-            case AngleMode::Grad: return "(" + x + ")*PI()/200";
-            case AngleMode::Radian: break;
+            case AngleMode::Degree:
+                return "RADIANS(" + x + ")";
+            case AngleMode::Grad:
+                return "(" + x + ")*PI()/200";
+            case AngleMode::Radian:
+                break;
         }
         return x;
     }
 
     std::string FromRadians(const std::string& r) const {
         switch (mode) {
-            case AngleMode::Degree: return "DEGREES(" + r + ")";
-            case AngleMode::Grad: return r + "*200/PI()";
-            case AngleMode::Radian: break;
+            case AngleMode::Degree:
+                return "DEGREES(" + r + ")";
+            case AngleMode::Grad:
+                return r + "*200/PI()";
+            case AngleMode::Radian:
+                break;
         }
         return r;
     }
@@ -208,24 +215,42 @@ struct Writer {
     std::string Call(char code, int argument) const {
         const std::string x = Argument(argument);
         switch (code) {
-            case 'A': return "SIN(" + ToRadians(x) + ")";
-            case 'B': return "COS(" + ToRadians(x) + ")";
-            case 'D': return "TAN(" + ToRadians(x) + ")";
-            case 'K': return FromRadians("ASIN(" + x + ")");
-            case 'L': return FromRadians("ACOS(" + x + ")");
-            case 'M': return FromRadians("ATAN(" + x + ")");
-            case 'F': return "SQRT(" + x + ")";
-            case 'G': return "SIGN(" + x + ")*POWER(ABS(" + x + "),1/3)";
-            case 'H': return "EXP(" + x + ")";
-            case 'I': return "LN(" + x + ")";
-            case 'J': return "LOG10(" + x + ")";
-            case 'N': return "SINH(" + x + ")";
-            case 'O': return "COSH(" + x + ")";
-            case 'P': return "TANH(" + x + ")";
-            case 'Q': return "FACT(TRUNC(" + x + "))";
-            case 'R': return "ROUND(" + x + ",0)";
-            case 'S': return "ABS(" + x + ")";
-            default: return x;
+            case 'A':
+                return "SIN(" + ToRadians(x) + ")";
+            case 'B':
+                return "COS(" + ToRadians(x) + ")";
+            case 'D':
+                return "TAN(" + ToRadians(x) + ")";
+            case 'K':
+                return FromRadians("ASIN(" + x + ")");
+            case 'L':
+                return FromRadians("ACOS(" + x + ")");
+            case 'M':
+                return FromRadians("ATAN(" + x + ")");
+            case 'F':
+                return "SQRT(" + x + ")";
+            case 'G':
+                return "SIGN(" + x + ")*POWER(ABS(" + x + "),1/3)";
+            case 'H':
+                return "EXP(" + x + ")";
+            case 'I':
+                return "LN(" + x + ")";
+            case 'J':
+                return "LOG10(" + x + ")";
+            case 'N':
+                return "SINH(" + x + ")";
+            case 'O':
+                return "COSH(" + x + ")";
+            case 'P':
+                return "TANH(" + x + ")";
+            case 'Q':
+                return "FACT(TRUNC(" + x + "))";
+            case 'R':
+                return "ROUND(" + x + ",0)";
+            case 'S':
+                return "ABS(" + x + ")";
+            default:
+                return x;
         }
     }
 
@@ -318,27 +343,38 @@ struct Computer {
 
     Outcome Function(char code, double x) const {
         switch (code) {
-            case 'A': return {std::sin(Radians(x)), {}};
-            case 'B': return {std::cos(Radians(x)), {}};
-            case 'D': return {std::tan(Radians(x)), {}};
-            case 'K': case 'L':
+            case 'A':
+                return {std::sin(Radians(x)), {}};
+            case 'B':
+                return {std::cos(Radians(x)), {}};
+            case 'D':
+                return {std::tan(Radians(x)), {}};
+            case 'K':
+            case 'L':
                 if (std::fabs(x) > 1) {
                     return Fail("ASIN/ACOS außerhalb von -1 bis 1");
                 }
                 return {FromRadians(code == 'K' ? std::asin(x) : std::acos(x)), {}};
-            case 'M': return {FromRadians(std::atan(x)), {}};
+            case 'M':
+                return {FromRadians(std::atan(x)), {}};
             case 'F':
                 return x < 0 ? Fail("SQRT einer negativen Zahl") : Outcome{std::sqrt(x), {}};
-            case 'G': return {(x > 0 ? 1 : x < 0 ? -1 : 0) * std::pow(std::fabs(x), 1.0 / 3), {}};
-            case 'H': return {std::exp(x), {}};
-            case 'I': case 'J':
+            case 'G':
+                return {(x > 0 ? 1 : x < 0 ? -1 : 0) * std::pow(std::fabs(x), 1.0 / 3), {}};
+            case 'H':
+                return {std::exp(x), {}};
+            case 'I':
+            case 'J':
                 if (x <= 0) {
                     return Fail("Logarithmus einer Zahl <= 0");
                 }
                 return {code == 'I' ? std::log(x) : std::log10(x), {}};
-            case 'N': return {std::sinh(x), {}};
-            case 'O': return {std::cosh(x), {}};
-            case 'P': return {std::tanh(x), {}};
+            case 'N':
+                return {std::sinh(x), {}};
+            case 'O':
+                return {std::cosh(x), {}};
+            case 'P':
+                return {std::tanh(x), {}};
             case 'Q': {
                 if (x < 0 || x >= 171) {
                     return Fail("FACT außerhalb von 0 bis 170");
@@ -349,9 +385,12 @@ struct Computer {
                 }
                 return {product, {}};
             }
-            case 'R': return {RoundHalfAway(x, 0), {}};
-            case 'S': return {std::fabs(x), {}};
-            default: return Fail("unbekannte Funktion");
+            case 'R':
+                return {RoundHalfAway(x, 0), {}};
+            case 'S':
+                return {std::fabs(x), {}};
+            default:
+                return Fail("unbekannte Funktion");
         }
     }
 
@@ -359,20 +398,26 @@ struct Computer {
         const double ta = std::trunc(a);
         const double tb = std::trunc(b);
         switch (op) {
-            case '+': return {a + b, {}};
-            case '-': return {a - b, {}};
-            case '*': return {a * b, {}};
-            case '/': return b == 0 ? Fail("Division durch 0") : Outcome{a / b, {}};
+            case '+':
+                return {a + b, {}};
+            case '-':
+                return {a - b, {}};
+            case '*':
+                return {a * b, {}};
+            case '/':
+                return b == 0 ? Fail("Division durch 0") : Outcome{a / b, {}};
             case '^':
                 if (a == 0 && b <= 0) {
                     return Fail("0 hoch " + std::string(b == 0 ? "0" : "einer negativen Zahl"));
                 }
                 return {std::pow(a, b), {}};
-            case '%': case '\\':
+            case '%':
+            case '\\':
                 if (b < 1) {
                     return Fail("Teiler unter 1");
                 }
-                return {op == '%' ? (ta < 0 ? -1 : 1) * std::fmod(std::fabs(ta), tb) : std::trunc(ta / tb), {}};
+                return {op == '%' ? (ta < 0 ? -1 : 1) * std::fmod(std::fabs(ta), tb) : std::trunc(ta / tb),
+                        {}};
             default:
                 if (ta < 0 || tb < 0) {
                     return Fail("bitweise Verknüpfung mit negativem Operanden");
@@ -391,8 +436,10 @@ struct Computer {
         switch (node.kind) {
             case NodeKind::Number:
                 return {node.literal == truncatedPi ? RoundHalfAway(std::numbers::pi, 8) : node.value, {}};
-            case NodeKind::Cell: return CellValue(node.cell);
-            case NodeKind::Plus: return Compute(node.left);
+            case NodeKind::Cell:
+                return CellValue(node.cell);
+            case NodeKind::Plus:
+                return Compute(node.left);
             case NodeKind::Negate: {
                 Outcome inner = Compute(node.left);
                 inner.value = -inner.value;
@@ -407,7 +454,8 @@ struct Computer {
                 r.value = RoundHalfAway(r.value, argumentDecimals);
                 return r;
             }
-            case NodeKind::Binary: break;
+            case NodeKind::Binary:
+                break;
         }
         const Outcome a = Compute(node.left);
         if (!a.error.empty()) {
@@ -431,7 +479,8 @@ std::string Shown(double value) {
         const NumberText text = FormatNumber(value, NumberMode::Sheet);
         char fitted[numberTextCapacity] = {};
         std::copy(text.chars.begin(), text.chars.begin() + text.length, fitted);
-        if (text.length > sheet.cellWidth && FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
+        if (text.length > sheet.cellWidth &&
+            FitNumberText(fitted, sheet.cellWidth, sizeof fitted) == Completion::NotDone) {
             return {};
         }
         return TrimmedText(fitted);
@@ -448,7 +497,8 @@ double LastDigitUnit(std::string_view shown) {
     const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
     int exponent = 0;
     if (e != std::string_view::npos) {
-        std::from_chars(shown.data() + e + 1 + (shown[e + 1] == '+' ? 1 : 0), shown.data() + shown.size(), exponent);
+        std::from_chars(shown.data() + e + 1 + (shown[e + 1] == '+' ? 1 : 0), shown.data() + shown.size(),
+                        exponent);
     }
     return std::pow(10.0, exponent - decimals);
 }
@@ -457,8 +507,8 @@ double LastDigitUnit(std::string_view shown) {
 std::string Comparison(const Cell& cell, const Outcome& there) {
     const std::string here = TrimmedText(cell.display);
     double value = 0;
-    const bool hereNumber = !here.empty() &&
-                            std::from_chars(here.data(), here.data() + here.size(), value).ec == std::errc();
+    const bool hereNumber =
+        !here.empty() && std::from_chars(here.data(), here.data() + here.size(), value).ec == std::errc();
     if (!there.error.empty()) {
         return hereNumber ? "dort ein Fehler (" + there.error + "), hier " + here : std::string();
     }
@@ -476,8 +526,9 @@ std::string Comparison(const Cell& cell, const Outcome& there) {
 
 std::string TrimmedText(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string_view::npos ? std::string()
-                                           : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return first == std::string_view::npos
+               ? std::string()
+               : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 TranslatedFormula TranslateFormula(int index) {

@@ -12,9 +12,9 @@
 struct Cell;
 
 struct TranslatedFormula {
-    std::string text;         // "=..." in the standard language; empty: no translation
-    std::string notice;       // where the other programs will show another value (UTF-8)
-    std::vector<int> named;   // grid indices of the cells the formula names, in its order
+    std::string text;        // "=..." in the standard language; empty: no translation
+    std::string notice;      // where the other programs will show another value (UTF-8)
+    std::vector<int> named;  // grid indices of the cells the formula names, in its order
 };
 
 // A display text without the blanks around it.

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/messages.h"
+#include "platform/cp437.h"
 #include "platform/results.h"
 #include "sheet/sheet.h"
 
@@ -153,7 +153,7 @@ std::vector<FormulaWithoutValue> SettleFormulas() {
             Cell& cell = *CellAt(index);
             std::string result;
             std::string why = circular[static_cast<std::size_t>(index)] ? "hängt von sich selbst ab"
-                                                                       : EvaluateCell(cell, result);
+                                                                        : EvaluateCell(cell, result);
             if (why.empty()) {
                 changed = PutResult(cell, result) || changed;
             } else {
@@ -166,4 +166,3 @@ std::vector<FormulaWithoutValue> SettleFormulas() {
     }
     return failed;
 }
-

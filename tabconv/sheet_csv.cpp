@@ -9,15 +9,15 @@
 #include <new>
 #include <vector>
 
-#include "platform/ascii.h"
-#include "platform/cp437.h"
-#include "tabconv/csv.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
-#include "tabconv/formula_values.h"
 #include "formula/messages.h"
+#include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/results.h"
 #include "sheet/sheet.h"
+#include "tabconv/csv.h"
+#include "tabconv/formula_values.h"
 
 namespace {
 
@@ -57,8 +57,9 @@ std::size_t ReadDigits(std::string_view text, std::size_t pos, char thousands, s
     if (thousands == 0 || pos == start || pos - start > 3) {
         return pos;
     }
-    while (pos + 3 < text.size() && text[pos] == thousands && IsDigit(text[pos + 1]) && IsDigit(text[pos + 2]) &&
-           IsDigit(text[pos + 3]) && (pos + 4 >= text.size() || !IsDigit(text[pos + 4]))) {
+    while (pos + 3 < text.size() && text[pos] == thousands && IsDigit(text[pos + 1]) &&
+           IsDigit(text[pos + 2]) && IsDigit(text[pos + 3]) &&
+           (pos + 4 >= text.size() || !IsDigit(text[pos + 4]))) {
         digits.append(text.substr(pos + 1, 3));
         pos += 4;
     }
@@ -83,7 +84,8 @@ bool IsNumberUnder(std::string_view text, const CsvDialect& dialect) {
 
 // Whether the value export marks a text: one another program would run.
 bool RunsElsewhere(std::string_view text, const CsvDialect& dialect) {
-    return !text.empty() && runMarks.find(text.front()) != std::string_view::npos && !IsNumberUnder(text, dialect);
+    return !text.empty() && runMarks.find(text.front()) != std::string_view::npos &&
+           !IsNumberUnder(text, dialect);
 }
 
 // Whether an import would take the text for anything but this text.
@@ -179,7 +181,8 @@ std::string FieldText(std::string_view utf8, std::string& cp437, bool& same) {
         } else if (const int byte = UnicodeToCp437(cp); byte > 0) {
             cp437 += static_cast<char>(byte);
         } else {
-            return "Zeichen „" + std::string(utf8.substr(start, pos - start)) + "“, das Codepage 437 nicht hat";
+            return "Zeichen „" + std::string(utf8.substr(start, pos - start)) +
+                   "“, das Codepage 437 nicht hat";
         }
     }
     return {};
@@ -207,9 +210,7 @@ std::string ForeignParts(std::string_view formula) {
                ") gibt es in der Formelsprache nicht";
     }
     for (std::size_t i = 0; i < text.size();) {
-        const auto letter = [&](std::size_t at) {
-            return at < text.size() && IsAsciiLetter(text[at]);
-        };
+        const auto letter = [&](std::size_t at) { return at < text.size() && IsAsciiLetter(text[at]); };
         if (!letter(i)) {
             ++i;
             continue;
@@ -341,16 +342,20 @@ bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector
     if (dialect.separator == 0) {
         const CsvSeparatorGuess guess = GuessSeparator(csv, dialect.decimalComma);
         if (guess.unsure) {
-            const auto name = [](char c) { return c == '\t' ? std::string("Tab") : "'" + std::string(1, c) + "'"; };
-            refusal = {0, 0, "Trennzeichen unklar: " + name(guess.first) + " oder " + name(guess.second) +
-                                 "? --separator wählen"};
+            const auto name = [](char c) {
+                return c == '\t' ? std::string("Tab") : "'" + std::string(1, c) + "'";
+            };
+            refusal = {0, 0,
+                       "Trennzeichen unklar: " + name(guess.first) + " oder " + name(guess.second) +
+                           "? --separator wählen"};
             return false;
         }
         dialect.separator = guess.separator;
     }
     CsvFault fault;
     CsvBeyond beyond;
-    const CsvReading reading{.separator = dialect.separator, .keptRecords = sheetRows, .keptFields = sheetColumns};
+    const CsvReading reading{
+        .separator = dialect.separator, .keptRecords = sheetRows, .keptFields = sheetColumns};
     if (!ReadCsv(csv, reading, records, fault, beyond)) {
         refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
         return false;
@@ -450,8 +455,8 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
     }
     std::vector<PlannedCell> cells;
     PlannedNumbers numbers;
-    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells, numbers,
-                   refusal)) {
+    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells,
+                   numbers, refusal)) {
         return false;
     }
     sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
@@ -484,8 +489,8 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         if (!options.keepErrors) {
             return Refuse(refusal, *cell.field, "Formel " + formula + " ohne Wert: " + why);
         }
-        notices.push_back(Place(*cell.field) + " (" + NameOf(index) + "): Formel " + formula + " ohne Wert: " + why +
-                          "; leer gespeichert");
+        notices.push_back(Place(*cell.field) + " (" + NameOf(index) + "): Formel " + formula +
+                          " ohne Wert: " + why + "; leer gespeichert");
     }
     return true;
 }

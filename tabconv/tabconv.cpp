@@ -11,13 +11,13 @@
 #include <new>
 #include <vector>
 
+#include "formula/recalculation.h"
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
 #include "platform/program_info.h"
-#include "formula/recalculation.h"
 #include "sheet/sheet.h"
-#include "tabconv/sheet_csv.h"
 #include "sheet_file/sheet_file.h"
+#include "tabconv/sheet_csv.h"
 #include "tabconv/xlsx_export.h"
 
 namespace {
@@ -255,8 +255,8 @@ bool SheetName(const std::string& path, std::string& named, std::string& err) {
     if (!name.empty() && name.find('.') == std::string::npos) {
         name += ".TAB";
     }
-    if (name.empty() || !ValidFileName(name) || name.find_first_of("\\:") != std::string::npos || name == "." ||
-        name == "..") {
+    if (name.empty() || !ValidFileName(name) || name.find_first_of("\\:") != std::string::npos ||
+        name == "." || name == "..") {
         err += Failure(path, "Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)");
         return false;
     }
@@ -363,7 +363,8 @@ int RunTabconv(std::span<const std::string_view> args, std::string& out, std::st
                                            parsed.dialect.thousands == 0)) &&
                             (command->name != "recalc" || !csvOptions) &&
                             (parsed.xlsx.empty() || (!parsed.formulas && !csvOptions));
-    if (parsed.dialect.thousands != 0 && parsed.dialect.thousands == (parsed.dialect.decimalComma ? ',' : '.')) {
+    if (parsed.dialect.thousands != 0 &&
+        parsed.dialect.thousands == (parsed.dialect.decimalComma ? ',' : '.')) {
         err += "tabconv: --thousands braucht ein anderes Zeichen als das Dezimalzeichen\n";
         err += usageText;
         return exitUsage;

@@ -16,8 +16,8 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_names.h"
-#include "tabconv/formula_translation.h"
 #include "sheet/sheet.h"
+#include "tabconv/formula_translation.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ bool Bind(void* handle, const char* name, Function& function) {
 bool BindAll(void* handle, XlsxLibrary& library) {
     return Bind(handle, "workbook_new", library.workbookNew) &&
            Bind(handle, "workbook_add_worksheet", library.addWorksheet) &&
-           Bind(handle, "workbook_add_format", library.addFormat) && Bind(handle, "workbook_close", library.close) &&
+           Bind(handle, "workbook_add_format", library.addFormat) &&
+           Bind(handle, "workbook_close", library.close) &&
            Bind(handle, "format_set_align", library.setAlign) &&
            Bind(handle, "worksheet_set_column", library.setColumn) &&
            Bind(handle, "worksheet_write_number", library.writeNumber) &&
@@ -62,7 +63,7 @@ bool BindAll(void* handle, XlsxLibrary& library) {
 // The library, opened on first use and kept open; nullptr when it cannot be
 // opened or lacks a function.
 const XlsxLibrary* Xlsx() {
-    static const XlsxLibrary* const opened = [] () -> const XlsxLibrary* {
+    static const XlsxLibrary* const opened = []() -> const XlsxLibrary* {
         static XlsxLibrary library;
         void* const handle = dlopen(XLSXWRITER_SONAME, RTLD_NOW | RTLD_LOCAL);
         return handle != nullptr && BindAll(handle, library) ? &library : nullptr;
@@ -73,14 +74,18 @@ const XlsxLibrary* Xlsx() {
 // The shown number of a cell; false when it shows none.
 bool ShownNumber(const Cell& cell, double& value) {
     const std::string shown = TrimmedText(cell.display);
-    return !shown.empty() && std::from_chars(shown.data(), shown.data() + shown.size(), value).ec == std::errc();
+    return !shown.empty() &&
+           std::from_chars(shown.data(), shown.data() + shown.size(), value).ec == std::errc();
 }
 
 std::uint8_t AlignmentOf(Alignment alignment) {
     switch (alignment) {
-        case Alignment::Right: return LXW_ALIGN_RIGHT;
-        case Alignment::Centred: return LXW_ALIGN_CENTER;
-        case Alignment::Left: break;
+        case Alignment::Right:
+            return LXW_ALIGN_RIGHT;
+        case Alignment::Centred:
+            return LXW_ALIGN_CENTER;
+        case Alignment::Left:
+            break;
     }
     return LXW_ALIGN_LEFT;
 }
@@ -105,7 +110,8 @@ void NoteFormula(int index, const TranslatedFormula& translated, std::vector<std
     }
 }
 
-lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index, lxw_format* format, std::vector<std::string>& notices) {
+lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index, lxw_format* format,
+                    std::vector<std::string>& notices) {
     const Cell& cell = *CellAt(index);
     const CellRef ref = RefOfIndex(index);
     const auto row = static_cast<lxw_row_t>(ref.row);
@@ -125,7 +131,8 @@ lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index
                 break;
             }
             if (number) {
-                return xlsx.writeFormulaNumber(worksheet, row, column, translated.text.c_str(), format, value);
+                return xlsx.writeFormulaNumber(worksheet, row, column, translated.text.c_str(), format,
+                                               value);
             }
             return xlsx.writeFormulaText(worksheet, row, column, translated.text.c_str(), format, "");
         }

@@ -14,12 +14,12 @@
 #include "platform/allocation.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
-#include "toolkit/message_line.h"
 #include "platform/outside_file.h"
 #include "platform/printer.h"
-#include "toolkit/printer_check.h"
 #include "platform/results.h"
 #include "platform/search_path.h"
+#include "toolkit/message_line.h"
+#include "toolkit/printer_check.h"
 
 namespace {
 
@@ -515,8 +515,8 @@ void HelpViewer(int /*topic*/) {
     const std::string path = FindHelpFile(std::string_view(helpFileName));
     help.count = path.empty() ? 0 : ReadLineFile(path.c_str(), help.slots, 0, helpLineSlots - 1);
     if (help.count <= 0) {
-        MessageLine(context.messageLeft, context.messageRow, context.messageRight, HelpOpenErrorText(helpFileName),
-                    MessageMode::Acknowledge);
+        MessageLine(context.messageLeft, context.messageRow, context.messageRight,
+                    HelpOpenErrorText(helpFileName), MessageMode::Acknowledge);
         return;
     }
     TextViewerState state = HelpViewerStart(context);

@@ -7,7 +7,7 @@
 namespace {
 
 class ConstantListTest : public ConstantsFixture {
-  protected:
+protected:
     void SetUp() override {
         ConstantsFixture::SetUp();
         ASSERT_EQ(InitStore(), 0);
@@ -40,6 +40,7 @@ TEST_F(ConstantListTest, DeleteEntryCases) {
         std::string expected;
         bool modified;
     };
+    // clang-format off
     const Case cases[] = {
         {"the rest moves up", {"a", "b", "c", "d", "e"}, 2, "4:a,b,d,e,<empty>,<empty>", true},
         {"counted empty slots stay counted", {"a", "", "", "d"}, 3, "3:a,<empty>,<empty>,<empty>,<empty>,<empty>", true},
@@ -47,6 +48,7 @@ TEST_F(ConstantListTest, DeleteEntryCases) {
         {"the only entry", {"a"}, 0, "1:<empty>,<empty>,<empty>,<empty>,<empty>,<empty>", true},
         {"beyond the entry count nothing happens", {"a", "b"}, 2, "2:a,b,<empty>,<empty>,<empty>,<empty>", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetLibraryStore();
@@ -136,7 +138,8 @@ TEST_F(ConstantListTest, TakingStopsAtTheLimit) {
 }
 
 TEST_F(ConstantListTest, HandOverWritesTrimmedLinesWithTheEndMark) {
-    handOverSettings = HandOverSettings{.column = 3, .row = 1, .endMark = '$', .takeLimit = 25, .hostMode = true};
+    handOverSettings =
+        HandOverSettings{.column = 3, .row = 1, .endMark = '$', .takeLimit = 25, .hostMode = true};
     Fill({"  erste Zeile   ", "", std::string(76, 'x')});
     TakeEntry(0, 0, 25);
     TakeEntry(0, 1, 25);
@@ -164,7 +167,8 @@ TEST_F(ConstantListTest, HostModeHandsOverWhatWasTakenInOrder) {
     EXPECT_EQ(RowPart(1, 3, 4), "a2$═");
     EXPECT_EQ(RowPart(2, 3, 4), "b1$ ");
     EXPECT_EQ(RowPart(3, 3, 3), "a1$");
-    EXPECT_EQ(DataFile(), "A\r\na1\r\na2\r\nTovi Rast\r\nB\r\nb1   \r\nTovi Rast\r\n");  // unchanged, not written
+    EXPECT_EQ(DataFile(),
+              "A\r\na1\r\na2\r\nTovi Rast\r\nB\r\nb1   \r\nTovi Rast\r\n");  // unchanged, not written
 }
 
 TEST_F(ConstantListTest, WithoutHostModeNothingIsHandedOver) {
@@ -179,7 +183,8 @@ TEST_F(ConstantListTest, WithoutHostModeNothingIsHandedOver) {
 TEST_F(ConstantListTest, ChangesInTheListAreSavedAtTheEnd) {
     WriteDataFile("A\r\na1\r\na2\r\na3\r\nTovi Rast\r\n");
     EXPECT_EQ(Run({"mv"}, Script({Key::Enter, Key::Del, Key::Down, Key::Ins, Key::Esc, Key::Esc})), 0);
-    EXPECT_EQ(DataFile(), Padded("A") + "\r\na2\r\nNULL\r\na3\r\nTovi Rast\r\n");  // the name comes back padded
+    EXPECT_EQ(DataFile(),
+              Padded("A") + "\r\na2\r\nNULL\r\na3\r\nTovi Rast\r\n");  // the name comes back padded
 }
 
 }  // namespace
@@ -198,10 +203,13 @@ using ConstantListScreenTest = ConstantsFixture;
 
 TEST_F(ConstantListScreenTest, ListScreenOfTheDefaults) {
     EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter})), scriptRanOut);
-    EXPECT_EQ(Row(1), "╔═F1[INFO]" + Repeat("═", 19) + "LIB[01]═[Allgemeine]" + Repeat("═", 17) + "X[001]Y[001]═╗");
-    EXPECT_EQ(RowPart(2, 3, 76), " Farady-Konstante" + std::string(20, ' ') + "F = 9.648456    *10^4     C/mol        ");
+    EXPECT_EQ(Row(1),
+              "╔═F1[INFO]" + Repeat("═", 19) + "LIB[01]═[Allgemeine]" + Repeat("═", 17) + "X[001]Y[001]═╗");
+    EXPECT_EQ(RowPart(2, 3, 76),
+              " Farady-Konstante" + std::string(20, ' ') + "F = 9.648456    *10^4     C/mol        ");
     EXPECT_EQ(RowPart(23, 3, 34), " Magnetisches Monoment des Protons");
-    EXPECT_EQ(RowPart(24, 3, 76), "▒▒[↑↓]:Ausw▒[CR]:Aufn▒[E]:Edit▒[DEL]:Lösch▒[INS]:Einf▒[D]:Druck▒[ESC]:End▒▒▒");
+    EXPECT_EQ(RowPart(24, 3, 76),
+              "▒▒[↑↓]:Ausw▒[CR]:Aufn▒[E]:Edit▒[DEL]:Lösch▒[INS]:Einf▒[D]:Druck▒[ESC]:End▒▒▒");
     EXPECT_EQ(Attr(3, 2), 0x34);   // the current line: 4 on 11
     EXPECT_EQ(Attr(3, 3), 0x1E);   // the others: 14 on 1
     EXPECT_EQ(Attr(67, 1), 0x70);  // the indicator: 0 on 15
@@ -221,7 +229,8 @@ TEST_F(ConstantListScreenTest, EmptySlotsAreBlankLinesAndTheListReopensOnTheFirs
 
 TEST_F(ConstantListScreenTest, EditingFromTheList) {
     EXPECT_EQ(Run({"mv"}, Script({' ', Key::Enter, Key::Down, 'e'})), scriptRanOut);
-    EXPECT_EQ(RowPart(24, 3, 76), Repeat("▒", 10) + "[RETURN]:Änderungaufnehmen▒▒[ESC]:ohne Änderung beenden" + Repeat("▒", 11));
+    EXPECT_EQ(RowPart(24, 3, 76),
+              Repeat("▒", 10) + "[RETURN]:Änderungaufnehmen▒▒[ESC]:ohne Änderung beenden" + Repeat("▒", 11));
     EXPECT_EQ(Attr(3, 3), 0x70);  // the line being edited: 0 on 15
     EXPECT_TRUE(libraryStore.modified);
 

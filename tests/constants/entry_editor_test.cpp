@@ -1,13 +1,13 @@
 // Editing an entry in place and the position indicator on the title row.
 #include "constants/entry_editor.h"
 
-#include "tests/support/constants_fixture.h"
 #include "platform/results.h"
+#include "tests/support/constants_fixture.h"
 
 namespace {
 
 class EntryEditorTest : public ConstantsFixture {
-  protected:
+protected:
     void SetUp() override {
         ConstantsFixture::SetUp();
         ASSERT_EQ(InitStore(), 0);
@@ -35,8 +35,9 @@ TEST_F(EntryEditorTest, EscOnAnEmptySlotLeavesBlanksAndGrowsTheCount) {
     EXPECT_EQ(EditEntry(0, OnSlot(10, 11)), LeftWith::Esc);
     EXPECT_EQ(Slot(0, 10), std::string(75, ' '));
     EXPECT_EQ(libraryStore.libraries[0].entryCount, 11);
-    EXPECT_EQ(LibraryFileBytes(), " \r\na\r\nb\r\nc\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\n" +
-                                      std::string(75, ' ') + "\r\nTovi Rast\r\n");
+    EXPECT_EQ(LibraryFileBytes(),
+              " \r\na\r\nb\r\nc\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\nNULL\r\n" +
+                  std::string(75, ' ') + "\r\nTovi Rast\r\n");
 }
 
 TEST_F(EntryEditorTest, EnterAndTabStoreTheEditWithItsBlanks) {

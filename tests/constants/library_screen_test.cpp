@@ -40,6 +40,7 @@ TEST_F(LibraryScreenTest, CommandLineSettings) {
         MainWindow window;
         HandOverSettings handOver;
     };
+    // clang-format off
     const Case cases[] = {
         {"mv only: defaults", {"mv"}, {3, 2, 78, 24}, {3, 1, 36, 25, false}},
         {"window only: no hand-over", {"mv", "5", "3", "70", "20"}, {5, 3, 70, 20}, {0, 0, 0, 0, false}},
@@ -53,6 +54,7 @@ TEST_F(LibraryScreenTest, CommandLineSettings) {
         {"reversed corners are the default", {"mv", "70", "2", "10", "24"}, {3, 2, 78, 24}, {0, 0, 0, 0, false}},
         {"missing hand-over values use the defaults", {"mv", "3", "2", "78", "24", "7", "2"}, {3, 2, 78, 24}, {7, 2, 36, 25, true}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetLibraryScreen();
@@ -84,12 +86,13 @@ TEST_F(LibraryScreenTest, FirstScreenWithoutDataFile) {
     EXPECT_EQ(RowPart(10, 13, 55), "║ F3:  Hinzufügen               F4:  Entfernen        ║");
     EXPECT_EQ(RowPart(11, 13, 55), "╚" + Repeat("═", 53) + "╝");
     EXPECT_EQ(RowPart(12, 13, 55), std::string(55, ' '));
-    EXPECT_EQ(RowPart(24, 3, 76), Repeat("▒", 13) + "Up/Dn:markieren▒▒▒RETURN:Ausführen▒▒▒ESC:beenden" + Repeat("▒", 15));
-    EXPECT_EQ(Attr(24, 4), 0x4F);      // the chosen library: 15 on 4
-    EXPECT_EQ(Attr(24, 5), 0x30);      // the others: 0 on 11 (background shown as 3)
-    EXPECT_EQ(Attr(17, 9), 0x1F);      // key box: 15 on 1
-    EXPECT_EQ(Attr(30, 1), 0x0E);      // title: 14 on 0
-    EXPECT_EQ(Attr(10, 15), 0x70);     // window colours 0 on 15 (background shown as 7)
+    EXPECT_EQ(RowPart(24, 3, 76),
+              Repeat("▒", 13) + "Up/Dn:markieren▒▒▒RETURN:Ausführen▒▒▒ESC:beenden" + Repeat("▒", 15));
+    EXPECT_EQ(Attr(24, 4), 0x4F);   // the chosen library: 15 on 4
+    EXPECT_EQ(Attr(24, 5), 0x30);   // the others: 0 on 11 (background shown as 3)
+    EXPECT_EQ(Attr(17, 9), 0x1F);   // key box: 15 on 1
+    EXPECT_EQ(Attr(30, 1), 0x0E);   // title: 14 on 0
+    EXPECT_EQ(Attr(10, 15), 0x70);  // window colours 0 on 15 (background shown as 7)
 }
 
 TEST_F(LibraryScreenTest, MonochromeColours) {
@@ -128,7 +131,8 @@ TEST_F(LibraryScreenTest, RenameTakesOnlyEnter) {
 TEST_F(LibraryScreenTest, AddDialogNumbersWrapAndNamingCreatesLibraries) {
     WriteDataFile("A\r\nTovi Rast\r\nB\r\nTovi Rast\r\nC\r\nTovi Rast\r\n");
     EXPECT_EQ(Run({"mv"}, Script({Key::F3})), scriptRanOut);
-    EXPECT_EQ(RowPart(8, 15, 41), "LIB-Nummer: 03" + std::string(27, ' '));  // key box starts on row 7 with 3 libraries
+    EXPECT_EQ(RowPart(8, 15, 41),
+              "LIB-Nummer: 03" + std::string(27, ' '));  // key box starts on row 7 with 3 libraries
     EXPECT_EQ(RowPart(8, 15, 12), "LIB-Nummer: ");
     ResetLibraryStore();
     EXPECT_EQ(Run({"mv"}, Script({Key::F3, Key::Enter})), scriptRanOut);
@@ -255,7 +259,8 @@ TEST_F(LibraryScreenTest, DataFileNotReadWholeIsRewrittenOnlyWhenTheUserSaysSo) 
     const std::string file = Sections(16);
     WriteDataFile(file);
     EXPECT_EQ(Run({"mv"}, Script({})), scriptRanOut);
-    EXPECT_NE(Row(24).find("Datei-Laden beendet: mehr als 15 LIBs oder 200 Einträge! (OK?)"), std::string::npos);
+    EXPECT_NE(Row(24).find("Datei-Laden beendet: mehr als 15 LIBs oder 200 Einträge! (OK?)"),
+              std::string::npos);
 
     const std::vector<int> changed = Script({' ', Key::F2, "X", Key::Enter, Key::Esc});
     EXPECT_EQ(Run({"mv"}, changed), scriptRanOut);

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <array>
 
-#include "tests/support/constants_fixture.h"
 #include "platform/cp437.h"
 #include "platform/results.h"
+#include "tests/support/constants_fixture.h"
 #include "toolkit/text_viewer.h"
 
 namespace {
 
 class PrintEntriesTest : public ConstantsFixture {
-  protected:
+protected:
     void SetUp() override {
         ConstantsFixture::SetUp();
         for (const char* name : {"PRN", "LPT1", "LPT2", "LPT3"}) {
@@ -58,9 +58,13 @@ TEST_F(PrintEntriesTest, KeysDuringPrinting) {
     };
     const Case cases[] = {
         {"Esc stops after the line", {Key::Esc}, Completion::NotDone, "erste\n\r"},
-        {"a character halts; the next key goes on, even Esc", {'x', Key::Esc}, Completion::Done,
+        {"a character halts; the next key goes on, even Esc",
+         {'x', Key::Esc},
+         Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
-        {"an arrow key is read whole and does not halt", {0, int(ScanCode::Up)}, Completion::Done,
+        {"an arrow key is read whole and does not halt",
+         {0, int(ScanCode::Up)},
+         Completion::Done,
          "erste\n\r\n\rdritte\n\r\n\r\n\r"},
         {"halt, go on, then Esc", {'x', ' ', Key::Esc}, Completion::NotDone, "erste\n\r\n\r"},
     };
@@ -82,7 +86,8 @@ TEST_F(PrintEntriesTest, StatusRow) {
     Keys({'x'});
     // Stop at the halt to see the status: the halt reads a second key that is not there.
     EXPECT_THROW(PrintEntries(3, 24, 78, lines, 0, 2), KeyScriptExhausted);
-    EXPECT_EQ(RowPart(24, 1, 80), std::string(19, ' ') + "Drucken...  [RETURN]:Halt/Fort,[ESC]:Ende" + std::string(20, ' '));
+    EXPECT_EQ(RowPart(24, 1, 80),
+              std::string(19, ' ') + "Drucken...  [RETURN]:Halt/Fort,[ESC]:Ende" + std::string(20, ' '));
     EXPECT_EQ(Attr(21, 24), 0x30);  // 0 on 11
     EXPECT_EQ(Attr(33, 24), 0x31);  // 1 on 11
 }
@@ -132,7 +137,7 @@ TEST_F(ShowHelpTest, OpensOnTheContentsAndJumpsToTopics) {
     EXPECT_EQ(RowPart(1, 67, 12), "X[001]Y[015]");
     EXPECT_EQ(RowPart(2, 3, 8), "Zeile 1 ");
     EXPECT_EQ(RowPart(16, 3, 9), "Zeile 15 ");
-    EXPECT_EQ(Attr(3, 16), 0x3E);  // the contents line under the cursor: 14 on 11
+    EXPECT_EQ(Attr(3, 16), 0x3E);               // the contents line under the cursor: 14 on 11
     EXPECT_EQ(RowPart(24, 3, 9), "Zeile 23 ");  // the help row belongs to the viewer
 
     // Contents line 17 leads to line 66, shown on the first row.

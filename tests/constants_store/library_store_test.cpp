@@ -25,13 +25,14 @@ std::string Slot(int library, int slot) {
 std::string Name(int library) { return libraryStore.libraries[library].name; }
 
 int Parse(const std::string& text) {
-    return ParseLibraryFile(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return ParseLibraryFile(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string Repeat(char c, int count) { return std::string(static_cast<std::size_t>(count), c); }
 
 class LibraryStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetAllocation();
         ResetDosNames();
@@ -115,8 +116,9 @@ TEST_F(LibraryStoreTest, SavedDefaultsRunTogetherOnOnePhysicalLine) {
     EXPECT_EQ(lineEnd - firstSection.size(), 1672u + 9u);
     EXPECT_EQ(bytes.substr(lineEnd - 9, 11), "Tovi Rast\r\n");
     EXPECT_EQ(bytes.substr(lineEnd + 2), "Physik" + Repeat(' ', 34) + "\r\nNULL\r\nTovi Rast\r\n" + "Chemie" +
-                                             Repeat(' ', 34) + "\r\nNULL\r\nTovi Rast\r\n" + "Geowissenschaft" +
-                                             Repeat(' ', 25) + "\r\nNULL\r\nTovi Rast\r\n");
+                                             Repeat(' ', 34) + "\r\nNULL\r\nTovi Rast\r\n" +
+                                             "Geowissenschaft" + Repeat(' ', 25) +
+                                             "\r\nNULL\r\nTovi Rast\r\n");
 
     const std::string before = LibraryFileBytes();
     ResetLibraryStore();
@@ -135,7 +137,8 @@ TEST_F(LibraryStoreTest, EntryLengthsAroundTheLimitAndEmptySlotsSurviveTheRoundT
     ASSERT_TRUE(SetSlotText(library, 2, Repeat('b', 76)));
     ASSERT_TRUE(SetSlotText(library, 3, "c  "));
     const std::string bytes = LibraryFileBytes();
-    EXPECT_EQ(bytes, "Test\r\n" + Repeat('a', 75) + "\r\nNULL\r\n" + Repeat('b', 76) + "c  \r\nTovi Rast\r\n");
+    EXPECT_EQ(bytes,
+              "Test\r\n" + Repeat('a', 75) + "\r\nNULL\r\n" + Repeat('b', 76) + "c  \r\nTovi Rast\r\n");
 
     ResetLibraryStore();
     ASSERT_EQ(InitStore(), 0);
@@ -165,17 +168,25 @@ TEST_F(LibraryStoreTest, ReaderCases) {
     const Case cases[] = {
         {"empty file", "", 0, 1, " |1|<empty>;"},
         {"null in any case is an empty slot, terminator in capitals",
-         "N1\nnull\nNull\nnULL\nTOVI RAST\nN2\nnull \ntovi rast\n", 2, 2, "N1|3|<empty>,<empty>,<empty>;N2|1|null ;"},
+         "N1\nnull\nNull\nnULL\nTOVI RAST\nN2\nnull \ntovi rast\n", 2, 2,
+         "N1|3|<empty>,<empty>,<empty>;N2|1|null ;"},
         {"name followed by the terminator gives no entries", "Name  \r\nTovi Rast\r\n", 1, 1, "Name  |0|;"},
         {"LF alone, CR LF and trailing blanks", "A \nx  \r\ny\nTovi Rast", 1, 1, "A |2|x  ,y;"},
-        {"Ctrl-Z ends the file", "A\nx\nTovi Rast\n\x1a" "B\ny\nTovi Rast\n", 1, 1, "A|1|x;"},
-        {"a 76-character line needs no line end", "A\n" + s76 + s76 + "Tovi Rast\n", 1, 1, "A|2|" + s76 + "," + s76 + ";"},
-        {"a longer line continues as the next slot", "A\n" + s76 + "yz\nTovi Rast\n", 1, 1, "A|2|" + s76 + ",yz;"},
+        {"Ctrl-Z ends the file",
+         "A\nx\nTovi Rast\n\x1a"
+         "B\ny\nTovi Rast\n",
+         1, 1, "A|1|x;"},
+        {"a 76-character line needs no line end", "A\n" + s76 + s76 + "Tovi Rast\n", 1, 1,
+         "A|2|" + s76 + "," + s76 + ";"},
+        {"a longer line continues as the next slot", "A\n" + s76 + "yz\nTovi Rast\n", 1, 1,
+         "A|2|" + s76 + ",yz;"},
         {"a 76-character line with a line end leaves an empty line", "A\n" + s76 + "\nTovi Rast\n", 1, 1,
          "A|2|" + s76 + ",;"},
-        {"a name line is cut to 41 characters", Repeat('n', 60) + "\nTovi Rast\n", 1, 1, Repeat('n', 41) + "|0|;"},
+        {"a name line is cut to 41 characters", Repeat('n', 60) + "\nTovi Rast\n", 1, 1,
+         Repeat('n', 41) + "|0|;"},
         {"an unfinished section is kept", "A\nx\nTovi Rast\nB\ny\n", 2, 2, "A|1|x;B|1|y;"},
-        {"a zero byte ends a line's text", std::string("A\0b\nNull\0x\nx\0y\nTovi Rast\0z\n", 27), 1, 1, "A|2|<empty>,x;"},
+        {"a zero byte ends a line's text", std::string("A\0b\nNull\0x\nx\0y\nTovi Rast\0z\n", 27), 1, 1,
+         "A|2|<empty>,x;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,7 +282,8 @@ TEST_F(LibraryStoreTest, FailedSaveKeepsTheOldFile) {
     saveFault = {.step = SaveStep::Write, .error = ENOSPC};
     EXPECT_EQ(SaveLibraries(path), 0);
     EXPECT_EQ(Read(path), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(LibraryStoreTest, FindDataFileSearchesCurrentDirectoryThenPelkanThenPath) {

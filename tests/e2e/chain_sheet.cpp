@@ -1,8 +1,9 @@
 // Writes the chain sheet of the measurements (126 x 126 cells, 15875 formulas) to
 // the sheet file named on the command line, for the end-to-end tests.
+#include "bench/chain_sheet.h"
+
 #include <cstdio>
 
-#include "bench/chain_sheet.h"
 #include "sheet_file/sheet_file.h"
 
 int main(int argc, char** argv) {

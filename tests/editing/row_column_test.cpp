@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "sheet_view/navigation.h"
+#include "tests/support/key_script.h"
 #include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
-#include "tests/support/key_script.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ constexpr int itemAlign = 4;
 constexpr int itemSort = 5;
 
 class RowColumnTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetRowColumn();
@@ -195,24 +195,51 @@ TEST_F(RowColumnTest, RefusedShiftsAndCopiesChangeNothing) {
         int beeps;
     };
     const Case cases[] = {
-        {.name = "delete below the used rows", .operation = [] { DeleteRow(3); }, .usedColumns = 2, .usedRows = 3,
+        {.name = "delete below the used rows",
+         .operation = [] { DeleteRow(3); },
+         .usedColumns = 2,
+         .usedRows = 3,
          .beeps = 1},
-        {.name = "delete right of the used columns", .operation = [] { DeleteColumn(2); }, .usedColumns = 2,
-         .usedRows = 3, .beeps = 1},
-        {.name = "delete in an empty sheet", .operation = [] { DeleteRow(0); }, .usedColumns = 0, .usedRows = 0,
+        {.name = "delete right of the used columns",
+         .operation = [] { DeleteColumn(2); },
+         .usedColumns = 2,
+         .usedRows = 3,
          .beeps = 1},
-        {.name = "insert below the used rows", .operation = [] { InsertRow(3); }, .usedColumns = 2, .usedRows = 3,
+        {.name = "delete in an empty sheet",
+         .operation = [] { DeleteRow(0); },
+         .usedColumns = 0,
+         .usedRows = 0,
+         .beeps = 1},
+        {.name = "insert below the used rows",
+         .operation = [] { InsertRow(3); },
+         .usedColumns = 2,
+         .usedRows = 3,
          .beeps = 0},
-        {.name = "insert right of the used columns", .operation = [] { InsertColumn(5); }, .usedColumns = 2,
-         .usedRows = 3, .beeps = 0},
-        {.name = "insert into 126 used rows", .operation = [] { InsertRow(0); }, .usedColumns = 2, .usedRows = 126,
+        {.name = "insert right of the used columns",
+         .operation = [] { InsertColumn(5); },
+         .usedColumns = 2,
+         .usedRows = 3,
+         .beeps = 0},
+        {.name = "insert into 126 used rows",
+         .operation = [] { InsertRow(0); },
+         .usedColumns = 2,
+         .usedRows = 126,
          .beeps = 1},
-        {.name = "insert into 126 used columns", .operation = [] { InsertColumn(0); }, .usedColumns = 126,
-         .usedRows = 3, .beeps = 1},
-        {.name = "copy into 126 used rows", .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Copied); },
-         .usedColumns = 2, .usedRows = 126, .beeps = 1},
-        {.name = "copy into 126 used columns", .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied); },
-         .usedColumns = 126, .usedRows = 3, .beeps = 1},
+        {.name = "insert into 126 used columns",
+         .operation = [] { InsertColumn(0); },
+         .usedColumns = 126,
+         .usedRows = 3,
+         .beeps = 1},
+        {.name = "copy into 126 used rows",
+         .operation = [] { EXPECT_EQ(CopyRow(0, 1), CopyResult::Copied); },
+         .usedColumns = 2,
+         .usedRows = 126,
+         .beeps = 1},
+        {.name = "copy into 126 used columns",
+         .operation = [] { EXPECT_EQ(CopyColumn(0, 1), CopyResult::Copied); },
+         .usedColumns = 126,
+         .usedRows = 3,
+         .beeps = 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "sheet_view/navigation.h"
-#include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_screen_fixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string WithoutTrailingBlanks(const std::string& text) {
 const std::string blankRow(80, ' ');
 
 class SearchTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetSearchState();
@@ -261,7 +261,6 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
     EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(23)), "    Suche nach   5");
 }
 
-
 TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehind) {
     // 71 characters; the field from column 18 to 77 shows 60 of them.
     const std::string longText(71, 'x');
@@ -316,7 +315,7 @@ TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
 // ---- Searching --------------------------------------------------------------
 
 class TextSearchTest : public SearchTest {
-  protected:
+protected:
     void SetUp() override {
         SearchTest::SetUp();
         colorScheme.matchForeground = 10;  // tell the found text from the cell text
@@ -383,7 +382,8 @@ TEST_F(TextSearchTest, OnwardScopeStopsAtTheLastCell) {
     EXPECT_EQ(reads[0].cursorIndex, CellIndex("B3"));
     EXPECT_EQ(reads[1].cursorIndex, CellIndex("C5"));
     EXPECT_EQ(Beeps(), 1);
-    EXPECT_EQ(WithoutTrailingBlanks(reads[2].Row(24)), std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[2].Row(24)),
+              std::string(22, ' ') + "Suchbegriff Nicht gefunden! (OK?)");
     // Nothing found leaves the search in progress, behind the last found text.
     EXPECT_EQ(searchState.active, 1);
 }
@@ -414,7 +414,7 @@ TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
         {"Maisfeld Mai", "Mai", true, true, 9},
         {"x-Mai.", "Mai", true, true, 2},
         {"ÄMai Mai", "Mai", true, true, 5},  // code-page letters are word characters
-        {"  Mai", "Mai", true, true, 2},       // alignment blanks separate
+        {"  Mai", "Mai", true, true, 2},     // alignment blanks separate
         {"abcabc", "bc", true, false, 1},
         {"", "a", true, false, -1},
     };
@@ -660,7 +660,8 @@ TEST_F(SearchTest, ConfirmedReplaceAsksAndEscStopsAtTheFoundCell) {
     EXPECT_EQ(Display("A0"), "7 5 5");
     EXPECT_EQ(Display("C9"), "5");
     ASSERT_EQ(reads.size(), 4u);
-    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
+              std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), std::string(27, ' ') + "1 Male gewechselt. (OK?)");
     EXPECT_EQ(sheetView.index, CellIndex("A0"));  // Esc leaves the cursor where it stopped
     EXPECT_EQ(searchState.replacing, 0);
@@ -676,7 +677,8 @@ TEST_F(SearchTest, NoAtTheQuestionSkipsTheWholeFoundText) {
     Run({'n', Key::Enter});
     EXPECT_EQ(Display("A0"), "aaa");
     ASSERT_EQ(reads.size(), 2u);
-    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)), std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
+    EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(24)),
+              std::string(24, ' ') + "Ersetzen?  [ESC:ABBROCH] (J/N)");
     EXPECT_EQ(WithoutTrailingBlanks(reads[1].Row(24)), std::string(27, ' ') + "0 Male gewechselt. (OK?)");
 }
 

@@ -463,7 +463,8 @@ TEST_F(FileCommandTest, PromptLeavesRoomForTheExtension) {
 // Two programs on one file: a save under the shown name never drops unasked what
 // another one wrote since this one loaded or saved the file.
 TEST_F(FileCommandTest, SavingOverAFileChangedMeanwhileAsks) {
-    const std::string question = "Datei wurde inzwischen geändert, trotzdem überschreiben? [ESC:ABBROCH] (J/N)";
+    const std::string question =
+        "Datei wurde inzwischen geändert, trotzdem überschreiben? [ESC:ABBROCH] (J/N)";
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "replaced" : "written over");
         ResetSheet();

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "files/printing.h"
 #include "platform/ascii.h"
+#include "platform/printer.h"
+#include "sheet/sheet.h"
+#include "sheet_file/sheet_file.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
-#include "platform/printer.h"
-#include "files/printing.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
-#include "sheet_file/sheet_file.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ TEST_F(FileMenuTest, LoadLeftWithEscTouchesNothing) {
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "bleibt");
     EXPECT_EQ(sheet.modified, 1);
     EXPECT_EQ(reads.back().Row(24).substr(4, 10), "Pathname: ");
-    EXPECT_EQ(reads.back().Attr(5, 24), 0x70);  // the label in the menu colours
+    EXPECT_EQ(reads.back().Attr(5, 24), 0x70);   // the label in the menu colours
     EXPECT_EQ(reads.back().Attr(16, 24), 0x0F);  // the name field
     ExpectRowsBlank();
     EXPECT_EQ(KeysLeft(), 0);
@@ -302,7 +302,8 @@ TEST_F(FileMenuTest, PrintWholeSheetAndByRange) {
     console.keyPressed = [] { return false; };
     FileMenu();
     const std::string whole = ReadBytes("out.prn");
-    EXPECT_EQ(whole.substr(0, 5 + 4 * 13 + 2), "0    A            B            C            D            \n\r");
+    EXPECT_EQ(whole.substr(0, 5 + 4 * 13 + 2),
+              "0    A            B            C            D            \n\r");
     EXPECT_NE(whole.find("3    A3           B3           C3           D3           \n\r"), std::string::npos);
     EXPECT_EQ(RowPart(2, 6, 12), "KEINNAME.TAB");  // the file name redrawn
     ExpectRowsBlank();

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/printer.h"
-#include "tests/support/sheet_cells.h"
-#include "tests/support/screen_fixture.h"
-#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
+#include "tests/support/screen_fixture.h"
+#include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_state.h"
 
 namespace {
 
@@ -123,11 +123,10 @@ TEST(StripLayout, ColumnsAndFieldWidth) {
         int lineWidth, cellWidth, spacing;
         int columns, fieldWidth;
     } cases[] = {
-        {80, 10, 2, 6, 13},    // 71 of 75 used; the 4 spare columns widen the gaps by 1
-        {10, 10, 2, 1, 12},    // never 0 columns; the spacing stays
-        {101, 71, 30, 1, 101}, // the widest cell with the widest spacing
-        {80, 3, 2, 15, 5},
-        {200, 3, 1, 20, 10},   // at most 20 columns; the whole rest goes into the gaps
+        {80, 10, 2, 6, 13},                          // 71 of 75 used; the 4 spare columns widen the gaps by 1
+        {10, 10, 2, 1, 12},                          // never 0 columns; the spacing stays
+        {101, 71, 30, 1, 101},                       // the widest cell with the widest spacing
+        {80, 3, 2, 15, 5},     {200, 3, 1, 20, 10},  // at most 20 columns; the whole rest goes into the gaps
         {85, 10, 2, 6, 14},
     };
     for (const Case& c : cases) {
@@ -142,14 +141,14 @@ TEST_F(PrintingTest, EightColumnsPrintAsStripsOfSixAndTwo) {
     PutText(GridIndex(0, 0), "x");
     PutText(GridIndex(7, 1), "yy");
     Print(0, 0, 7, 1);
-    const std::string strip1Header = "0    A            B            C            D            E            F            ";
+    const std::string strip1Header =
+        "0    A            B            C            D            E            F            ";
     ASSERT_EQ(strip1Header.size(), 83u);
-    const std::string strip1 = strip1Header + "\n\r" + "\n\r" +
-                               "0    x" + Blanks(12) + Blanks(5 * 13) + "\n\r" +
-                               "1    " + Blanks(6 * 13) + "\n\r" + "\n\r\n\r";
-    const std::string strip2 = std::string("0    G            H            \n\r") + "\n\r" +
-                               "0    " + Blanks(26) + "\n\r" +
-                               "1    " + Blanks(13) + "yy" + Blanks(11) + "\n\r" + "\n\r\n\r";
+    const std::string strip1 = strip1Header + "\n\r" + "\n\r" + "0    x" + Blanks(12) + Blanks(5 * 13) +
+                               "\n\r" + "1    " + Blanks(6 * 13) + "\n\r" + "\n\r\n\r";
+    const std::string strip2 = std::string("0    G            H            \n\r") + "\n\r" + "0    " +
+                               Blanks(26) + "\n\r" + "1    " + Blanks(13) + "yy" + Blanks(11) + "\n\r" +
+                               "\n\r\n\r";
     EXPECT_EQ(Output(), strip1 + strip2);
 }
 

@@ -3,14 +3,14 @@
 // a table of cases and on random formulas over random display texts.
 #include "formula/compiled_formula.h"
 
-#include "platform/allocation.h"
-#include "tests/support/formula_paths.h"
-#include "tests/support/formula_test_support.h"
-
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/allocation.h"
+#include "tests/support/formula_paths.h"
+#include "tests/support/formula_test_support.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ protected:
                 FreeCell(index);
             } else {
                 const bool isText = !text.empty() && text[0] == '#';
-                ASSERT_EQ(CreateCell(index, isText ? CellKind::Text : CellKind::Value, text.c_str(), nullptr), 1);
+                ASSERT_EQ(CreateCell(index, isText ? CellKind::Text : CellKind::Value, text.c_str(), nullptr),
+                          1);
             }
         }
     }
@@ -60,14 +61,17 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
         {{"-2", "3", "4", "5", "6", "7"}, "A1^A0", false},
         // Function calls, nested, with arguments in the argument form.
         {{"30", "-2.5", "0.12345678905", "1.00000000005", "0.00048828125", "7"},
-         "SIN(A0)+COS(A1)*SQR(ABS(A1))-LN(1+ABS(B0))+ATN(B1)", true},
+         "SIN(A0)+COS(A1)*SQR(ABS(A1))-LN(1+ABS(B0))+ATN(B1)",
+         true},
         {{"30", "-2.5", "0.12345678905", "1.00000000005", "0.00048828125", "7"},
-         "EXP(SIN(A0))+LOG(1+ABS(C0))*ROUND(A1)+FAC(C1)-CUR(A1)/ABS(C0)/9", true},
+         "EXP(SIN(A0))+LOG(1+ABS(C0))*ROUND(A1)+FAC(C1)-CUR(A1)/ABS(C0)/9",
+         true},
         {{"1", "2", "3", "4", "5", "6"}, "asn(a0/3)+acs(a1/4)+tan(b0)+snh(b1)+csh(c0)+tnh(c1)", true},
         {{"1", "2", "3", "4", "5", "6"}, "SIN((A0+A1)*(B0-(B1+C0)))^ABS(C1)", true},
         // Each call's result text outgrows its one-digit argument: the calculation
         // text passes its limit while the calls are replaced.
-        {{"1", "2", std::string(70, '7'), "4", "5", "6"}, "SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+B0+B0+B0+B0",
+        {{"1", "2", std::string(70, '7'), "4", "5", "6"},
+         "SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+SIN(A0)+B0+B0+B0+B0",
          false},
         // Function errors and aborts: the text path decides.
         {{"-1", "0", "171", "90", "2", "1000"}, "LN(A0)", false},
@@ -92,7 +96,8 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
         {{"", "2", "4", "5", "6", "7"}, "A0+A1", false},
         {{std::string(76, '9'), std::string(76, '9'), std::string(76, '9'), std::string(76, '9'),
           std::string(76, '9'), "1"},
-         "A0+A1+B0+B1+C0", false},
+         "A0+A1+B0+B1+C0",
+         false},
         // Formulas without a compiled form.
         {{"1", "2", "3", "4", "5", "6"}, "-A0+A1", false},
         {{"1", "2", "3", "4", "5", "6"}, "A0*-A1", false},
@@ -114,8 +119,8 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
         PutCells(c.cells);
         const PathComparison comparison = CompareFormulaPaths(c.formula);
         EXPECT_EQ(comparison.decided, c.decided) << c.formula << " over " << c.cells[0];
-        EXPECT_TRUE(comparison.Agrees()) << c.formula << ": compiled " << comparison.compiled << ", text "
-                                         << comparison.text;
+        EXPECT_TRUE(comparison.Agrees())
+            << c.formula << ": compiled " << comparison.compiled << ", text " << comparison.text;
     }
 }
 
@@ -156,22 +161,42 @@ std::string RandomDisplay(std::mt19937& random) {
     };
     std::string number = digits(pick(4) == 0 ? 20 : 4);
     switch (pick(12)) {
-        case 0: case 1: number += "." + digits(8); break;
-        case 2: number += "." + digits(3) + "E" + (pick(2) == 0 ? "+" : "-") + digits(3); break;
-        case 3: number = digits(1) + "E" + digits(2); break;
-        case 4: number = "-" + number; break;
-        case 9: number = digits(2) + "." + digits(9) + "5"; break;  // rounds in the argument form
+        case 0:
+        case 1:
+            number += "." + digits(8);
+            break;
+        case 2:
+            number += "." + digits(3) + "E" + (pick(2) == 0 ? "+" : "-") + digits(3);
+            break;
+        case 3:
+            number = digits(1) + "E" + digits(2);
+            break;
+        case 4:
+            number = "-" + number;
+            break;
+        case 9:
+            number = digits(2) + "." + digits(9) + "5";
+            break;  // rounds in the argument form
         case 10: {  // an exact tie of the tenth decimal: an odd multiple of 2^-11
             char tie[32];
             std::snprintf(tie, sizeof tie, "%s%.11f", pick(2) == 0 ? "-" : "", (1 + 2 * pick(2000)) / 2048.0);
             number = tie;
             break;
         }
-        case 5: number = "." + number; break;
-        case 6: number += "."; break;
-        case 7: number = pick(2) == 0 ? "#Summe" : "#" + number; break;
-        case 8: number = pick(2) == 0 ? "~" : std::string(static_cast<std::size_t>(pick(3)), ' '); break;
-        default: break;
+        case 5:
+            number = "." + number;
+            break;
+        case 6:
+            number += ".";
+            break;
+        case 7:
+            number = pick(2) == 0 ? "#Summe" : "#" + number;
+            break;
+        case 8:
+            number = pick(2) == 0 ? "~" : std::string(static_cast<std::size_t>(pick(3)), ' ');
+            break;
+        default:
+            break;
     }
     if (number[0] != '#' && number != "~") {
         number.insert(0, static_cast<std::size_t>(pick(4) == 0 ? pick(8) : 0), ' ');
@@ -186,9 +211,9 @@ std::string RandomFormula(std::mt19937& random) {
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     static const char* const references[] = {"A0", "A1", "B0", "B1", "C0", "C1", "c1", "b 0", "E6", "A200"};
     static const char* const numbers[] = {"1", "2", "0.5", "10", "3.25", "0", "1E2", "7.", ".5", "PI"};
-    static const char* const functions[] = {"SIN(", "COS(", "TAN(", "SQR(", "CUR(", "EXP(", "LN(", "LOG(", "ASN(",
-                                            "ACS(", "ATN(", "SNH(", "CSH(", "TNH(", "FAC(", "ROUND(", "ABS(",
-                                            "sin(", "SIN", "Abs ("};
+    static const char* const functions[] = {"SIN(", "COS(",   "TAN(", "SQR(", "CUR(", "EXP(", "LN(",
+                                            "LOG(", "ASN(",   "ACS(", "ATN(", "SNH(", "CSH(", "TNH(",
+                                            "FAC(", "ROUND(", "ABS(", "sin(", "SIN",  "Abs ("};
     static const char operators[] = "+-*/%\\^&|!";
     std::string formula;
     int open = 0;
@@ -235,10 +260,10 @@ TEST_F(CompiledFormulaTest, RandomFormulasOverRandomDisplayTextsGiveTheTextPaths
         const std::string formula = RandomFormula(random);
         const PathComparison comparison = CompareFormulaPaths(formula);
         decided += comparison.decided ? 1 : 0;
-        ASSERT_TRUE(comparison.Agrees()) << formula << ": compiled " << comparison.compiled << ", text "
-                                         << comparison.text << "; A0 '" << cells[0] << "' A1 '" << cells[1]
-                                         << "' B0 '" << cells[2] << "' B1 '" << cells[3] << "' C0 '" << cells[4]
-                                         << "' C1 '" << cells[5] << "'";
+        ASSERT_TRUE(comparison.Agrees())
+            << formula << ": compiled " << comparison.compiled << ", text " << comparison.text << "; A0 '"
+            << cells[0] << "' A1 '" << cells[1] << "' B0 '" << cells[2] << "' B1 '" << cells[3] << "' C0 '"
+            << cells[4] << "' C1 '" << cells[5] << "'";
     }
     // Both paths ran often enough for the comparison to mean something.
     EXPECT_GT(decided, runs / 20);

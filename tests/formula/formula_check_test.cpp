@@ -2,13 +2,13 @@
 // limits of the work text, references and their replacement by cell texts.
 #include "formula/formula_check.h"
 
-#include "tests/support/formula_test_support.h"
-#include "tests/support/sheet_cells.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
+
+#include "tests/support/formula_test_support.h"
+#include "tests/support/sheet_cells.h"
 
 namespace {
 
@@ -64,11 +64,11 @@ TEST_F(EvaluateFormulaTest, NormalisationAndSignRules) {
 
 TEST_F(EvaluateFormulaTest, RefusedTexts) {
     const CalcCase cases[] = {
-        {"2PI", "", 11, false},     // PI is no whole word; its letters become empty calls
-        {"TEXT", "", 10, false},    // T and X are no code letters
-        {"Hallo", "", 11, false},   // H, A, L, O are code letters with empty parentheses
+        {"2PI", "", 11, false},    // PI is no whole word; its letters become empty calls
+        {"TEXT", "", 10, false},   // T and X are no code letters
+        {"Hallo", "", 11, false},  // H, A, L, O are code letters with empty parentheses
         {"ACOS(0.5)", "", 11, false},
-        {"A5", "", 10, false},      // an unreplaced reference: an isolated letter
+        {"A5", "", 10, false},  // an unreplaced reference: an isolated letter
         {"AB5", "", 11, false},
         {"5,5", "", 10, false},
         {"=5", "", 10, false},
@@ -87,7 +87,7 @@ TEST_F(EvaluateFormulaTest, RefusedTexts) {
         {"()", "", 7, false},
         {"((3)", "", 8, false},
         {"(3))", "", 9, false},
-        {"5*+", "", 11, true},      // the evaluator meets the end where an operand belongs
+        {"5*+", "", 11, true},  // the evaluator meets the end where an operand belongs
     };
     for (const CalcCase& c : cases) {
         ExpectCalc(c);
@@ -109,7 +109,7 @@ TEST_F(EvaluateFormulaTest, FunctionCalls) {
         {"LOG(1E3)", "3", 0, false},
         {"FAC(170)", "7.25741562E+306", 0, false},
         {"FAC(170)*100", "", 18, true},
-        {"SIN(1E-11)", "0", 0, false},            // the argument is written with 10 decimals
+        {"SIN(1E-11)", "0", 0, false},  // the argument is written with 10 decimals
         {"SIN(1E-12)", "1.74532925E-014", 0, false},
         {"ASN(SIN(30))", "30", 0, false},
         {"TAN(90)", "", 6, false},
@@ -194,7 +194,7 @@ TEST_F(EvaluateFormulaTest, FunctionResultRoomInTheWorkText) {
         }
         return text + "SIN(1)";  // becomes A(1), whose result has 12 characters
     };
-    EXPECT_EQ(Calculate(withPrefix(167)).error, 0);  // 338 + 12 = 350
+    EXPECT_EQ(Calculate(withPrefix(167)).error, 0);      // 338 + 12 = 350
     const Outcome tooLong = Calculate(withPrefix(168));  // 340 + 12 = 352
     EXPECT_EQ(tooLong.error, 33);
     EXPECT_TRUE(tooLong.raised);
@@ -220,21 +220,35 @@ TEST_F(ParseCellRefTest, FormsAndResults) {
     sheet.usedColumns = 30;
     sheet.usedRows = 10;
     const Case cases[] = {
-        {"A", CellRefForm::Column, 1, 0, 0},       {"z", CellRefForm::Column, 1, 25, 0},
-        {"AA", CellRefForm::Column, 1, 26, 0},     {"AZ", CellRefForm::Column, -1, 51, 0},
-        {"DV", CellRefForm::Column, -1, 125, 0},   {"DW", CellRefForm::Column, 0, 0, 0},
-        {"B7x", CellRefForm::Column, 1, 1, 0},     {"1", CellRefForm::Column, 0, 0, 0},
-        {"", CellRefForm::Column, 0, 0, 0},        {"0", CellRefForm::Row, 1, 0, 0},
-        {"9", CellRefForm::Row, 1, 0, 9},          {"10", CellRefForm::Row, -1, 0, 10},
-        {"125", CellRefForm::Row, -1, 0, 125},     {"126", CellRefForm::Row, 0, 0, 0},
-        {"-1", CellRefForm::Row, 0, 0, 0},         {"x1", CellRefForm::Row, 0, 0, 0},
-        {"", CellRefForm::Row, 0, 0, 0},           {"A 1", CellRefForm::Cell, 1, 0, 1},
-        {"a1", CellRefForm::Cell, 1, 0, 1},        {"AD0", CellRefForm::Cell, 1, 29, 0},
-        {"AE0", CellRefForm::Cell, 1, 30, 0},      // the column is not compared with usedColumns
-        {"DV125", CellRefForm::Cell, -1, 125, 125}, {"ZZ1", CellRefForm::Cell, 0, 0, 0},
-        {"A", CellRefForm::Cell, 0, 0, 0},         {"ABC1", CellRefForm::Cell, 0, 0, 0},
-        {"A1B", CellRefForm::Cell, 0, 0, 0},       {"1A", CellRefForm::Cell, 0, 0, 0},
-        {"B12.5", CellRefForm::Cell, -1, 1, 12},   {"SIN30", CellRefForm::Cell, 0, 0, 0},
+        {"A", CellRefForm::Column, 1, 0, 0},
+        {"z", CellRefForm::Column, 1, 25, 0},
+        {"AA", CellRefForm::Column, 1, 26, 0},
+        {"AZ", CellRefForm::Column, -1, 51, 0},
+        {"DV", CellRefForm::Column, -1, 125, 0},
+        {"DW", CellRefForm::Column, 0, 0, 0},
+        {"B7x", CellRefForm::Column, 1, 1, 0},
+        {"1", CellRefForm::Column, 0, 0, 0},
+        {"", CellRefForm::Column, 0, 0, 0},
+        {"0", CellRefForm::Row, 1, 0, 0},
+        {"9", CellRefForm::Row, 1, 0, 9},
+        {"10", CellRefForm::Row, -1, 0, 10},
+        {"125", CellRefForm::Row, -1, 0, 125},
+        {"126", CellRefForm::Row, 0, 0, 0},
+        {"-1", CellRefForm::Row, 0, 0, 0},
+        {"x1", CellRefForm::Row, 0, 0, 0},
+        {"", CellRefForm::Row, 0, 0, 0},
+        {"A 1", CellRefForm::Cell, 1, 0, 1},
+        {"a1", CellRefForm::Cell, 1, 0, 1},
+        {"AD0", CellRefForm::Cell, 1, 29, 0},
+        {"AE0", CellRefForm::Cell, 1, 30, 0},  // the column is not compared with usedColumns
+        {"DV125", CellRefForm::Cell, -1, 125, 125},
+        {"ZZ1", CellRefForm::Cell, 0, 0, 0},
+        {"A", CellRefForm::Cell, 0, 0, 0},
+        {"ABC1", CellRefForm::Cell, 0, 0, 0},
+        {"A1B", CellRefForm::Cell, 0, 0, 0},
+        {"1A", CellRefForm::Cell, 0, 0, 0},
+        {"B12.5", CellRefForm::Cell, -1, 1, 12},
+        {"SIN30", CellRefForm::Cell, 0, 0, 0},
         {"LN2", CellRefForm::Cell, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -296,11 +310,11 @@ TEST_F(SubstituteTest, ReplacesReferencesByDisplayTexts) {
         {"a1 * a1", "5*5", 2},
         {"B2*2", "    2.5*2", 1},
         {"(A1)-DV125", "(5)--1", 2},
-        {"EXP1*P1", "EX3*P1", 1},   // P1 is found first inside EXP1
-        {"C0+E5", "1E5+2", 2},      // but never inside a text already put in
+        {"EXP1*P1", "EX3*P1", 1},  // P1 is found first inside EXP1
+        {"C0+E5", "1E5+2", 2},     // but never inside a text already put in
         {"C1/E1+E1", "-2.5E10/7+7", 3},
         {"C0*C0-E5", "1E5*1E5-2", 3},
-        {"A5*2", "A5*2", 0},        // an empty cell leaves the token
+        {"A5*2", "A5*2", 0},  // an empty cell leaves the token
         {"SIN30+LN2", "SIN30+LN2", 0},
         {"", "", 0},
     };
@@ -337,10 +351,12 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
         const char* result;
         int error;
     };
+    // clang-format off
     const Case cases[] = {
         {"A0*2", "6", 0}, {"A1+A11", "12", 0}, {"B2/A1", "20000", 0}, {"EXP1*P1", "", 10}, {"SIN(A0*10)", "0.5", 0},
         {"C0+E5", "100002", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = c.text;
@@ -357,10 +373,10 @@ TEST_F(SubstituteTest, TheTextCheckRefusesOnlyFaultsOfTheText) {
     PutCell("A0", CellKind::Text, "Summe");  // a text cell would stop the substitution
     const std::pair<const char*, int> cases[] = {
         {"A0*3", 0},
-        {"B7+C9", 0},             // empty cells
-        {"1/(A0-1)", 0},          // division by zero is the values' fault
-        {"SQR(A0-2)", 0},         // so is a function's range
-        {"A0+", 0},               // a trailing operator is dropped
+        {"B7+C9", 0},      // empty cells
+        {"1/(A0-1)", 0},   // division by zero is the values' fault
+        {"SQR(A0-2)", 0},  // so is a function's range
+        {"A0+", 0},        // a trailing operator is dropped
         {"sin(a0) + 2*pi", 0},
         {"SUM(A1:A3)", 10},
         {"A0**2", 11},
@@ -389,7 +405,8 @@ TEST_F(EvaluateFormulaTest, ResultsFitTheCellWidth) {
     };
     const Case cases[] = {
         {"123.456789012", "123.456789"},
-        {"-0.000012345678", "-0.0000124"},  // the result text -0.00001235, then 7 decimals
+        {"-0.000012345678", "-0.0000124"},  // the result text -0.00001235,
+                                            // then 7 decimals
         {"1234567890123", "1.235E+012"},
         {"-1234567890123", "-1.23E+012"},
         {"1/3", "0.33333333"},

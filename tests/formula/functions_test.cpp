@@ -2,8 +2,6 @@
 // computations, and the number writer against the C library's formatted output.
 #include "formula/functions.h"
 
-#include "tests/support/formula_test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/formula_test_support.h"
 
 namespace {
 
@@ -36,9 +36,12 @@ double Apply(char code, double x, int& error) {
 
 long double AngleFactor(AngleMode mode) {
     switch (mode) {
-        case AngleMode::Radian: return 1;
-        case AngleMode::Degree: return pi / 180;
-        case AngleMode::Grad: return pi / 200;
+        case AngleMode::Radian:
+            return 1;
+        case AngleMode::Degree:
+            return pi / 180;
+        case AngleMode::Grad:
+            return pi / 200;
     }
     return 1;
 }
@@ -87,8 +90,10 @@ const std::vector<FunctionCheck>& Checks() {
 long double Expected(const FunctionCheck& check, AngleMode mode, double x) {
     const long double factor = AngleFactor(mode);
     switch (check.angle) {
-        case AngleUse::None: return check.expected(x);
-        case AngleUse::Result: return check.expected(x) / factor;
+        case AngleUse::None:
+            return check.expected(x);
+        case AngleUse::Result:
+            return check.expected(x) / factor;
         case AngleUse::Argument: {
             const long double r = check.expected(x * factor);
             // Sine and cosine results below 1E-15 are flushed to 0.
@@ -114,7 +119,8 @@ TEST_F(FunctionsTest, AllFunctionsInEveryAngleModeMatchAnIndependentComputation)
                 // The result text carries 10 decimals, or 10 mantissa decimals in
                 // exponent form.
                 const long double tolerance = 6E-11L * std::max(1.0L, fabsl(expected));
-                EXPECT_LE(fabsl(r - expected), tolerance) << "got " << r << ", expected " << static_cast<double>(expected);
+                EXPECT_LE(fabsl(r - expected), tolerance)
+                    << "got " << r << ", expected " << static_cast<double>(expected);
             }
         }
     }
@@ -128,15 +134,23 @@ TEST_F(FunctionsTest, ExactResultsOfTheFlushesAndConversions) {
         const char* text;
     };
     const Case cases[] = {
-        {AngleMode::Degree, 'A', 30, "0.5"},  {AngleMode::Degree, 'A', 180, "0"},
-        {AngleMode::Degree, 'B', 90, "0"},    {AngleMode::Degree, 'D', 45, "1"},
-        {AngleMode::Degree, 'K', 1, "90"},    {AngleMode::Grad, 'A', 100, "1"},
-        {AngleMode::Grad, 'K', 1, "100"},     {AngleMode::Radian, 'B', 3.14159265, "-1"},
-        {AngleMode::Degree, 'Q', 0, "1"},     {AngleMode::Degree, 'Q', 5.7, "120"},
+        {AngleMode::Degree, 'A', 30, "0.5"},
+        {AngleMode::Degree, 'A', 180, "0"},
+        {AngleMode::Degree, 'B', 90, "0"},
+        {AngleMode::Degree, 'D', 45, "1"},
+        {AngleMode::Degree, 'K', 1, "90"},
+        {AngleMode::Grad, 'A', 100, "1"},
+        {AngleMode::Grad, 'K', 1, "100"},
+        {AngleMode::Radian, 'B', 3.14159265, "-1"},
+        {AngleMode::Degree, 'Q', 0, "1"},
+        {AngleMode::Degree, 'Q', 5.7, "120"},
         {AngleMode::Degree, 'Q', 170, "7.2574156153E+306"},
-        {AngleMode::Degree, 'G', 27, "3"},    {AngleMode::Degree, 'G', -8, "-2"},
-        {AngleMode::Degree, 'R', 2.5, "3"},   {AngleMode::Degree, 'R', -2.5, "-3"},
-        {AngleMode::Degree, 'R', -2.4, "-2"}, {AngleMode::Degree, 'R', 2.49, "2"},
+        {AngleMode::Degree, 'G', 27, "3"},
+        {AngleMode::Degree, 'G', -8, "-2"},
+        {AngleMode::Degree, 'R', 2.5, "3"},
+        {AngleMode::Degree, 'R', -2.5, "-3"},
+        {AngleMode::Degree, 'R', -2.4, "-2"},
+        {AngleMode::Degree, 'R', 2.49, "2"},
         {AngleMode::Radian, 'A', 1E-12, "1.0000000000E-012"},
     };
     for (const Case& c : cases) {
@@ -155,6 +169,7 @@ TEST_F(FunctionsTest, ErrorsReturnedAndRaised) {
         double x;
         int error;
     };
+    // clang-format off
     const Case cases[] = {
         {AngleMode::Degree, 'D', 90, 6},   {AngleMode::Degree, 'D', -270, 6}, {AngleMode::Degree, 'D', 270, 6},
         {AngleMode::Degree, 'F', -1, 5},   {AngleMode::Degree, 'I', 0, 4},    {AngleMode::Degree, 'J', -5, 4},
@@ -163,6 +178,7 @@ TEST_F(FunctionsTest, ErrorsReturnedAndRaised) {
         {AngleMode::Degree, 'H', -1000, 2}, {AngleMode::Degree, 'N', 1000, 2}, {AngleMode::Degree, 'O', -1000, 2},
         {AngleMode::Degree, 'C', 1, 11},   {AngleMode::Degree, 'E', 1, 11},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.code) + "(" + std::to_string(c.x) + ")");
         sheet.angleMode = c.mode;
@@ -190,9 +206,7 @@ TEST_F(FunctionsTest, TangentOfRightAnglesOutsideDegrees) {
 
 class FormatNumberTest : public FormulaTest {};
 
-std::string Format(double value, NumberMode mode) {
-    return std::string(FormatNumber(value, mode).View());
-}
+std::string Format(double value, NumberMode mode) { return std::string(FormatNumber(value, mode).View()); }
 
 TEST_F(FormatNumberTest, SheetModeWithTheStartUpFormat) {
     struct Case {
@@ -261,9 +275,25 @@ double ArgumentTextValue(double x) {
 // 2^-12), the doubles beside them, the neighbours of x.xxxxxxxxxx5, the edges of
 // the computed range, and random numbers of every size and sign.
 TEST_F(FormatNumberTest, ArgumentValueReadsAsTheArgumentText) {
-    std::vector<double> values = {0.00048828125, 0.00146484375, 0.000244140625, 1E-10, 9E5, 899999.99999999988,
-                                  1.00000000005, 2.12345678905, 0.99999999995, 123456.78901234565, 5E-11,
-                                  3E-11, 1E-11, 0, 1E-320, 2.5, 1.0 / 3, 12345.678901234567, 999999.99999999995};
+    std::vector<double> values = {0.00048828125,
+                                  0.00146484375,
+                                  0.000244140625,
+                                  1E-10,
+                                  9E5,
+                                  899999.99999999988,
+                                  1.00000000005,
+                                  2.12345678905,
+                                  0.99999999995,
+                                  123456.78901234565,
+                                  5E-11,
+                                  3E-11,
+                                  1E-11,
+                                  0,
+                                  1E-320,
+                                  2.5,
+                                  1.0 / 3,
+                                  12345.678901234567,
+                                  999999.99999999995};
     for (int k = 1; k < 4096; k += 2) {
         values.push_back(k / 2048.0);
         values.push_back(k / 4096.0 + 7);
@@ -352,7 +382,8 @@ TEST_F(FormatNumberTest, EveryMenuFormatMatchesTheLibraryPatterns) {
                 const double magnitude = std::fabs(v);
                 const int e = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
                 const bool exponentForm = std::abs(e) > intDigits;
-                const std::string expected = LibraryText(v, exponentForm ? 10 - decimals : decimals, exponentForm);
+                const std::string expected =
+                    LibraryText(v, exponentForm ? 10 - decimals : decimals, exponentForm);
                 SCOPED_TRACE(expected);
                 EXPECT_EQ(Format(v, NumberMode::Sheet), expected);
             }
@@ -362,7 +393,8 @@ TEST_F(FormatNumberTest, EveryMenuFormatMatchesTheLibraryPatterns) {
 
 TEST_F(FormatNumberTest, LongestTextsFitTheLimit) {
     SetFormat(10, 10, 10);
-    for (const double v : {-9999999999.9999, -1.2345678901234E-300, -1.7976931348623155E+308, -0.0000000001}) {
+    for (const double v :
+         {-9999999999.9999, -1.2345678901234E-300, -1.7976931348623155E+308, -0.0000000001}) {
         SCOPED_TRACE(v);
         EXPECT_LE(Format(v, NumberMode::Sheet).size(), 23u);
     }

@@ -1,11 +1,11 @@
 // The numbered messages as the user sees them.
 #include "formula/messages.h"
 
-#include "platform/cp437.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
+
+#include "platform/cp437.h"
 
 namespace {
 

@@ -20,7 +20,8 @@ TEST(Cp437, LiteralsConvertAtCompileTime) {
     constexpr auto text = "Schlußzelle ╔═╗ ►◄↑↓ äöüÄÖÜ"_cp437;
     static_assert(text.size == 27);
     const std::string_view bytes = text;
-    EXPECT_EQ(bytes, std::string_view("Schlu\xE1zelle \xC9\xCD\xBB \x10\x11\x18\x19 \x84\x94\x81\x8E\x99\x9A"));
+    EXPECT_EQ(bytes,
+              std::string_view("Schlu\xE1zelle \xC9\xCD\xBB \x10\x11\x18\x19 \x84\x94\x81\x8E\x99\x9A"));
     EXPECT_EQ(text.data()[text.size], '\0');
 }
 

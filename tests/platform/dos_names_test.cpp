@@ -81,11 +81,16 @@ TEST_F(DosNames, ErrnoValuesMapToDeviceErrorCodes) {
         int code;
     };
     const Case cases[] = {
-        {EROFS, true, DeviceErrorCode::WriteProtected}, {ENOSPC, true, DeviceErrorCode::WriteFault},
-        {EDQUOT, true, DeviceErrorCode::WriteFault},    {EIO, true, DeviceErrorCode::WriteFault},
-        {EIO, false, DeviceErrorCode::ReadFault},       {ENXIO, false, DeviceErrorCode::NotReady},
-        {ENOMEDIUM, false, DeviceErrorCode::NotReady},  {ENOENT, false, -1},
-        {EACCES, true, -1},                             {EISDIR, true, -1},
+        {EROFS, true, DeviceErrorCode::WriteProtected},
+        {ENOSPC, true, DeviceErrorCode::WriteFault},
+        {EDQUOT, true, DeviceErrorCode::WriteFault},
+        {EIO, true, DeviceErrorCode::WriteFault},
+        {EIO, false, DeviceErrorCode::ReadFault},
+        {ENXIO, false, DeviceErrorCode::NotReady},
+        {ENOMEDIUM, false, DeviceErrorCode::NotReady},
+        {ENOENT, false, -1},
+        {EACCES, true, -1},
+        {EISDIR, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -377,7 +382,8 @@ TEST_F(DosNames, SaveSyncsTheFileBeforeItsRenameAndTheFolderAfterIt) {
     ASSERT_EQ(stat(root.c_str(), &folder), 0);
     for (const SaveMode how : {SaveMode::Replace, SaveMode::CreateNew}) {
         for (const bool named : {false, true}) {
-            SCOPED_TRACE(std::string(how == SaveMode::Replace ? "replace" : "new") + (named ? " named" : " unnamed"));
+            SCOPED_TRACE(std::string(how == SaveMode::Replace ? "replace" : "new") +
+                         (named ? " named" : " unnamed"));
             fs::remove(syncTarget);
             if (how == SaveMode::Replace) {
                 WriteText(syncTarget, "old content");
@@ -464,7 +470,8 @@ TEST_F(DosNames, FileWithTwoLinksIsWrittenInPlaceAndKeepsOneWholeVersionOnFailur
 TEST_F(DosNames, ReplacementKeepsOwnerGroupAndExtendedAttributes) {
     WriteText(root / "attr.tab", "old");
     const bool attributes = setxattr((root / "attr.tab").c_str(), "user.note", "kept", 4, 0) == 0;
-    const bool acl = std::system(("setfacl -m u:4321:r " + (root / "attr.tab").string() + " 2>/dev/null").c_str()) == 0;
+    const bool acl =
+        std::system(("setfacl -m u:4321:r " + (root / "attr.tab").string() + " 2>/dev/null").c_str()) == 0;
     ASSERT_TRUE(SaveDosFile("D:ATTR.TAB", Bytes("new")));
     EXPECT_EQ(Contents(root / "attr.tab"), "new");
     char value[8] = {};

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -216,7 +215,9 @@ protected:
     KeyDecoder decoder;
     DecodedKey keys[keyDecoderMaxOutput];
     void SetUp() override { ResetKeyDecoder(decoder, 25); }
-    int Feed(char byte, std::int64_t ms) { return FeedKeyByte(decoder, static_cast<std::uint8_t>(byte), ms, keys); }
+    int Feed(char byte, std::int64_t ms) {
+        return FeedKeyByte(decoder, static_cast<std::uint8_t>(byte), ms, keys);
+    }
 };
 
 TEST_F(EscDelay, LoneEscWaitsJustBelowTheDelayAndComesAtIt) {

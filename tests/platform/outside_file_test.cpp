@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class OutsideFile : public ::testing::Test {
-  protected:
+protected:
     fs::path root;
 
     void SetUp() override {

@@ -66,7 +66,8 @@ protected:
 };
 
 // Bytes a printout must pass unchanged: the "\n\r" line ends, code page 437, a zero.
-const std::string kPrintout = std::string("A  B\n\r\x84\x94\x81 \xCD\n\r", 11) + std::string(1, '\0') + "\n\r";
+const std::string kPrintout =
+    std::string("A  B\n\r\x84\x94\x81 \xCD\n\r", 11) + std::string(1, '\0') + "\n\r";
 
 TEST_F(PrinterTest, DestinationFollowsPrn) {
     const std::string lpPath = FakeLpDirectory().string();
@@ -233,6 +234,7 @@ TEST_F(PrinterTest, PortStatus) {
         std::optional<std::string> lpt2;
         int port;
         bool ready;
+        // clang-format off
     } cases[] = {
         {"unnamed port, file", file.string(), std::nullopt, 1, true},
         {"unnamed port, new file in a missing directory", (dir_ / "no" / "x").string(), std::nullopt, 1, false},
@@ -244,6 +246,7 @@ TEST_F(PrinterTest, PortStatus) {
         {"named port, read-only", file.string(), readOnly.string(), 1, root},
         {"other port ignores LPT2", file.string(), (dir_ / "no" / "lp").string(), 0, true},
     };
+    // clang-format on
     setenv("PATH", "/usr/bin:/bin", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,10 @@
 // Finding files through PELKAN and PATH, and replacing a program with execv.
 #include "platform/search_path.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/mman.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -114,12 +113,8 @@ TEST(Signals, FlagSignalsWakeAWaitThatIsAboutToBegin) {
 
 // Hooks of the children below report through this pipe.
 int reportFd = -1;
-void ReportFault(int) {
-    [[maybe_unused]] const ssize_t n = write(reportFd, "F", 1);
-}
-void ReportSuspend() {
-    [[maybe_unused]] const ssize_t n = write(reportFd, "S", 1);
-}
+void ReportFault(int) { [[maybe_unused]] const ssize_t n = write(reportFd, "F", 1); }
+void ReportSuspend() { [[maybe_unused]] const ssize_t n = write(reportFd, "S", 1); }
 
 std::string Reported(int fd) {
     std::string text;

@@ -3,14 +3,13 @@
 #include "platform/terminal_console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -90,8 +89,8 @@ TEST_F(TerminalConsole, NotATerminalIsRefused) {
 TEST_F(TerminalConsole, FirstScreenIsOneWriteWithUnicodeGlyphs) {
     Install();
     PutText(0, 0, "╔═ Größe ═╗"_cp437, 0x1E);  // yellow on blue
-    PutGridCell(0, 1, 0x10, 7);                 // ►, a graphic below 32
-    PutGridCell(1, 1, 0x00, 7);                 // 0 shows as a blank
+    PutGridCell(0, 1, 0x10, 7);                // ►, a graphic below 32
+    PutGridCell(1, 1, 0x00, 7);                // 0 shows as a blank
     const TerminalOutputStats start = terminalOutputStats;
     PresentConsole();
     const std::string sent = Drain();
@@ -366,7 +365,7 @@ TEST(AttributeSgr, ColourAndMonochromeRendering) {
         {.attr = 0x36, .mode = 3, .colours = 256, .expected = "\x1b[0;33;46m"},  // brown on cyan
         {.attr = 0x5D, .mode = 3, .colours = 16, .expected = "\x1b[0;95;45m"},
         {.attr = 0x8C, .mode = 3, .colours = 256, .expected = "\x1b[0;5;91;40m"},  // blinking
-        {.attr = 0x1E, .mode = 3, .colours = 8, .expected = "\x1b[0;1;33;44m"},  // bright as bold
+        {.attr = 0x1E, .mode = 3, .colours = 8, .expected = "\x1b[0;1;33;44m"},    // bright as bold
         {.attr = 0x07, .mode = 7, .colours = 0, .expected = "\x1b[0m"},
         {.attr = 0x0F, .mode = 7, .colours = 0, .expected = "\x1b[0;1m"},
         {.attr = 0x70, .mode = 7, .colours = 0, .expected = "\x1b[0;7m"},
@@ -376,7 +375,8 @@ TEST(AttributeSgr, ColourAndMonochromeRendering) {
         {.attr = 0xF0, .mode = 7, .colours = 256, .expected = "\x1b[0;5;7m"},
     };
     for (const SgrCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "attr " << int{c.attr} << " mode " << c.mode << " colours " << c.colours);
+        SCOPED_TRACE(testing::Message()
+                     << "attr " << int{c.attr} << " mode " << c.mode << " colours " << c.colours);
         EXPECT_EQ(AttributeSgr(c.attr, c.mode, c.colours), c.expected);
     }
 }

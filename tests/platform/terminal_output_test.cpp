@@ -192,64 +192,66 @@ private:
         }
         const int count = any || n > 0 ? n + 1 : 0;
         const char final = i < bytes.size() ? bytes[i] : '\0';
-        const auto arg = [&](int k, int otherwise) { return k < count && params[k] > 0 ? params[k] : otherwise; };
+        const auto arg = [&](int k, int otherwise) {
+            return k < count && params[k] > 0 ? params[k] : otherwise;
+        };
         if (isPrivate) {
             EXPECT_TRUE(final == 'h' || final == 'l');
             return i + 1;
         }
         switch (final) {
-        case 'H':
-            row = arg(0, 1) - 1;
-            column = arg(1, 1) - 1;
-            break;
-        case 'A':
-            row = std::max(row - arg(0, 1), 0);
-            break;
-        case 'B':
-            row = std::min(row + arg(0, 1), screenRows - 1);
-            break;
-        case 'C':
-            EXPECT_LT(column, screenColumns);
-            column = std::min(column + arg(0, 1), screenColumns - 1);
-            break;
-        case 'D':
-            EXPECT_LT(column, screenColumns);
-            column = std::max(column - arg(0, 1), 0);
-            break;
-        case 'r':
-            top = arg(0, 1) - 1;
-            bottom = arg(1, screenRows) - 1;
-            row = 0;
-            column = 0;
-            break;
-        case 'm':
-            ApplySgr(pen, params, count == 0 ? 1 : count);
-            break;
-        case 'J':
-            for (auto& r : cells) {
-                for (Look& cell : r) {
-                    cell = Erased();
+            case 'H':
+                row = arg(0, 1) - 1;
+                column = arg(1, 1) - 1;
+                break;
+            case 'A':
+                row = std::max(row - arg(0, 1), 0);
+                break;
+            case 'B':
+                row = std::min(row + arg(0, 1), screenRows - 1);
+                break;
+            case 'C':
+                EXPECT_LT(column, screenColumns);
+                column = std::min(column + arg(0, 1), screenColumns - 1);
+                break;
+            case 'D':
+                EXPECT_LT(column, screenColumns);
+                column = std::max(column - arg(0, 1), 0);
+                break;
+            case 'r':
+                top = arg(0, 1) - 1;
+                bottom = arg(1, screenRows) - 1;
+                row = 0;
+                column = 0;
+                break;
+            case 'm':
+                ApplySgr(pen, params, count == 0 ? 1 : count);
+                break;
+            case 'J':
+                for (auto& r : cells) {
+                    for (Look& cell : r) {
+                        cell = Erased();
+                    }
                 }
-            }
-            break;
-        case 'K':
-            for (int c = std::min(column, screenColumns - 1); c < screenColumns; ++c) {
-                cells[row][c] = Erased();
-            }
-            break;
-        case 'X':
-            for (int c = column; c < std::min(column + arg(0, 1), screenColumns); ++c) {
-                cells[row][c] = Erased();
-            }
-            break;
-        case 'b':
-            EXPECT_LT(last, 0x80u) << "only one-byte glyphs are repeated";
-            for (int k = 0; k < arg(0, 1); ++k) {
-                Put(last);
-            }
-            break;
-        default:
-            ADD_FAILURE() << "unknown sequence ending in " << final;
+                break;
+            case 'K':
+                for (int c = std::min(column, screenColumns - 1); c < screenColumns; ++c) {
+                    cells[row][c] = Erased();
+                }
+                break;
+            case 'X':
+                for (int c = column; c < std::min(column + arg(0, 1), screenColumns); ++c) {
+                    cells[row][c] = Erased();
+                }
+                break;
+            case 'b':
+                EXPECT_LT(last, 0x80u) << "only one-byte glyphs are repeated";
+                for (int k = 0; k < arg(0, 1); ++k) {
+                    Put(last);
+                }
+                break;
+            default:
+                ADD_FAILURE() << "unknown sequence ending in " << final;
         }
         return i + 1;
     }
@@ -263,7 +265,8 @@ bool IsBlankGlyph(char32_t glyph) { return glyph == U' '; }
 void ExpectShowsGrid(const Emulator& e, const ConsoleGrid& grid, const TerminalAbilities& abilities) {
     Look looks[256];
     for (int attr = 0; attr < 256; ++attr) {
-        looks[attr] = Emulator::LookOf(static_cast<std::uint8_t>(attr), abilities.displayMode, abilities.colours);
+        looks[attr] =
+            Emulator::LookOf(static_cast<std::uint8_t>(attr), abilities.displayMode, abilities.colours);
     }
     int wrong = 0;
     for (int row = 0; row < screenRows; ++row) {
@@ -273,14 +276,16 @@ void ExpectShowsGrid(const Emulator& e, const ConsoleGrid& grid, const TerminalA
             const Look& want = looks[cell.attr];
             const Look& got = e.cells[row][column];
             bool same = got.glyph == glyph && got.background == want.background &&
-                        got.underline == want.underline && got.reverse == want.reverse && got.blink == want.blink;
+                        got.underline == want.underline && got.reverse == want.reverse &&
+                        got.blink == want.blink;
             if (!IsBlankGlyph(glyph)) {
                 same = same && got.foreground == want.foreground && got.bold == want.bold;
             }
             if (!same && ++wrong <= 5) {
-                ADD_FAILURE() << "row " << row << " column " << column << ": glyph " << static_cast<int>(got.glyph)
-                              << " for " << static_cast<int>(glyph) << ", colours " << got.foreground << "/"
-                              << got.background << " for " << want.foreground << "/" << want.background;
+                ADD_FAILURE() << "row " << row << " column " << column << ": glyph "
+                              << static_cast<int>(got.glyph) << " for " << static_cast<int>(glyph)
+                              << ", colours " << got.foreground << "/" << got.background << " for "
+                              << want.foreground << "/" << want.background;
             }
         }
     }
@@ -308,15 +313,17 @@ void FillSheetLike(ConsoleGrid& grid, int firstRow) {
                 cell = ScreenCell{0xBA, 0x70};
             } else {
                 const bool digitCell = (column - 4) % 12 < 2;
-                cell = ScreenCell{static_cast<std::uint8_t>(digitCell ? '0' + (firstRow + row + column / 12) % 10 : ' '),
-                                  static_cast<std::uint8_t>(digitCell ? 0x1E : 0x1F)};
+                cell = ScreenCell{
+                    static_cast<std::uint8_t>(digitCell ? '0' + (firstRow + row + column / 12) % 10 : ' '),
+                    static_cast<std::uint8_t>(digitCell ? 0x1E : 0x1F)};
             }
         }
     }
 }
 
 TEST(TerminalOutput, ScrollingByOneRowMovesTheBandAndDrawsTheNewRow) {
-    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
+    const TerminalAbilities abilities{
+        .displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
     ConsoleGrid grid;
     grid.cursorStart = 32;
     FillSheetLike(grid, 0);
@@ -350,16 +357,31 @@ TEST(TerminalOutput, BytesOfSmallChanges) {
     constexpr TerminalAbilities colour{.displayMode = 3, .colours = 256};
     constexpr TerminalAbilities mono{.displayMode = 7, .colours = 0};
     const BytesCase cases[] = {
-        {"foreground only", colour, {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x1F}, {'d', 0x1F}},
-         {{'a', 0x1F}, {'B', 0x1E}, {'c', 0x1F}, {'d', 0x1F}}, "a\x1b[93mB"},
-        {"a blank keeps the colours in effect", colour, {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x1F}, {'d', 0x1F}},
-         {{'x', 0x1E}, {' ', 0x1F}, {'y', 0x1E}, {'d', 0x1F}}, "\x1b[93mx y"},
-        {"blink off needs a reset", colour, {{'a', 0x8F}, {'b', 0x8F}, {'c', 0x8F}, {'d', 0x8F}},
-         {{'a', 0x0F}, {'b', 0x8F}, {'c', 0x8F}, {'d', 0x8F}}, "\x1b[0;97;40ma"},
-        {"a short gap is written again", colour, {{'a', 0x07}, {'b', 0x07}, {'c', 0x07}, {'d', 0x07}},
-         {{'x', 0x07}, {'b', 0x07}, {'y', 0x07}, {'d', 0x07}}, "xby"},
-        {"monochrome underline", mono, {{'a', 0x07}, {'b', 0x07}, {'c', 0x07}, {'d', 0x07}},
-         {{'a', 0x07}, {'b', 0x01}, {'c', 0x07}, {'d', 0x07}}, "a\x1b[4mb"},
+        {"foreground only",
+         colour,
+         {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x1F}, {'d', 0x1F}},
+         {{'a', 0x1F}, {'B', 0x1E}, {'c', 0x1F}, {'d', 0x1F}},
+         "a\x1b[93mB"},
+        {"a blank keeps the colours in effect",
+         colour,
+         {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x1F}, {'d', 0x1F}},
+         {{'x', 0x1E}, {' ', 0x1F}, {'y', 0x1E}, {'d', 0x1F}},
+         "\x1b[93mx y"},
+        {"blink off needs a reset",
+         colour,
+         {{'a', 0x8F}, {'b', 0x8F}, {'c', 0x8F}, {'d', 0x8F}},
+         {{'a', 0x0F}, {'b', 0x8F}, {'c', 0x8F}, {'d', 0x8F}},
+         "\x1b[0;97;40ma"},
+        {"a short gap is written again",
+         colour,
+         {{'a', 0x07}, {'b', 0x07}, {'c', 0x07}, {'d', 0x07}},
+         {{'x', 0x07}, {'b', 0x07}, {'y', 0x07}, {'d', 0x07}},
+         "xby"},
+        {"monochrome underline",
+         mono,
+         {{'a', 0x07}, {'b', 0x07}, {'c', 0x07}, {'d', 0x07}},
+         {{'a', 0x07}, {'b', 0x01}, {'c', 0x07}, {'d', 0x07}},
+         "a\x1b[4mb"},
     };
     for (const BytesCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +404,8 @@ TEST(TerminalOutput, BytesOfSmallChanges) {
 }
 
 TEST(TerminalOutput, RunsAreSentWholeNeverAsARepeat) {
-    const TerminalAbilities abilities{.displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
+    const TerminalAbilities abilities{
+        .displayMode = 3, .colours = 256, .backColourErase = true, .eraseCharacters = true};
     ConsoleGrid grid;
     grid.cursorStart = 32;
     TerminalModel model;
@@ -482,47 +505,49 @@ void RunRandomPresentations(const TerminalAbilities& abilities, unsigned seed) {
     int first = 0;
     for (int step = 0; step < 400; ++step) {
         switch (pick(7)) {
-        case 0:
-        case 1:  // the window moves by one row
-            first = std::max(0, first + (pick(2) == 0 ? 1 : -1));
-            FillSheetLike(grid, first);
-            break;
-        case 2:  // scattered cells
-            for (int k = pick(40); k > 0; --k) {
-                grid.cells[pick(screenRows)][pick(screenColumns)] = ScreenCell{chars[pick(10)], attrs[pick(10)]};
-            }
-            break;
-        case 3: {  // a run in one attribute, as a message line or a menu draws it
-            const int row = pick(screenRows);
-            const int from = pick(screenColumns);
-            const ScreenCell cell{chars[pick(10)], attrs[pick(10)]};
-            for (int column = from; column < std::min(screenColumns, from + pick(60)); ++column) {
-                grid.cells[row][column] = cell;
-            }
-            break;
-        }
-        case 4: {  // a box of blanks with some glyphs in it, as a dialog draws it
-            const int top = pick(screenRows);
-            const int bottom = std::min(screenRows, top + pick(8) + 1);
-            const int left = pick(screenColumns);
-            const int right = std::min(screenColumns, left + pick(50) + 4);
-            const std::uint8_t attr = attrs[pick(10)];
-            for (int row = top; row < bottom; ++row) {
-                for (int column = left; column < right; ++column) {
-                    grid.cells[row][column] = ScreenCell{pick(4) == 0 ? chars[pick(10)] : std::uint8_t{' '}, attr};
+            case 0:
+            case 1:  // the window moves by one row
+                first = std::max(0, first + (pick(2) == 0 ? 1 : -1));
+                FillSheetLike(grid, first);
+                break;
+            case 2:  // scattered cells
+                for (int k = pick(40); k > 0; --k) {
+                    grid.cells[pick(screenRows)][pick(screenColumns)] =
+                        ScreenCell{chars[pick(10)], attrs[pick(10)]};
                 }
+                break;
+            case 3: {  // a run in one attribute, as a message line or a menu draws it
+                const int row = pick(screenRows);
+                const int from = pick(screenColumns);
+                const ScreenCell cell{chars[pick(10)], attrs[pick(10)]};
+                for (int column = from; column < std::min(screenColumns, from + pick(60)); ++column) {
+                    grid.cells[row][column] = cell;
+                }
+                break;
             }
-            break;
-        }
-        case 5:  // the terminal was resized: it is cleared and everything is drawn
-            e.Feed("\x1b[0m\x1b[H\x1b[2J");
-            ForgetTerminalModel(model);
-            break;
-        default:  // the cursor
-            grid.cursorRow = pick(screenRows);
-            grid.cursorColumn = pick(screenColumns + 1);
-            grid.cursorStart = pick(2) == 0 ? 32 : 11;
-            break;
+            case 4: {  // a box of blanks with some glyphs in it, as a dialog draws it
+                const int top = pick(screenRows);
+                const int bottom = std::min(screenRows, top + pick(8) + 1);
+                const int left = pick(screenColumns);
+                const int right = std::min(screenColumns, left + pick(50) + 4);
+                const std::uint8_t attr = attrs[pick(10)];
+                for (int row = top; row < bottom; ++row) {
+                    for (int column = left; column < right; ++column) {
+                        grid.cells[row][column] =
+                            ScreenCell{pick(4) == 0 ? chars[pick(10)] : std::uint8_t{' '}, attr};
+                    }
+                }
+                break;
+            }
+            case 5:  // the terminal was resized: it is cleared and everything is drawn
+                e.Feed("\x1b[0m\x1b[H\x1b[2J");
+                ForgetTerminalModel(model);
+                break;
+            default:  // the cursor
+                grid.cursorRow = pick(screenRows);
+                grid.cursorColumn = pick(screenColumns + 1);
+                grid.cursorStart = pick(2) == 0 ? 32 : 11;
+                break;
         }
         e.Feed(Present(model, abilities, grid));
         SCOPED_TRACE(testing::Message() << "step " << step);
@@ -543,8 +568,8 @@ TEST(TerminalOutput, TerminalShowsTheGridAfterRandomChanges) {
     };
     unsigned seed = 1;
     for (const TerminalAbilities& kind : kinds) {
-        SCOPED_TRACE(testing::Message() << "mode " << kind.displayMode << " colours " << kind.colours << " erase "
-                                        << kind.backColourErase);
+        SCOPED_TRACE(testing::Message() << "mode " << kind.displayMode << " colours " << kind.colours
+                                        << " erase " << kind.backColourErase);
         RunRandomPresentations(kind, seed++);
     }
 }

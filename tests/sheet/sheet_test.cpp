@@ -84,12 +84,14 @@ TEST_F(SheetTest, StartUpSettings) {
     EXPECT_STREQ(sheet.numberFormat.fixedPattern, "%.8lf");
     EXPECT_STREQ(sheet.numberFormat.expPattern, "%.8E");
     // The file stores the number format as one 26-byte block in this order.
-    const unsigned char expected[26] = {8, 0, 8, 0, 8, 0, '%', '.', '8', 'l', 'f', 0, 0, 0, 0, 0,
-                                        '%', '.', '8', 'E', 0, 0, 0, 0, 0, 0};
+    const unsigned char expected[26] = {8, 0, 8, 0,   8,   0,   '%', '.', '8', 'l', 'f', 0, 0,
+                                        0, 0, 0, '%', '.', '8', 'E', 0,   0,   0,   0,   0, 0};
     EXPECT_EQ(std::memcmp(&sheet.numberFormat, expected, sizeof expected), 0);
     const ScreenLayout& l = sheet.layout;
-    EXPECT_EQ((std::array<int, 4>{l.frameLeft, l.frameTop, l.frameRight, l.frameBottom}), (std::array<int, 4>{4, 2, 79, 22}));
-    EXPECT_EQ((std::array<int, 4>{l.areaLeft, l.areaTop, l.areaRight, l.areaBottom}), (std::array<int, 4>{6, 3, 77, 21}));
+    EXPECT_EQ((std::array<int, 4>{l.frameLeft, l.frameTop, l.frameRight, l.frameBottom}),
+              (std::array<int, 4>{4, 2, 79, 22}));
+    EXPECT_EQ((std::array<int, 4>{l.areaLeft, l.areaTop, l.areaRight, l.areaBottom}),
+              (std::array<int, 4>{6, 3, 77, 21}));
 }
 
 TEST_F(SheetTest, TagsAndKindIndicators) {
@@ -159,6 +161,7 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
         int usedColumns;
         int usedRows;
     };
+    // clang-format off
     const Case cases[] = {
         {.name = "only cell", .cells = {{2, 3}}, .deleted = {2, 3}, .usedColumns = 0, .usedRows = 0},
         {.name = "B7 beside E2 and E5", .cells = {{1, 7}, {4, 2}, {4, 5}}, .deleted = {1, 7}, .usedColumns = 5, .usedRows = 6},
@@ -167,6 +170,7 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
         {.name = "empty slot", .cells = {{1, 1}}, .deleted = {0, 0}, .usedColumns = 2, .usedRows = 2},
         {.name = "bottom right", .cells = {{0, 0}, {125, 125}}, .deleted = {125, 125}, .usedColumns = 1, .usedRows = 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSheet();
@@ -376,18 +380,18 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         {.text = "-0.000012345678", .width = 10, .fitted = "-0.0000123"},
         {.text = "1234567890123", .width = 10, .fitted = "1.235E+012"},
         {.text = "-1234567890123", .width = 10, .fitted = "-1.23E+012"},
-        {.text = "1234567890", .width = 10, .fitted = "1234567890"},      // fits: untouched
-        {.text = "  0012345678", .width = 10, .fitted = "12345678"},      // stripping is enough
+        {.text = "1234567890", .width = 10, .fitted = "1234567890"},  // fits: untouched
+        {.text = "  0012345678", .width = 10, .fitted = "12345678"},  // stripping is enough
         {.text = "007", .width = 2, .fitted = "7"},
-        {.text = "0.7", .width = 2, .fitted = "1"},                      // 0. is kept, decimals go
-        {.text = "0000", .width = 3, .fitted = "0"},                     // the last character stays
+        {.text = "0.7", .width = 2, .fitted = "1"},                       // 0. is kept, decimals go
+        {.text = "0000", .width = 3, .fitted = "0"},                      // the last character stays
         {.text = "123456789012.5", .width = 10, .fitted = "1.23457E11"},  // fixed still too long
         {.text = "0.000000000001234", .width = 10, .fitted = "0.00000000"},
-        {.text = "1.7E+300", .width = 5, .fitted = "2E300"},             // no room for "+300"
-        {.text = "1.2345e300", .width = 8, .fitted = "1.2E+300"},         // lower-case exponent
+        {.text = "1.7E+300", .width = 5, .fitted = "2E300"},       // no room for "+300"
+        {.text = "1.2345e300", .width = 8, .fitted = "1.2E+300"},  // lower-case exponent
         {.text = "12345", .width = 3, .fitted = "1E4"},
         {.text = "1.23456789E-005", .width = 10, .fitted = "1.235E-005"},
-        {.text = "abc4567890123", .width = 10, .fitted = "0.000E+000"},   // not a number: 0
+        {.text = "abc4567890123", .width = 10, .fitted = "0.000E+000"},      // not a number: 0
         {.text = "1.0000000000E-400", .width = 10, .fitted = "0.000E+000"},  // below the double range: 0
         {.text = "-1.000000000E-400", .width = 10, .fitted = "-0.00E+000"},
         // Where even the exponent form is too long: the shortest exponent form.
@@ -431,10 +435,9 @@ TEST(IsNumericText, LooseNumberTest) {
         int numeric;
     };
     const Case cases[] = {
-        {"12.5", 1}, {" 3", 1}, {"1E+5", 1}, {"-7", 1}, {"1D-3", 1}, {"2e7", 1}, {".5e+2", 1},
-        {"1.5 ", 1}, {"   ", 1}, {"1-2", 1},
-        {"", 0}, {"+.5", 0}, {"abc", 0}, {"E5", 0}, {"1,5", 0}, {"-", 0}, {"5-", 0},
-        {"1E", 0}, {"1E.5", 0}, {" E5", 0}, {"12a", 0}, {"1E+", 0},
+        {"12.5", 1}, {" 3", 1},  {"1E+5", 1}, {"-7", 1},  {"1D-3", 1}, {"2e7", 1}, {".5e+2", 1}, {"1.5 ", 1},
+        {"   ", 1},  {"1-2", 1}, {"", 0},     {"+.5", 0}, {"abc", 0},  {"E5", 0},  {"1,5", 0},   {"-", 0},
+        {"5-", 0},   {"1E", 0},  {"1E.5", 0}, {" E5", 0}, {"12a", 0},  {"1E+", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -451,7 +454,7 @@ TEST(CycleValue, WrapsAtBothEnds) {
         int result;
     };
     const Case16 cases16[] = {
-        {1, '+', 2, 0, 2}, {2, '+', 2, 0, 0}, {0, '-', 2, 0, 2}, {1, '-', 10, 1, 10},
+        {1, '+', 2, 0, 2}, {2, '+', 2, 0, 0},           {0, '-', 2, 0, 2},   {1, '-', 10, 1, 10},
         {1, '*', 2, 0, 1}, {32767, '+', 32767, -5, -5}, {-5, '-', 7, -5, 7},
     };
     for (const Case16& c : cases16) {
@@ -462,8 +465,8 @@ TEST(CycleValue, WrapsAtBothEnds) {
     }
     // The 8-bit form: values above 127 are large, and stepping down from 0 wraps.
     const Case16 cases8[] = {
-        {71, '+', 71, 3, 3}, {3, '-', 71, 3, 71}, {200, '+', 250, 0, 201}, {0, '-', 2, 0, 2},
-        {255, '+', 255, 1, 1}, {10, ' ', 71, 3, 10},
+        {71, '+', 71, 3, 3}, {3, '-', 71, 3, 71},   {200, '+', 250, 0, 201},
+        {0, '-', 2, 0, 2},   {255, '+', 255, 1, 1}, {10, ' ', 71, 3, 10},
     };
     for (const Case16& c : cases8) {
         SCOPED_TRACE(testing::Message() << "8-bit " << c.value << c.direction);

@@ -59,9 +59,9 @@ TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
     Bytes expected;
     Append(expected, std::string_view("MORVEL_RINDO\0", 13));
     const std::uint8_t header[] = {0x0A, 0x01, 0x00, 0x08, 0x00, 0x08, 0x00, 0x08, 0x00,  //
-                                   0x25, 0x2E, 0x38, 0x6C, 0x66, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                   0x25, 0x2E, 0x38, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                   0x00, 0x00, 0x02, 0x00, 0x04, 0x00};
+                                   0x25, 0x2E, 0x38, 0x6C, 0x66, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x25, 0x2E, 0x38, 0x45, 0x00, 0x00, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x04, 0x00};
     expected.insert(expected.end(), std::begin(header), std::end(header));
     expected.insert(expected.end(), 7, 0x03);
     expected.push_back(0x00);
@@ -97,8 +97,11 @@ TEST_F(SheetFile, WholeSheetRoundTripKeepsCellsAndFileSettings) {
     sheet.cellWidth = 12;
     sheet.alignment = Alignment::Right;
     sheet.angleMode = AngleMode::Grad;
-    sheet.numberFormat = NumberFormat{.intDigits = 5, .fixedDecimals = 2, .expDecimals = 10,
-                                      .fixedPattern = "%.2lf", .expPattern = "%.10E"};
+    sheet.numberFormat = NumberFormat{.intDigits = 5,
+                                      .fixedDecimals = 2,
+                                      .expDecimals = 10,
+                                      .fixedPattern = "%.2lf",
+                                      .expPattern = "%.10E"};
     Store(0, 0, "Text");
     Store(2, 5, "42", CellKind::Value);
     Store(125, 125, "6", CellKind::Formula, "A0 * 2 + C5");
@@ -132,9 +135,13 @@ TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
     // across every boundary between them.
     sheet.cellWidth = maxCellWidth;
     for (int index = 0; index < cellCount; ++index) {
-        const std::string display = std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
-        const std::string formula = CellName(index / sheetRows, index % sheetRows) + "+" + std::to_string(index);
-        ASSERT_EQ(CreateCell(index, CellKind::Formula, display.substr(0, maxCellWidth).c_str(), formula.c_str()), 1);
+        const std::string display =
+            std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
+        const std::string formula =
+            CellName(index / sheetRows, index % sheetRows) + "+" + std::to_string(index);
+        ASSERT_EQ(
+            CreateCell(index, CellKind::Formula, display.substr(0, maxCellWidth).c_str(), formula.c_str()),
+            1);
     }
     sheet.usedColumns = sheetColumns;
     sheet.usedRows = sheetRows;
@@ -145,7 +152,8 @@ TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
     EXPECT_EQ(sheet.formulaCount, cellCount);
     for (int index = 0; index < cellCount; index += 97) {
         SCOPED_TRACE(index);
-        const std::string display = std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
+        const std::string display =
+            std::to_string(index) + std::string(static_cast<std::size_t>(index % 71), '5');
         EXPECT_EQ(std::string(CellAt(index)->display), display.substr(0, maxCellWidth));
         EXPECT_EQ(std::string(CellAt(index)->formula),
                   CellName(index / sheetRows, index % sheetRows) + "+" + std::to_string(index));
@@ -153,7 +161,8 @@ TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
     // Cut short inside a later piece, the load keeps the cells before the cut.
     fs::resize_file(root / "FULL.TAB", largestSheetFileSize / 2);
     EXPECT_EQ(ReadSheetFile("D:FULL.TAB"), -3);
-    EXPECT_EQ(CellsInSheet(), static_cast<int>((largestSheetFileSize / 2 - sheetFileHeaderSize) / (1 + 72 + 77)));
+    EXPECT_EQ(CellsInSheet(),
+              static_cast<int>((largestSheetFileSize / 2 - sheetFileHeaderSize) / (1 + 72 + 77)));
     ExpectInvariants();
 }
 
@@ -229,8 +238,8 @@ TEST_F(SheetFile, BlockLargerThanGridClearsSheetAndFails) {
 
 TEST_F(SheetFile, NegativeCountsAreALoadError) {
     Store(0, 0, "gone");
-    for (const Header& header : {Header{.blockColumns = -5, .blockRows = 3},
-                                 Header{.blockColumns = 3, .blockRows = -1}}) {
+    for (const Header& header :
+         {Header{.blockColumns = -5, .blockRows = 3}, Header{.blockColumns = 3, .blockRows = -1}}) {
         SCOPED_TRACE(header.blockColumns);
         Bytes bytes = header.Encode();
         AppendInt16(bytes, 0);
@@ -243,8 +252,8 @@ TEST_F(SheetFile, NegativeCountsAreALoadError) {
 
 // No row or no column in use: no extent either, as after deleting the last cell.
 TEST_F(SheetFile, ABlockWithoutRowsOrWithoutColumnsLoadsAsAnEmptySheet) {
-    for (const Header& header : {Header{.blockColumns = 3, .blockRows = 0},
-                                 Header{.blockColumns = 0, .blockRows = 126}}) {
+    for (const Header& header :
+         {Header{.blockColumns = 3, .blockRows = 0}, Header{.blockColumns = 0, .blockRows = 126}}) {
         SCOPED_TRACE(header.blockColumns);
         Bytes bytes = header.Encode();
         AppendInt16(bytes, 0);

@@ -1,9 +1,10 @@
 // The default colour scheme on colour and monochrome displays, the message colours
 // it hands to the message line, and the colour names of the menus.
 
+#include "sheet_view/colours.h"
+
 #include <gtest/gtest.h>
 
-#include "sheet_view/colours.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -24,25 +25,58 @@ struct SchemeCase {
 TEST_F(ColoursTest, DefaultsFollowTheDisplayMode) {
     const SchemeCase cases[] = {
         {.displayMode = 3,
-         .expected = {.gridBackground = 1, .textColour = 15, .valueColour = 11, .formulaColour = 14,
-                      .cursorBackground = 4, .matchForeground = 15, .frameForeground = 0, .frameBackground = 15,
-                      .headerForeground = 0, .headerBackground = 15, .menuForeground = 0, .menuBackground = 15,
-                      .keyLabelColour = 4, .messageForeground = 4, .messageBackground = 15}},
+         .expected = {.gridBackground = 1,
+                      .textColour = 15,
+                      .valueColour = 11,
+                      .formulaColour = 14,
+                      .cursorBackground = 4,
+                      .matchForeground = 15,
+                      .frameForeground = 0,
+                      .frameBackground = 15,
+                      .headerForeground = 0,
+                      .headerBackground = 15,
+                      .menuForeground = 0,
+                      .menuBackground = 15,
+                      .keyLabelColour = 4,
+                      .messageForeground = 4,
+                      .messageBackground = 15}},
         {.displayMode = 7,
-         .expected = {.gridBackground = 0, .textColour = 15, .valueColour = 15, .formulaColour = 1,
-                      .cursorBackground = 15, .matchForeground = 0, .frameForeground = 0, .frameBackground = 15,
-                      .headerForeground = 0, .headerBackground = 15, .menuForeground = 0, .menuBackground = 15,
-                      .keyLabelColour = 15, .messageForeground = 15, .messageBackground = 4}},
+         .expected = {.gridBackground = 0,
+                      .textColour = 15,
+                      .valueColour = 15,
+                      .formulaColour = 1,
+                      .cursorBackground = 15,
+                      .matchForeground = 0,
+                      .frameForeground = 0,
+                      .frameBackground = 15,
+                      .headerForeground = 0,
+                      .headerBackground = 15,
+                      .menuForeground = 0,
+                      .menuBackground = 15,
+                      .keyLabelColour = 15,
+                      .messageForeground = 15,
+                      .messageBackground = 4}},
     };
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE(c.displayMode);
         Keys({}, c.displayMode);
         ResetToolkit();
         // Start from a scheme that differs everywhere, so every member must be set.
-        colorScheme = {.gridBackground = 9, .textColour = 9, .valueColour = 9, .formulaColour = 9,
-                       .cursorBackground = 9, .matchForeground = 9, .frameForeground = 9, .frameBackground = 9,
-                       .headerForeground = 9, .headerBackground = 9, .menuForeground = 9, .menuBackground = 9,
-                       .keyLabelColour = 9, .messageForeground = 9, .messageBackground = 9};
+        colorScheme = {.gridBackground = 9,
+                       .textColour = 9,
+                       .valueColour = 9,
+                       .formulaColour = 9,
+                       .cursorBackground = 9,
+                       .matchForeground = 9,
+                       .frameForeground = 9,
+                       .frameBackground = 9,
+                       .headerForeground = 9,
+                       .headerBackground = 9,
+                       .menuForeground = 9,
+                       .menuBackground = 9,
+                       .keyLabelColour = 9,
+                       .messageForeground = 9,
+                       .messageBackground = 9};
         SetDefaultColours();
         const ColorScheme& s = colorScheme;
         const ColorScheme& e = c.expected;
@@ -81,6 +115,7 @@ TEST_F(ColoursTest, ColourNamesAreNineCharactersWide) {
         int colour;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {.colour = 0, .name = "[Schwarz]"}, {.colour = 1, .name = "[Blau   ]"},  {.colour = 2, .name = "[Gruen  ]"},
         {.colour = 3, .name = "[Tuerkis]"}, {.colour = 4, .name = "[Rot    ]"},  {.colour = 5, .name = "[Violett]"},
@@ -89,6 +124,7 @@ TEST_F(ColoursTest, ColourNamesAreNineCharactersWide) {
         {.colour = 12, .name = "[Pink   ]"}, {.colour = 13, .name = "[Lila   ]"}, {.colour = 14, .name = "[Gelb   ]"},
         {.colour = 15, .name = "[Weiss  ]"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
         EXPECT_EQ(ColourName(c.colour), c.name);

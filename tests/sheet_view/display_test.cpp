@@ -1,18 +1,19 @@
 // Screen tests of the sheet window: the start-up screen cell by cell on colour and
 // monochrome displays, the column layout, the status fields and the kind indicator.
 
+#include "sheet_view/display.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
-#include "sheet_view/display.h"
-#include "tests/support/key_script.h"
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
+#include "tests/support/key_script.h"
 #include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());
 
 class DisplayTest : public SheetScreenFixture {
-  protected:
+protected:
     // Start-up as the main loop does it: colours, layout, one draw-only pass that
     // takes over the key list, all status fields and the counters; then one
     // interactive pass that draws the cursor, cell name and indicator and stops at
@@ -185,12 +186,14 @@ TEST_F(DisplayTest, ColumnLayoutFollowsTheCellWidth) {
         int gap;
         std::vector<int> x;
     };
+    // clang-format off
     const Case cases[] = {
         {.width = 10, .columns = 6, .gap = 2, .x = {6, 18, 30, 42, 54, 66}},
         {.width = 3, .columns = 18, .gap = 1, .x = {6, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50, 54, 58, 62, 66, 70, 74}},
         {.width = 71, .columns = 1, .gap = 1, .x = {6}},
         {.width = 35, .columns = 2, .gap = 2, .x = {6, 43}},
     };
+    // clang-format on
     SetUpLayout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -234,7 +237,7 @@ TEST_F(DisplayTest, AColumnWiderThanANarrowWindowStaysInsideTheFrame) {
     EXPECT_EQ(RowPart(3, 6, 12), "abcdefghijkl");  // the cursor cell, cut at the area
     EXPECT_EQ(RowPart(3, 18, 3), " ║ ");           // the frame's right edge is intact
     EXPECT_EQ(RowPart(4, 18, 3), " ║ ");
-    EXPECT_EQ(Attr(18, 4), Attr(18, 5));           // nothing of a cell stands beside it
+    EXPECT_EQ(Attr(18, 4), Attr(18, 5));  // nothing of a cell stands beside it
 }
 
 TEST_F(DisplayTest, CellsShowInTheColourOfTheirKind) {
@@ -329,6 +332,7 @@ TEST_F(DisplayTest, KindIndicatorNamesTheCursorCell) {
     const std::string formula55(55, '1');
     const std::string formula60(60, '1');
     const std::string formula76(76, '1');
+    // clang-format off
     const Case cases[] = {
         {.what = "text", .kind = CellKind::Text, .formula = "", .frameRight = 79, .expected = "TEXT", .colour = 0x1F},
         {.what = "value", .kind = CellKind::Value, .formula = "", .frameRight = 79, .expected = "WERT", .colour = 0x1B},
@@ -338,6 +342,7 @@ TEST_F(DisplayTest, KindIndicatorNamesTheCursorCell) {
         {.what = "formula of 60", .kind = CellKind::Formula, .formula = formula60, .frameRight = 57, .expected = "FORMEL", .colour = 0x1E},
         {.what = "longest formula, start-up frame", .kind = CellKind::Formula, .formula = formula76, .frameRight = 79, .expected = formula76, .colour = 0x1E},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetSheet();

@@ -2,6 +2,8 @@
 // invariants over long key sequences, ScrollToIndex, the key loop's results, the
 // cells a plain move touches, and the cell input line.
 
+#include "sheet_view/navigation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
-#include "tests/support/key_script.h"
-#include "toolkit/line_editor.h"
 #include "sheet_view/menu_bar.h"
-#include "sheet_view/navigation.h"
+#include "tests/support/key_script.h"
 #include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
+#include "toolkit/line_editor.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr int ctrlHome = int(ScanCode::CtrlHome), ctrlEnd = int(ScanCode::CtrlEn
 const std::vector<int> mainKeys(mainKeyList.begin(), mainKeyList.end());  // the main loop's key list
 
 class NavigationTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         SetDefaultColours();
@@ -76,7 +77,7 @@ class NavigationTest : public SheetScreenFixture {
 struct MoveCase {
     const char* what;
     std::vector<int> setUp = {};  // keys that bring the cursor to the start cell
-    std::vector<int> keys;   // the keys under test
+    std::vector<int> keys;        // the keys under test
     const char* cell;
     int topLeft;
     int windowColumn;
@@ -92,57 +93,206 @@ TEST_F(NavigationTest, MovementTable) {
     const MoveCase cases[] = {
         {.what = "Up on A0", .keys = {up}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3},
         {.what = "Left on A0", .keys = {left}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3},
-        {.what = "Down on DV125", .setUp = {ctrlEnd, ctrlPgDn}, .keys = {down}, .cell = "DV125",
-         .topLeft = lastColumnTop + 107, .windowColumn = 5, .cursorY = 21},
-        {.what = "Right on DV125", .setUp = {ctrlEnd, ctrlPgDn}, .keys = {right}, .cell = "DV125",
-         .topLeft = lastColumnTop + 107, .windowColumn = 5, .cursorY = 21},
-        {.what = "Down inside the window", .keys = {down, down}, .cell = "A2", .topLeft = 0, .windowColumn = 0, .cursorY = 5},
-        {.what = "Down from A18 scrolls one row", .setUp = std::vector<int>(18, down), .keys = {down}, .cell = "A19",
-         .topLeft = 1, .windowColumn = 0, .cursorY = 21},
-        {.what = "Up on the top row scrolls back", .setUp = std::vector<int>(19, down), .keys = {up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up},
-         .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3},
-        {.what = "Down on A125 wraps to B107", .setUp = {ctrlPgDn}, .keys = {down}, .cell = "B107",
-         .topLeft = 107, .windowColumn = 1, .cursorY = 3},
-        {.what = "Down on F125 wraps and scrolls a column", .setUp = {end, ctrlPgDn}, .keys = {down}, .cell = "G107",
-         .topLeft = 126 + 107, .windowColumn = 5, .cursorY = 3},
-        {.what = "Up on B0 wraps to A18", .setUp = {right}, .keys = {up}, .cell = "A18", .topLeft = 0, .windowColumn = 0, .cursorY = 21},
-        {.what = "Up on G0 wraps within the window", .setUp = {end, right}, .keys = {up}, .cell = "F18",
-         .topLeft = 126, .windowColumn = 4, .cursorY = 21},
-        {.what = "Up on B0 at the left edge wraps and scrolls a column", .setUp = {end, right, home}, .keys = {up},
-         .cell = "A18", .topLeft = 0, .windowColumn = 0, .cursorY = 21},
-        {.what = "Right on DV5 wraps to row 6", .setUp = {ctrlEnd, down, down, down, down, down}, .keys = {right}, .cell = "DQ6",
-         .topLeft = lastColumnTop, .windowColumn = 0, .cursorY = 9},
-        {.what = "Right on DV18 wraps and scrolls a row", .setUp = {ctrlEnd, down, down, down, down, down, down, down, down, down, down, down, down, down, down, down, down, down, down},
-         .keys = {right}, .cell = "DQ19",
-         .topLeft = lastColumnTop + 1, .windowColumn = 0, .cursorY = 21},
-        {.what = "Left on A5 wraps to F4", .setUp = {down, down, down, down, down}, .keys = {left}, .cell = "F4",
-         .topLeft = 0, .windowColumn = 5, .cursorY = 7},
-        {.what = "Left on A19 at the top wraps and scrolls a row", .setUp = {pgDn}, .keys = {left}, .cell = "F18",
-         .topLeft = 18, .windowColumn = 5, .cursorY = 3},
-        {.what = "Right to the window edge and beyond", .keys = {right, right, right, right, right, right}, .cell = "G0",
-         .topLeft = 126, .windowColumn = 5, .cursorY = 3},
-        {.what = "Left at the window edge scrolls", .setUp = {end, right}, .keys = {home, left}, .cell = "A0",
-         .topLeft = 0, .windowColumn = 0, .cursorY = 3},
-        {.what = "Home and End keep the row", .setUp = {down, right, right}, .keys = {end}, .cell = "F1", .topLeft = 0,
-         .windowColumn = 5, .cursorY = 4},
-        {.what = "Home", .setUp = {down, right, right}, .keys = {home}, .cell = "A1", .topLeft = 0, .windowColumn = 0, .cursorY = 4},
-        {.what = "PgDn from A0", .keys = {pgDn}, .cell = "A19", .topLeft = 19, .windowColumn = 0, .cursorY = 3},
-        {.what = "PgDn to the last page", .keys = std::vector<int>(7, pgDn), .cell = "A125", .topLeft = 107, .windowColumn = 0, .cursorY = 21},
-        {.what = "PgDn onto a last page that ends exactly at row 125", .setUp = downTo105Top88, .keys = {pgDn},
-         .cell = "A124", .topLeft = 107, .windowColumn = 0, .cursorY = 20},
-        {.what = "PgDn keeps the cursor's place in the window", .setUp = {down, down}, .keys = {pgDn}, .cell = "A21",
-         .topLeft = 19, .windowColumn = 0, .cursorY = 5},
-        {.what = "PgUp on the first page goes to row 0", .setUp = {down, down}, .keys = {pgUp}, .cell = "A0", .topLeft = 0,
-         .windowColumn = 0, .cursorY = 3},
-        {.what = "PgUp after PgDn", .setUp = {pgDn, pgDn, down}, .keys = {pgUp}, .cell = "A20", .topLeft = 19,
-         .windowColumn = 0, .cursorY = 4},
-        {.what = "Ctrl+End from C7", .setUp = {right, right, down, down, down, down, down, down, down}, .keys = {ctrlEnd},
-         .cell = "DV7", .topLeft = lastColumnTop, .windowColumn = 5, .cursorY = 10},
-        {.what = "Ctrl+Home keeps the vertical scroll", .setUp = {ctrlEnd, pgDn, down}, .keys = {ctrlHome}, .cell = "A20",
-         .topLeft = 19, .windowColumn = 0, .cursorY = 4},
-        {.what = "Ctrl+PgDn", .setUp = {right}, .keys = {ctrlPgDn}, .cell = "B125", .topLeft = 107, .windowColumn = 1, .cursorY = 21},
-        {.what = "Ctrl+PgUp", .setUp = {right, ctrlPgDn, up}, .keys = {ctrlPgUp}, .cell = "B0", .topLeft = 0, .windowColumn = 1, .cursorY = 3},
-        {.what = "Keys without a movement beep", .keys = {int(ScanCode::Ins), int(ScanCode::F1)}, .cell = "A0", .topLeft = 0, .windowColumn = 0, .cursorY = 3, .beeps = 2},
+        {.what = "Down on DV125",
+         .setUp = {ctrlEnd, ctrlPgDn},
+         .keys = {down},
+         .cell = "DV125",
+         .topLeft = lastColumnTop + 107,
+         .windowColumn = 5,
+         .cursorY = 21},
+        {.what = "Right on DV125",
+         .setUp = {ctrlEnd, ctrlPgDn},
+         .keys = {right},
+         .cell = "DV125",
+         .topLeft = lastColumnTop + 107,
+         .windowColumn = 5,
+         .cursorY = 21},
+        {.what = "Down inside the window",
+         .keys = {down, down},
+         .cell = "A2",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 5},
+        {.what = "Down from A18 scrolls one row",
+         .setUp = std::vector<int>(18, down),
+         .keys = {down},
+         .cell = "A19",
+         .topLeft = 1,
+         .windowColumn = 0,
+         .cursorY = 21},
+        {.what = "Up on the top row scrolls back",
+         .setUp = std::vector<int>(19, down),
+         .keys = {up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up, up},
+         .cell = "A0",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 3},
+        {.what = "Down on A125 wraps to B107",
+         .setUp = {ctrlPgDn},
+         .keys = {down},
+         .cell = "B107",
+         .topLeft = 107,
+         .windowColumn = 1,
+         .cursorY = 3},
+        {.what = "Down on F125 wraps and scrolls a column",
+         .setUp = {end, ctrlPgDn},
+         .keys = {down},
+         .cell = "G107",
+         .topLeft = 126 + 107,
+         .windowColumn = 5,
+         .cursorY = 3},
+        {.what = "Up on B0 wraps to A18",
+         .setUp = {right},
+         .keys = {up},
+         .cell = "A18",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 21},
+        {.what = "Up on G0 wraps within the window",
+         .setUp = {end, right},
+         .keys = {up},
+         .cell = "F18",
+         .topLeft = 126,
+         .windowColumn = 4,
+         .cursorY = 21},
+        {.what = "Up on B0 at the left edge wraps and scrolls a column",
+         .setUp = {end, right, home},
+         .keys = {up},
+         .cell = "A18",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 21},
+        {.what = "Right on DV5 wraps to row 6",
+         .setUp = {ctrlEnd, down, down, down, down, down},
+         .keys = {right},
+         .cell = "DQ6",
+         .topLeft = lastColumnTop,
+         .windowColumn = 0,
+         .cursorY = 9},
+        {.what = "Right on DV18 wraps and scrolls a row",
+         .setUp = {ctrlEnd, down, down, down, down, down, down, down, down, down, down, down, down, down,
+                   down, down, down, down, down},
+         .keys = {right},
+         .cell = "DQ19",
+         .topLeft = lastColumnTop + 1,
+         .windowColumn = 0,
+         .cursorY = 21},
+        {.what = "Left on A5 wraps to F4",
+         .setUp = {down, down, down, down, down},
+         .keys = {left},
+         .cell = "F4",
+         .topLeft = 0,
+         .windowColumn = 5,
+         .cursorY = 7},
+        {.what = "Left on A19 at the top wraps and scrolls a row",
+         .setUp = {pgDn},
+         .keys = {left},
+         .cell = "F18",
+         .topLeft = 18,
+         .windowColumn = 5,
+         .cursorY = 3},
+        {.what = "Right to the window edge and beyond",
+         .keys = {right, right, right, right, right, right},
+         .cell = "G0",
+         .topLeft = 126,
+         .windowColumn = 5,
+         .cursorY = 3},
+        {.what = "Left at the window edge scrolls",
+         .setUp = {end, right},
+         .keys = {home, left},
+         .cell = "A0",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 3},
+        {.what = "Home and End keep the row",
+         .setUp = {down, right, right},
+         .keys = {end},
+         .cell = "F1",
+         .topLeft = 0,
+         .windowColumn = 5,
+         .cursorY = 4},
+        {.what = "Home",
+         .setUp = {down, right, right},
+         .keys = {home},
+         .cell = "A1",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 4},
+        {.what = "PgDn from A0",
+         .keys = {pgDn},
+         .cell = "A19",
+         .topLeft = 19,
+         .windowColumn = 0,
+         .cursorY = 3},
+        {.what = "PgDn to the last page",
+         .keys = std::vector<int>(7, pgDn),
+         .cell = "A125",
+         .topLeft = 107,
+         .windowColumn = 0,
+         .cursorY = 21},
+        {.what = "PgDn onto a last page that ends exactly at row 125",
+         .setUp = downTo105Top88,
+         .keys = {pgDn},
+         .cell = "A124",
+         .topLeft = 107,
+         .windowColumn = 0,
+         .cursorY = 20},
+        {.what = "PgDn keeps the cursor's place in the window",
+         .setUp = {down, down},
+         .keys = {pgDn},
+         .cell = "A21",
+         .topLeft = 19,
+         .windowColumn = 0,
+         .cursorY = 5},
+        {.what = "PgUp on the first page goes to row 0",
+         .setUp = {down, down},
+         .keys = {pgUp},
+         .cell = "A0",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 3},
+        {.what = "PgUp after PgDn",
+         .setUp = {pgDn, pgDn, down},
+         .keys = {pgUp},
+         .cell = "A20",
+         .topLeft = 19,
+         .windowColumn = 0,
+         .cursorY = 4},
+        {.what = "Ctrl+End from C7",
+         .setUp = {right, right, down, down, down, down, down, down, down},
+         .keys = {ctrlEnd},
+         .cell = "DV7",
+         .topLeft = lastColumnTop,
+         .windowColumn = 5,
+         .cursorY = 10},
+        {.what = "Ctrl+Home keeps the vertical scroll",
+         .setUp = {ctrlEnd, pgDn, down},
+         .keys = {ctrlHome},
+         .cell = "A20",
+         .topLeft = 19,
+         .windowColumn = 0,
+         .cursorY = 4},
+        {.what = "Ctrl+PgDn",
+         .setUp = {right},
+         .keys = {ctrlPgDn},
+         .cell = "B125",
+         .topLeft = 107,
+         .windowColumn = 1,
+         .cursorY = 21},
+        {.what = "Ctrl+PgUp",
+         .setUp = {right, ctrlPgDn, up},
+         .keys = {ctrlPgUp},
+         .cell = "B0",
+         .topLeft = 0,
+         .windowColumn = 1,
+         .cursorY = 3},
+        {.what = "Keys without a movement beep",
+         .keys = {int(ScanCode::Ins), int(ScanCode::F1)},
+         .cell = "A0",
+         .topLeft = 0,
+         .windowColumn = 0,
+         .cursorY = 3,
+         .beeps = 2},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,11 +321,12 @@ TEST_F(NavigationTest, InvariantsHoldOverLongKeySequences) {
     };
     // The start-up frame at three widths, and the smallest frames the settings allow
     // (no inside row, no inside column).
-    const Layout layouts[] = {{10, 4, 2, 79, 22}, {3, 4, 2, 79, 22}, {71, 4, 2, 79, 22},
-                              {10, 4, 15, 79, 16}, {10, 60, 2, 61, 22}};
+    const Layout layouts[] = {
+        {10, 4, 2, 79, 22}, {3, 4, 2, 79, 22}, {71, 4, 2, 79, 22}, {10, 4, 15, 79, 16}, {10, 60, 2, 61, 22}};
     for (const Layout& layout : layouts) {
-        SCOPED_TRACE(testing::Message() << "width " << layout.cellWidth << ", frame " << layout.frameLeft << ","
-                                        << layout.frameTop << "-" << layout.frameRight << "," << layout.frameBottom);
+        SCOPED_TRACE(testing::Message()
+                     << "width " << layout.cellWidth << ", frame " << layout.frameLeft << ","
+                     << layout.frameTop << "-" << layout.frameRight << "," << layout.frameBottom);
         ResetSheetView();
         sheet.cellWidth = static_cast<std::uint8_t>(layout.cellWidth);
         sheet.layout.frameLeft = static_cast<std::uint8_t>(layout.frameLeft);
@@ -191,7 +342,8 @@ TEST_F(NavigationTest, InvariantsHoldOverLongKeySequences) {
             for (int i = 0; i < repeat && !HasFailure(); ++i) {
                 const SheetView before = sheetView;
                 MoveCursor(sheetView, key);
-                SCOPED_TRACE(testing::Message() << "key " << key << " from " << CellName(before.column, before.row));
+                SCOPED_TRACE(testing::Message()
+                             << "key " << key << " from " << CellName(before.column, before.row));
                 ExpectInvariants(sheetView);
             }
         }
@@ -268,6 +420,7 @@ TEST_F(NavigationTest, ResultsTellKeyKindsApart) {
         ResultKind kind;
         int beeps;
     };
+    // clang-format off
     const Case cases[] = {
         {.what = "ordinary key under the any-key marker", .script = {'x'}, .result = 'x', .kind = ResultKind::AnyKey, .beeps = 0},
         {.what = "Esc", .script = {27}, .result = 27, .kind = ResultKind::AnyKey, .beeps = 0},
@@ -277,6 +430,7 @@ TEST_F(NavigationTest, ResultsTellKeyKindsApart) {
         {.what = "cursor keys are consumed", .script = {0, down, 0, int(ScanCode::AltF1)}, .result = int(ScanCode::AltF1), .kind = ResultKind::ListedExtended, .beeps = 0},
         {.what = "unlisted extended key beeps", .script = {0, 133, 'q'}, .result = 'q', .kind = ResultKind::AnyKey, .beeps = 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Keys(c.script);
@@ -333,6 +487,7 @@ TEST_F(NavigationTest, ScrollToIndexKeepsOrMovesTheWindow) {
         int windowColumn;
         int cursorY;
     };
+    // clang-format off
     const Case cases[] = {
         {.what = "visible cell", .topLeft = 0, .column = 0, .row = 5, .expectedTopLeft = 0, .windowColumn = 0, .cursorY = 8},
         {.what = "bottom-right of the window", .topLeft = 0, .column = 5, .row = 18, .expectedTopLeft = 0, .windowColumn = 5, .cursorY = 21},
@@ -344,6 +499,7 @@ TEST_F(NavigationTest, ScrollToIndexKeepsOrMovesTheWindow) {
         {.what = "above the window", .topLeft = 50, .column = 0, .row = 10, .expectedTopLeft = 10, .windowColumn = 0, .cursorY = 3},
         {.what = "left of the window", .topLeft = 126 * 10, .column = 2, .row = 3, .expectedTopLeft = 2 * 126 + 3, .windowColumn = 0, .cursorY = 3},
     };
+    // clang-format on
     SetUpLayout();
     ComputeColumnLayout(sheetView);
     for (const Case& c : cases) {
@@ -407,16 +563,41 @@ TEST_F(NavigationTest, CellInputEditsTheCellText) {
     };
     const std::string full(76, 'a');
     const Case cases[] = {
-        {.what = "typed character goes in front, cursor behind it", .alignment = Alignment::Left, .text = "abc",
-         .first = 'x', .script = {'y', 13}, .expected = "xyabc", .result = 1},
-        {.what = "Enter on a right-aligned cell starts on its first character", .alignment = Alignment::Right,
-         .text = "       abc", .first = 0, .script = {'z', 13}, .expected = "zabc", .result = 1},
-        {.what = "centred blanks are not edited either", .alignment = Alignment::Centred, .text = "   abc", .first = 'q',
-         .script = {9}, .expected = "qabc", .result = 2},
-        {.what = "left alignment keeps leading blanks", .alignment = Alignment::Left, .text = "  abc", .first = 0,
-         .script = {27}, .expected = "  abc", .result = 0},
-        {.what = "a character in front of the longest text", .alignment = Alignment::Left, .text = full, .first = 'x',
-         .script = {13}, .expected = "x" + full.substr(0, int(ScanCode::Left)), .result = 1},
+        {.what = "typed character goes in front, cursor behind it",
+         .alignment = Alignment::Left,
+         .text = "abc",
+         .first = 'x',
+         .script = {'y', 13},
+         .expected = "xyabc",
+         .result = 1},
+        {.what = "Enter on a right-aligned cell starts on its first character",
+         .alignment = Alignment::Right,
+         .text = "       abc",
+         .first = 0,
+         .script = {'z', 13},
+         .expected = "zabc",
+         .result = 1},
+        {.what = "centred blanks are not edited either",
+         .alignment = Alignment::Centred,
+         .text = "   abc",
+         .first = 'q',
+         .script = {9},
+         .expected = "qabc",
+         .result = 2},
+        {.what = "left alignment keeps leading blanks",
+         .alignment = Alignment::Left,
+         .text = "  abc",
+         .first = 0,
+         .script = {27},
+         .expected = "  abc",
+         .result = 0},
+        {.what = "a character in front of the longest text",
+         .alignment = Alignment::Left,
+         .text = full,
+         .first = 'x',
+         .script = {13},
+         .expected = "x" + full.substr(0, int(ScanCode::Left)),
+         .result = 1},
     };
     SetUpLayout();
     for (const Case& c : cases) {

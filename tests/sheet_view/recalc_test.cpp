@@ -8,9 +8,9 @@
 
 #include "formula/recalculation.h"
 #include "platform/console.h"
-#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_state.h"
 #include "toolkit/screen.h"
 #include "toolkit/toolkit_profile.h"
 

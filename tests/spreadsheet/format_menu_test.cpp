@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/menu_test_fixture.h"
-#include "spreadsheet/main_loop.h"
-#include "sheet_view/navigation.h"
-#include "tests/support/number_fit_cases.h"
-#include "sheet_view/recalc.h"
 #include "platform/results.h"
+#include "sheet_view/navigation.h"
+#include "sheet_view/recalc.h"
+#include "spreadsheet/main_loop.h"
+#include "tests/support/menu_test_fixture.h"
+#include "tests/support/number_fit_cases.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr int menuRow = 24;
 bool StartsWith(const std::string& line, std::string_view expected) { return line.starts_with(expected); }
 
 class FormatMenuTest : public MenuTest {
-  protected:
+protected:
     // Runs the menu over the keys; the script must be used up exactly.
     static int Run(std::vector<int> script) {
         RecordKeys(std::move(script));
@@ -178,7 +178,9 @@ TEST_F(FormatMenuTest, LowerWidthRefusedWhileATextWouldBeCutOrANumberHasNoText) 
         int downs;  // to the width tried
     };
     const Case cases[] = {
-        {.what = "a text of exactly 10 characters", .kind = CellKind::Text, .display = "zehnZeiche",
+        {.what = "a text of exactly 10 characters",
+         .kind = CellKind::Text,
+         .display = "zehnZeiche",
          .downs = 1},
         {.what = "1E100 at width 4", .kind = CellKind::Value, .display = "1.000E+100", .downs = 6},
     };

@@ -20,21 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "files/file_command.h"
+#include "files/printing.h"
+#include "formula/formula_check.h"
 #include "platform/allocation.h"
+#include "platform/dos_names.h"
+#include "platform/printer.h"
+#include "platform/signals.h"
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
-#include "platform/dos_names.h"
-#include "spreadsheet/entry.h"
-#include "formula/formula_check.h"
-#include "spreadsheet/main_loop.h"
-#include "platform/printer.h"
-#include "files/printing.h"
 #include "sheet_view/recalc.h"
-#include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
-#include "files/file_command.h"
-#include "platform/signals.h"
+#include "spreadsheet/entry.h"
+#include "spreadsheet/main_loop.h"
 #include "tests/support/key_script.h"
+#include "tests/support/sheet_screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +74,7 @@ std::string FileBytes(const fs::path& path) {
 }
 
 class HandlersTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetMainLoop();
@@ -159,24 +159,15 @@ TEST(DeviceErrorMessage, PrefixByTheLowBitsOfTheDriveAndTextByTheCode) {
         const char* message;
     };
     const Case cases[] = {
-        {0, 0, "Lw:[A], nicht zu schreiben!"},
-        {1, 1, "Lw:[B], Unbekanntes Gerät!"},
-        {0, 2, "Lw:[A], nicht bereit!"},
-        {2, 3, "Lw:[C], Unbekannter Fehler!"},
-        {3, 4, "Lw:[D], Redundanzfehler!"},
-        {2, 5, "Lw:[C], Unbrauchbare Struktur-Länge!"},
-        {2, 6, "Lw:[C], Positionierungsfehler!"},
-        {2, 7, "Lw:[C], Unbekannter Medientyp!"},
-        {2, 8, "Lw:[C], Sektor nicht gefunden!"},
-        {2, 9, "Drucker-Papier-Ende!"},
-        {2, 10, "Lw:[C], Fehler beim Schreiben!"},
-        {2, 11, "Lw:[C], Fehler beim Lesen!"},
-        {2, 12, "Lw:[C], Allgemeiner Fehler!"},
-        {2, 13, "Lw:[C], Allgemeiner Fehler!"},
-        {2, -1, "Lw:[C], Allgemeiner Fehler!"},
-        {4, 2, "Lw:[A], nicht bereit!"},  // E shows as A
-        {5, 0, "Lw:[B], nicht zu schreiben!"},
-        {7, 11, "Lw:[D], Fehler beim Lesen!"},
+        {0, 0, "Lw:[A], nicht zu schreiben!"},     {1, 1, "Lw:[B], Unbekanntes Gerät!"},
+        {0, 2, "Lw:[A], nicht bereit!"},           {2, 3, "Lw:[C], Unbekannter Fehler!"},
+        {3, 4, "Lw:[D], Redundanzfehler!"},        {2, 5, "Lw:[C], Unbrauchbare Struktur-Länge!"},
+        {2, 6, "Lw:[C], Positionierungsfehler!"},  {2, 7, "Lw:[C], Unbekannter Medientyp!"},
+        {2, 8, "Lw:[C], Sektor nicht gefunden!"},  {2, 9, "Drucker-Papier-Ende!"},
+        {2, 10, "Lw:[C], Fehler beim Schreiben!"}, {2, 11, "Lw:[C], Fehler beim Lesen!"},
+        {2, 12, "Lw:[C], Allgemeiner Fehler!"},    {2, 13, "Lw:[C], Allgemeiner Fehler!"},
+        {2, -1, "Lw:[C], Allgemeiner Fehler!"},    {4, 2, "Lw:[A], nicht bereit!"},  // E shows as A
+        {5, 0, "Lw:[B], nicht zu schreiben!"},     {7, 11, "Lw:[D], Fehler beim Lesen!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.drive) + "/" + std::to_string(c.code));

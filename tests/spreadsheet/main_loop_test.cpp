@@ -14,30 +14,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/allocation.h"
-#include "sheet_view/colours.h"
-#include "sheet_view/display.h"
-#include "spreadsheet/entry.h"
-#include "formula/formula_check.h"
-#include "sheet_view/navigation.h"
-#include "tests/support/number_fit_cases.h"
-#include "files/printing.h"
 #include "editing/search.h"
-#include "tests/support/sheet_screen_fixture.h"
+#include "files/printing.h"
+#include "formula/formula_check.h"
+#include "platform/allocation.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
+#include "sheet_view/colours.h"
+#include "sheet_view/display.h"
+#include "sheet_view/navigation.h"
+#include "spreadsheet/entry.h"
 #include "tests/support/key_script.h"
+#include "tests/support/number_fit_cases.h"
 #include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_screen_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const menuBar = " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE] ";
+const char* const menuBar =
+    " F1[FILE]══F2[FORM]══F3[SUCH]══F4[ZEIL]══F5[SPAL]══F6[EDIT]══F7[ZUSA]══F8[ENDE] ";
 const std::string blankRow(80, ' ');
 
 class MainLoopTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         ResetMainLoop();
@@ -125,7 +126,7 @@ TEST_F(MainLoopTest, AutoModeTakesWhatDoesNotEvaluateAsText) {
         EXPECT_EQ(Trimmed(Display("A0")), c.display);
         EXPECT_EQ(Formula("A0"), "<none>");
         EXPECT_EQ(reads.size(), std::strlen(c.typed) + 2);  // the keys, Enter, the next read
-        EXPECT_EQ(LastRead().Row(24), blankRow);  // nothing was reported
+        EXPECT_EQ(LastRead().Row(24), blankRow);            // nothing was reported
     }
 }
 
@@ -140,14 +141,26 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         const char* reopened;
     };
     const Case cases[] = {
-        {.what = "arithmetic error in Auto", .mode = InputMode::Auto, .typed = "5/0",
-         .message = "Dividiert durch 0! (OK?)", .reopened = "5/0"},
-        {.what = "arithmetic error in Calc", .mode = InputMode::Calc, .typed = "1 / (a0-3)",
-         .message = "Dividiert durch 0! (OK?)", .reopened = "1/(3-3)"},
-        {.what = "returned error in Calc", .mode = InputMode::Calc, .typed = "Hallo",
-         .message = "Syntax-Fehler! (OK?)", .reopened = "HALLO"},
-        {.what = "text cell in Calc", .mode = InputMode::Calc, .typed = "b0*2",
-         .message = "Fehler bei unnumerischer Zelle! (OK?)", .reopened = "B0*2"},
+        {.what = "arithmetic error in Auto",
+         .mode = InputMode::Auto,
+         .typed = "5/0",
+         .message = "Dividiert durch 0! (OK?)",
+         .reopened = "5/0"},
+        {.what = "arithmetic error in Calc",
+         .mode = InputMode::Calc,
+         .typed = "1 / (a0-3)",
+         .message = "Dividiert durch 0! (OK?)",
+         .reopened = "1/(3-3)"},
+        {.what = "returned error in Calc",
+         .mode = InputMode::Calc,
+         .typed = "Hallo",
+         .message = "Syntax-Fehler! (OK?)",
+         .reopened = "HALLO"},
+        {.what = "text cell in Calc",
+         .mode = InputMode::Calc,
+         .typed = "b0*2",
+         .message = "Fehler bei unnumerischer Zelle! (OK?)",
+         .reopened = "B0*2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,9 +179,9 @@ TEST_F(MainLoopTest, RejectedEntriesAreReportedAndOpenTheInputLineAgain) {
         EXPECT_EQ(message.Row(25), menuBar);
         const AtRead& reopened = reads[typedReads + 1];
         EXPECT_EQ(Trimmed(reopened.Row(23)), c.reopened);
-        EXPECT_EQ(reopened.Attr(6, 23), 0x70);       // the input line's colours
-        EXPECT_EQ(reopened.Row(24), blankRow);        // the message row came back
-        EXPECT_EQ(CursorColumn(), 15);  // Esc left the input line; back on the cell
+        EXPECT_EQ(reopened.Attr(6, 23), 0x70);  // the input line's colours
+        EXPECT_EQ(reopened.Row(24), blankRow);  // the message row came back
+        EXPECT_EQ(CursorColumn(), 15);          // Esc left the input line; back on the cell
         EXPECT_EQ(KindAt(CellIndex("A1")), CellKind::Empty);
         EXPECT_EQ(Trimmed(Display("B0")), "abc");
     }
@@ -393,7 +406,7 @@ TEST_F(MainLoopTest, OutOfMemoryWhenStoringIsReportedAndLeavesTheCellEmpty) {
 // Leaving goes through RunSheet, which sets everything up itself and returns when
 // leaving is confirmed.
 class LeaveSheetTest : public MainLoopTest {
-  protected:
+protected:
     static std::vector<fs::path> FilesHere() {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(fs::current_path())) {
@@ -430,12 +443,13 @@ TEST_F(LeaveSheetTest, YesOnAnUnnamedSheetAsksForAPathNameAndSaves) {
     EXPECT_EQ(Trimmed(reads.back().Row(24)), "Pathname:  neu");
 
     EXPECT_EQ(FilesHere(), std::vector<fs::path>{"NEU.TAB"});
-    std::string expected("MORVEL_RINDO\0\x0a\x01\x00"
-                         "\x08\x00\x08\x00\x08\x00%.8lf\0\0\0\0\0%.8E\0\0\0\0\0\0"
-                         "\x00\x00\x01\x00\x01\x00"
-                         "\x00Hallo\0\0\0\0\0\0"
-                         "\x00\x00",
-                         62);
+    std::string expected(
+        "MORVEL_RINDO\0\x0a\x01\x00"
+        "\x08\x00\x08\x00\x08\x00%.8lf\0\0\0\0\0%.8E\0\0\0\0\0\0"
+        "\x00\x00\x01\x00\x01\x00"
+        "\x00Hallo\0\0\0\0\0\0"
+        "\x00\x00",
+        62);
     EXPECT_EQ(FileBytes("NEU.TAB"), expected);
     EXPECT_EQ(sheet.path, "NEU.TAB");
     EXPECT_EQ(sheet.modified, 0);
@@ -537,7 +551,8 @@ TEST_F(MainLoopTest, F3RunsTheSearchDialogAndCtrlLRepeatsIt) {
 }
 
 TEST_F(MainLoopTest, LoopSetUpRestoresTheSearchOptions) {
-    searchOptions = SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
+    searchOptions =
+        SearchOptions{.global = false, .wholeWord = true, .exactCase = false, .confirmReplace = false};
     std::strcpy(searchState.searchText, "bleibt");
     SetUpLoop();
     EXPECT_TRUE(searchOptions.global);

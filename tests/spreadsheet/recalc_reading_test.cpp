@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "spreadsheet/format_menu.h"
-#include "sheet_view/recalc.h"
 #include "editing/search.h"
-#include "tests/support/sheet_state.h"
+#include "platform/console.h"
 #include "sheet/sheet.h"
+#include "sheet_view/recalc.h"
+#include "spreadsheet/format_menu.h"
 #include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_state.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "tests/support/menu_test_fixture.h"
-#include "spreadsheet/main_loop.h"
 #include "sheet_view/navigation.h"
+#include "spreadsheet/main_loop.h"
+#include "tests/support/menu_test_fixture.h"
 #include "toolkit/toolkit_profile.h"
 
 namespace {
@@ -25,7 +25,7 @@ int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 
 class SettingsMenuTest : public MenuTest {
-  protected:
+protected:
     void SetUp() override {
         MenuTest::SetUp();
         helpCalls = 0;
@@ -134,8 +134,7 @@ TEST_F(SettingsMenuTest, BreakInTheCornerLineKeepsTheOldCorners) {
     // the window out again from the corners as they stand.
     toolkitProfile.breakHook = [] { throw LoopRestart{}; };
     // left 4 -> 60, right 79 -> 49: impossible, and never checked.
-    RecordKeys(
-        Script({Key::Enter, Key::Down, Key::Right, Key::Right, Times(30, Key::Down), testBreakKey}));
+    RecordKeys(Script({Key::Enter, Key::Down, Key::Right, Key::Right, Times(30, Key::Down), testBreakKey}));
     EXPECT_THROW(SettingsMenu(), LoopRestart);
     EXPECT_EQ(sheet.layout.frameLeft, 4);
     EXPECT_EQ(sheet.layout.frameTop, 2);

@@ -14,18 +14,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/allocation.h"
 #include "constants/constant_list.h"
-#include "platform/dos_names.h"
 #include "constants/library_screen.h"
 #include "constants_store/library_store.h"
+#include "platform/allocation.h"
+#include "platform/dos_names.h"
 #include "platform/printer.h"
 #include "platform/search_path.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
 class ConstantsFixture : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         ResetAllocation();

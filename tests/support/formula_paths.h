@@ -4,16 +4,16 @@
 // checked and evaluated). Shared by the differential test and its fuzz target.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "formula/compiled_formula.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/functions.h"
 #include "sheet/sheet.h"
-
-#include <array>
-#include <cstdint>
-#include <string>
-#include <string_view>
 
 // What one path made of a formula: a number text, or why there is none.
 inline std::string TextPathOutcome(std::string_view formula) {

@@ -1,16 +1,16 @@
 // Shared helpers of the formula tests: a clean sheet and calculation outcomes.
 #pragma once
 
-#include "formula/evaluator.h"
-#include "formula/formula_check.h"
-#include "tests/support/sheet_state.h"
-#include "sheet/sheet.h"
-
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <string>
 #include <string_view>
+
+#include "formula/evaluator.h"
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
+#include "tests/support/sheet_state.h"
 
 // The outcome of one calculation: its result text, or the error number and
 // whether it was returned or raised.

@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "formula/formula_check.h"
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
-#include "formula/formula_check.h"
 #include "tests/support/key_script.h"
 #include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
-#include "sheet/sheet.h"
 
 namespace menu_test {
 
 inline const std::string blankMenuLine(74, ' ');  // columns 5-78
 
 class MenuTest : public SheetScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         SheetScreenFixture::SetUp();
         SetDefaultColours();

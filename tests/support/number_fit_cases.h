@@ -21,24 +21,20 @@ struct NumberFitCase {
 };
 
 inline constexpr NumberFitCase numberFitCases[] = {
-    {.typed = "3000000", .narrowest = 3},      // 3E6
-    {.typed = "12345678", .narrowest = 3},     // 1E7
-    {.typed = "123456.7", .narrowest = 3},     // 1E5
-    {.typed = "98765.4321", .narrowest = 3},   // 1E5
-    {.typed = "999.96", .narrowest = 3},       // 1000.0 rounds past the width: 1.0E3
-    {.typed = "123456789", .narrowest = 3},    // written 1.23456789E+008
-    {.typed = "9960000000", .narrowest = 4},   // rounds up to 1E10
-    {.typed = "-123456789", .narrowest = 4},   // -1E8
-    {.typed = "1E10", .narrowest = 4},
-    {.typed = "1E-10", .narrowest = 5},
-    {.typed = "1E100", .narrowest = 5},
-    {.typed = "-1.5E50", .narrowest = 5},      // -2E50
-    {.typed = "1E-100", .narrowest = 6},
-    {.typed = "-2.4E-300", .narrowest = 7},    // -2E-300
-    {.typed = "-4E-5", .narrowest = 3},        // fixed-point: -0
-    {.typed = "0.000012345", .narrowest = 3},  // fixed-point: 0.0
-    {.typed = "2.5", .narrowest = 3},
-    {.typed = "-7", .narrowest = 3},
+    {.typed = "3000000", .narrowest = 3},     // 3E6
+    {.typed = "12345678", .narrowest = 3},    // 1E7
+    {.typed = "123456.7", .narrowest = 3},    // 1E5
+    {.typed = "98765.4321", .narrowest = 3},  // 1E5
+    {.typed = "999.96", .narrowest = 3},      // 1000.0 rounds past the width: 1.0E3
+    {.typed = "123456789", .narrowest = 3},   // written 1.23456789E+008
+    {.typed = "9960000000", .narrowest = 4},  // rounds up to 1E10
+    {.typed = "-123456789", .narrowest = 4},  // -1E8
+    {.typed = "1E10", .narrowest = 4},        {.typed = "1E-10", .narrowest = 5},
+    {.typed = "1E100", .narrowest = 5},       {.typed = "-1.5E50", .narrowest = 5},    // -2E50
+    {.typed = "1E-100", .narrowest = 6},      {.typed = "-2.4E-300", .narrowest = 7},  // -2E-300
+    {.typed = "-4E-5", .narrowest = 3},                                                // fixed-point: -0
+    {.typed = "0.000012345", .narrowest = 3},                                          // fixed-point: 0.0
+    {.typed = "2.5", .narrowest = 3},         {.typed = "-7", .narrowest = 3},
 };
 
 // Runs check(case, width) for every case at the widths 3 to 10, each time on an
@@ -78,7 +74,8 @@ inline ::testing::AssertionResult ShowsFaithfully(int index, double value) {
     const double unit = std::pow(10.0, exponent - decimals);
     const double read = LeadingValue(shown.c_str());
     if (!(std::fabs(read - value) <= 0.5 * unit * (1 + 1e-9))) {
-        return ::testing::AssertionFailure() << '"' << shown << "\" reads as " << read << ", not as " << value;
+        return ::testing::AssertionFailure()
+               << '"' << shown << "\" reads as " << read << ", not as " << value;
     }
     std::string formula = CellName(index / sheetRows, index % sheetRows);
     NumberText result;
@@ -87,7 +84,8 @@ inline ::testing::AssertionResult ShowsFaithfully(int index, double value) {
     }
     const double computed = std::strtod(std::string(result.View()).c_str(), nullptr);
     if (!(std::fabs(computed - read) <= 1e-8 * std::fabs(read))) {
-        return ::testing::AssertionFailure() << "a formula computes with " << computed << " for \"" << shown << '"';
+        return ::testing::AssertionFailure()
+               << "a formula computes with " << computed << " for \"" << shown << '"';
     }
     return ::testing::AssertionSuccess() << '"' << shown << '"';
 }

@@ -17,7 +17,7 @@
 #include "toolkit/toolkit_profile.h"
 
 class ScreenFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetConsoleGrid();
         ResetToolkit();

@@ -17,7 +17,9 @@
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& bytes, std::string_view text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
+inline void Append(Bytes& bytes, std::string_view text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 inline void AppendInt16(Bytes& bytes, int value) {
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -59,7 +61,7 @@ struct Header {
 };
 
 inline void AppendEntry(Bytes& bytes, int kind, std::string_view display = {}, std::string_view formula = {},
-                 int cellWidth = 10) {
+                        int cellWidth = 10) {
     bytes.push_back(static_cast<std::uint8_t>(kind));
     if (kind != 3) {
         AppendField(bytes, display, static_cast<std::size_t>(cellWidth) + 1);
@@ -69,7 +71,8 @@ inline void AppendEntry(Bytes& bytes, int kind, std::string_view display = {}, s
     }
 }
 
-inline void Store(int column, int row, std::string_view display, CellKind kind = CellKind::Text, const char* formula = nullptr) {
+inline void Store(int column, int row, std::string_view display, CellKind kind = CellKind::Text,
+                  const char* formula = nullptr) {
     char buffer[numberTextCapacity] = {};
     std::memcpy(buffer, display.data(), display.size());
     ASSERT_EQ(StoreCell(GridIndex(column, row), buffer, formula, kind), 1);
@@ -103,7 +106,6 @@ inline void ExpectInvariants() {
     }
     EXPECT_EQ(formulas, sheet.formulaCount);
 }
-
 
 // A file's bytes, and a file written with the bytes given.
 inline Bytes ReadBytes(const std::filesystem::path& file) {

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
 #include "tests/support/key_read_recorder.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/sheet_state.h"
-#include "sheet/sheet.h"
 
 class SheetScreenFixture : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         ResetSheetState();

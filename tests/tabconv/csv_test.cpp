@@ -148,7 +148,7 @@ TEST(CsvSeparator, GuessedFromTheFirstLinesOrNamedAsUnsure) {
         {"Text\r\nnoch einer\r\n", false, ',', false},
         {"a,b;c\r\nd,e;f\r\n", false, ',', true},  // both split every line evenly
         {"Miete;1250,5\r\n", false, ';', true},
-        {"Miete;1250,5\r\n", true, ';', false},    // with the decimal comma the comma is no separator
+        {"Miete;1250,5\r\n", true, ';', false},         // with the decimal comma the comma is no separator
         {"a;b\r\nc;d;e\r\n1,2\r\n", false, ';', true},  // ragged, and the comma splits too
         {"\"x;y\",z\r\n\"1;2\",3\r\n", false, ',', false},  // quotes hide the semicolon
     };

@@ -15,13 +15,13 @@
 #include <tuple>
 #include <vector>
 
+#include "formula/recalculation.h"
 #include "platform/cp437.h"
 #include "platform/program_info.h"
-#include "formula/recalculation.h"
-#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
 #include "tests/support/sheet_cells.h"
+#include "tests/support/sheet_state.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,8 @@ protected:
 
     std::string Path(const char* name) const { return (root / name).string(); }
     void WriteFile(const char* name, std::string_view bytes) const {
-        std::ofstream(root / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(root / name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::string FileBytes(const char* name) const {
         std::ifstream in(root / name, std::ios::binary);
@@ -222,9 +223,12 @@ TEST_F(TabconvTest, AFieldIsANumberOnlyWhenItIsOneNumberLiteral) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        const std::string separator = c.options.empty() || c.options[1] == "," ? "," : c.options[1] == ";" ? ";" : "\t";
+        const std::string separator = c.options.empty() || c.options[1] == "," ? ","
+                                      : c.options[1] == ";"                    ? ";"
+                                                                               : "\t";
         WriteFile("in.csv", "x" + separator + c.field + "\r\n");
-        std::vector<std::string> args = {"import", Path("in.csv"), Path("NEU.TAB"), "--force", "--width", "20"};
+        std::vector<std::string> args = {"import",  Path("in.csv"), Path("NEU.TAB"),
+                                         "--force", "--width",      "20"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const Outcome run = Tabconv(args);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -242,8 +246,9 @@ TEST_F(TabconvTest, FittedNumbersAndGuessedSeparatorsAreNamed) {
     WriteFile("lang.csv", "123456.789,x\r\n");
     const Outcome fitted = Tabconv({"import", Path("lang.csv"), Path("NEU.TAB"), "--width", "6"});
     ASSERT_EQ(fitted.status, 0);
-    EXPECT_EQ(fitted.err, "tabconv: " + Path("lang.csv") + ": Zeile 1, Feld 1: Zahl 123456.789 als 123457 gespeichert "
-                                                         "(Zellbreite 6)\n");
+    EXPECT_EQ(fitted.err, "tabconv: " + Path("lang.csv") +
+                              ": Zeile 1, Feld 1: Zahl 123456.789 als 123457 gespeichert "
+                              "(Zellbreite 6)\n");
 
     WriteFile("de.csv", "Miete;1250,5\r\nStrom;80\r\nSumme;=B0+B1\r\n");
     const Outcome guessed = Tabconv({"import", Path("de.csv"), Path("DE.TAB"), "--decimal-comma"});
@@ -258,7 +263,8 @@ TEST_F(TabconvTest, FittedNumbersAndGuessedSeparatorsAreNamed) {
     WriteFile("unklar.csv", "Miete;1250,5\r\n");
     const Outcome unsure = Tabconv({"import", Path("unklar.csv"), Path("UNKLAR.TAB")});
     EXPECT_EQ(unsure.status, 1);
-    EXPECT_EQ(unsure.err, "tabconv: " + Path("unklar.csv") + ": Trennzeichen unklar: ';' oder ','? --separator wählen; " +
+    EXPECT_EQ(unsure.err, "tabconv: " + Path("unklar.csv") +
+                              ": Trennzeichen unklar: ';' oder ','? --separator wählen; " +
                               Path("UNKLAR.TAB") + " nicht geschrieben\n");
     EXPECT_FALSE(fs::exists(root / "UNKLAR.TAB"));
 }
@@ -276,9 +282,11 @@ TEST_F(TabconvTest, FormulasAreSettledOrKeptBlankAndListed) {
     const Outcome kept = Tabconv({"import", Path("fehler.csv"), Path("FEHLER.TAB"), "--keep-errors"});
     ASSERT_EQ(kept.status, 0);
     const std::string csv = "tabconv: " + Path("fehler.csv") + ": ";
-    EXPECT_EQ(kept.err, csv + "Zeile 1, Feld 2 (B0): Formel =A0/0 ohne Wert: Dividiert durch 0!; leer gespeichert\n" +
-                            csv + "Zeile 2, Feld 1 (A1): Formel =B0+1 ohne Wert: nennt B0, das keine Zahl zeigt; "
-                                  "leer gespeichert\n");
+    EXPECT_EQ(kept.err,
+              csv + "Zeile 1, Feld 2 (B0): Formel =A0/0 ohne Wert: Dividiert durch 0!; leer gespeichert\n" +
+                  csv +
+                  "Zeile 2, Feld 1 (A1): Formel =B0+1 ohne Wert: nennt B0, das keine Zahl zeigt; "
+                  "leer gespeichert\n");
     Load("FEHLER.TAB");
     EXPECT_EQ(CellAt(CellIndex("B0"))->kind, CellKind::Formula);
     EXPECT_EQ(Display("B0"), "");
@@ -313,11 +321,13 @@ TEST_F(TabconvTest, SheetNamesFollowTheSpreadsheetsRules) {
     // An entry of another case is the one the spreadsheet finds: it counts as existing.
     const Outcome again = Tabconv({"import", Path("in.csv"), Path("Budget.Tab")});
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "tabconv: " + Path("BUDGET.TAB") + ": Datei existiert schon (--force ersetzt sie)\n");
+    EXPECT_EQ(again.err,
+              "tabconv: " + Path("BUDGET.TAB") + ": Datei existiert schon (--force ersetzt sie)\n");
     const Outcome refused = Tabconv({"import", Path("in.csv"), Path("mein budget.tab")});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "tabconv: " + Path("mein budget.tab") +
-                               ": Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)\n");
+    EXPECT_EQ(refused.err,
+              "tabconv: " + Path("mein budget.tab") +
+                  ": Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 }
 
@@ -332,6 +342,7 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         std::vector<std::string> options;
         std::string message;  // after "tabconv: in.csv, "
     };
+    // clang-format off
     const Case cases[] = {
         {manyRows, {}, "Zeile 127, Spalte 1: mehr als 126 Reihen (127)"},
         {std::string(126, ',') + "x\r\n", {}, "Zeile 1, Spalte 127: mehr als 126 Spalten (127)"},
@@ -359,6 +370,7 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         {"x,=A0+1\r\n", {}, "Zeile 1, Spalte 2: Formel =A0+1 ohne Wert: nennt A0, das keine Zahl zeigt"},
         {"=C5+1\r\n", {}, "Zeile 1, Spalte 1: Formel =C5+1 ohne Wert: nennt die leere Zelle C5"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         WriteFile("in.csv", c.csv);
@@ -465,7 +477,8 @@ TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.err, "");
         EXPECT_TRUE(help.out.starts_with("tabconv – Tabellendateien (.TAB)")) << help.out;
-        EXPECT_NE(help.out.find("tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]"), std::string::npos);
+        EXPECT_NE(help.out.find("tabconv import DATEI.csv TABELLE.TAB [--width N] [--force]"),
+                  std::string::npos);
     }
     EXPECT_EQ(Tabconv({"--version"}).out, std::string("tabconv ") + suiteVersion + "\n");
     const std::string usage = "Aufruf: tabconv export|import|recalc ... (tabconv --help zeigt mehr)\n";
@@ -479,16 +492,20 @@ TEST(TabconvCommandLine, HelpVersionAndWrongArguments) {
         {{"export"}, "tabconv: falsche Argumente für export\n" + usage},
         {{"export", "A.TAB", "--width", "12"}, "tabconv: falsche Argumente für export\n" + usage},
         {{"import", "a.csv", "A.TAB", "--formulas"}, "tabconv: falsche Argumente für import\n" + usage},
-        {{"import", "a.csv", "A.TAB", "--width", "2"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
-        {{"import", "a.csv", "A.TAB", "--width"}, "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--width", "2"},
+         "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--width"},
+         "tabconv: --width braucht eine Zellbreite von 3 bis 71\n" + usage},
         {{"recalc", "A.TAB", "--fast"}, "tabconv: unbekannte Option --fast\n" + usage},
-        {{"import", "a.csv", "A.TAB", "--separator", "|"}, "tabconv: --separator braucht , ; oder tab\n" + usage},
+        {{"import", "a.csv", "A.TAB", "--separator", "|"},
+         "tabconv: --separator braucht , ; oder tab\n" + usage},
         {{"import", "a.csv", "A.TAB", "--thousands", "'"}, "tabconv: --thousands braucht . oder ,\n" + usage},
         {{"import", "a.csv", "A.TAB", "--thousands", "."},
          "tabconv: --thousands braucht ein anderes Zeichen als das Dezimalzeichen\n" + usage},
         {{"import", "a.csv", "A.TAB", "--xlsx", "a.xlsx"}, "tabconv: falsche Argumente für import\n" + usage},
         {{"export", "A.TAB", "--xlsx"}, "tabconv: --xlsx braucht einen Dateinamen\n" + usage},
-        {{"export", "A.TAB", "--xlsx", "a.xlsx", "--formulas"}, "tabconv: falsche Argumente für export\n" + usage},
+        {{"export", "A.TAB", "--xlsx", "a.xlsx", "--formulas"},
+         "tabconv: falsche Argumente für export\n" + usage},
         {{"export", "A.TAB", "--keep-errors"}, "tabconv: falsche Argumente für export\n" + usage},
         {{"recalc", "A.TAB", "--decimal-comma"}, "tabconv: falsche Argumente für recalc\n" + usage},
     };

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "tabconv/csv.h"
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/recalculation.h"
-#include "tests/support/sheet_state.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
+#include "tabconv/csv.h"
 #include "tabconv/tabconv.h"
+#include "tests/support/sheet_state.h"
 
 namespace fs = std::filesystem;
 
@@ -37,22 +37,22 @@ struct Entry {
 };
 
 const Entry operands[] = {
-    {nullptr, "30"}, {nullptr, "-2.5"}, {nullptr, "0.5"}, {nullptr, "7"}, {nullptr, "3"}, {nullptr, "-7.9"},
-    {nullptr, "0.25"}, {nullptr, "1.5"},
+    {nullptr, "30"}, {nullptr, "-2.5"}, {nullptr, "0.5"},  {nullptr, "7"},
+    {nullptr, "3"},  {nullptr, "-7.9"}, {nullptr, "0.25"}, {nullptr, "1.5"},
 };
 
 // Column B: operators, signs and the whole-number rules; column C: functions.
 const char* const operatorFormulas[] = {
-    "A3+A4",   "A3-A5",    "A1*A2",   "A3/A4",    "A3%A4",   "A5%A4",   "A3\\A4", "A5\\A4",  "6&3",
-    "6|3",     "5!3",      "A3&A4",   "A3|A7",    "A3!A4",   "-2^2",    "-A4^2",  "2^3^2",   "A2^-1",
-    "-A1*2",   "(A1)^2",   "A7%A7",   "-7%3",     "7\\2",    "A3*A4+A1/A2-A6", "A4^A2^2", "12.5%4.9",
-    "PI*2",    "-(A1+A4)", "100\\A7",
+    "A3+A4",   "A3-A5",    "A1*A2", "A3/A4",    "A3%A4",   "A5%A4", "A3\\A4", "A5\\A4",
+    "6&3",     "6|3",      "5!3",   "A3&A4",    "A3|A7",   "A3!A4", "-2^2",   "-A4^2",
+    "2^3^2",   "A2^-1",    "-A1*2", "(A1)^2",   "A7%A7",   "-7%3",  "7\\2",   "A3*A4+A1/A2-A6",
+    "A4^A2^2", "12.5%4.9", "PI*2",  "-(A1+A4)", "100\\A7",
 };
 const char* const functionFormulas[] = {
-    "SIN(A0)",  "COS(A0)",  "TAN(A0)",   "ASN(A2)",  "ACS(A2)",   "ATN(A2)",       "SNH(A2)",
-    "CSH(A2)",  "TNH(A2)",  "SQR(A3)",   "CUR(A5)",  "CUR(-27)",  "EXP(A2)",       "LN(A3)",
-    "LOG(A3)",  "FAC(A4)",  "ROUND(A1)", "ABS(A1)",  "SIN30",     "COS(A0*2)+1",   "SQR(ABS(A1))",
-    "ATN(A1)",  "ASN(-A6)", "TAN(-A0)",  "FAC(A7+2)", "ROUND(A0/7)", "EXP(-A3)",   "LN(1+ABS(A5))",
+    "SIN(A0)", "COS(A0)",  "TAN(A0)",   "ASN(A2)",   "ACS(A2)",     "ATN(A2)",     "SNH(A2)",
+    "CSH(A2)", "TNH(A2)",  "SQR(A3)",   "CUR(A5)",   "CUR(-27)",    "EXP(A2)",     "LN(A3)",
+    "LOG(A3)", "FAC(A4)",  "ROUND(A1)", "ABS(A1)",   "SIN30",       "COS(A0*2)+1", "SQR(ABS(A1))",
+    "ATN(A1)", "ASN(-A6)", "TAN(-A0)",  "FAC(A7+2)", "ROUND(A0/7)", "EXP(-A3)",    "LN(1+ABS(A5))",
 };
 
 std::string Shown(int column, int row) {
@@ -71,12 +71,14 @@ std::string Shown(int column, int row) {
 void Store(int column, int row, const char* formula, const char* value) {
     char display[numberTextCapacity] = {};
     std::strcpy(display, formula == nullptr ? value : "0");
-    if (std::string text = formula != nullptr ? formula : ""; formula != nullptr && SubstituteReferences(text) == 0) {
+    if (std::string text = formula != nullptr ? formula : "";
+        formula != nullptr && SubstituteReferences(text) == 0) {
         NumberText result;
         ASSERT_EQ(EvaluateFormula(text, result), 0) << formula;
         std::strcpy(display, std::string(result.View()).c_str());
     }
-    ASSERT_EQ(StoreCell(GridIndex(column, row), display, formula, formula == nullptr ? CellKind::Value : CellKind::Formula),
+    ASSERT_EQ(StoreCell(GridIndex(column, row), display, formula,
+                        formula == nullptr ? CellKind::Value : CellKind::Formula),
               1);
 }
 
@@ -114,14 +116,12 @@ std::string Run(const std::string& command) {
     return output;
 }
 
-bool HaveSsconvert() {
-    return !Run("command -v ssconvert").empty();
-}
+bool HaveSsconvert() { return !Run("command -v ssconvert").empty(); }
 
 // The fields of the CSV that ssconvert wrote.
 std::vector<CsvRecord> ReadBack(const fs::path& xlsx, const fs::path& csv, bool recalc) {
-    const std::string command = std::string("ssconvert ") + (recalc ? "--recalc " : "") + "'" + xlsx.string() +
-                                "' '" + csv.string() + "'";
+    const std::string command = std::string("ssconvert ") + (recalc ? "--recalc " : "") + "'" +
+                                xlsx.string() + "' '" + csv.string() + "'";
     EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
     std::ifstream in(csv, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -132,7 +132,8 @@ std::vector<CsvRecord> ReadBack(const fs::path& xlsx, const fs::path& csv, bool 
 }
 
 std::string FieldAt(const std::vector<CsvRecord>& records, int column, int row) {
-    if (static_cast<std::size_t>(row) >= records.size() || static_cast<std::size_t>(column) >= records[row].size()) {
+    if (static_cast<std::size_t>(row) >= records.size() ||
+        static_cast<std::size_t>(column) >= records[row].size()) {
         return {};
     }
     return records[row][column].text;
@@ -190,7 +191,8 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
         std::string err;
         ASSERT_EQ(RunTabconv({args.data(), args.size()}, out, err), 0) << err;
         const std::string prefix = "tabconv: " + Path("judge.xlsx") + ": ";
-        EXPECT_EQ(err, prefix + "D0: dort 16 statt 0\n" + prefix + "D0 nennt D1, das erst danach berechnet wird\n" + prefix +
+        EXPECT_EQ(err, prefix + "D0: dort 16 statt 0\n" + prefix +
+                           "D0 nennt D1, das erst danach berechnet wird\n" + prefix +
                            "D3: dort ein Fehler (bitweise Verknüpfung mit negativem Operanden), hier 6\n");
         ResetSheet();
         ASSERT_EQ(ReadSheetHostFile(Path("JUDGE.TAB")), SheetFileResult::Done);
@@ -224,7 +226,8 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
             ++compared;
         }
         EXPECT_EQ(compared, static_cast<int>(std::size(operands) + std::size(operatorFormulas) +
-                                             std::size(functionFormulas)) + 2);
+                                             std::size(functionFormulas)) +
+                                2);
     }
 }
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "tests/support/screen_fixture.h"
 #include "tests/support/key_script.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 
 class LineEditorTest : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         FillChar(1, editRow, '.', 80);  // shows how far the field's blanks reach
@@ -153,7 +153,10 @@ TEST_F(LineEditorTest, HelpKeyBelongsToTheProgram) {
         ScanCode scanCode;
         int calls;
     };
-    const Case cases[] = {{false, ScanCode::AltF1, 1}, {false, ScanCode::F1, 0}, {true, ScanCode::F1, 1}, {true, ScanCode::AltF1, 0}};
+    const Case cases[] = {{false, ScanCode::AltF1, 1},
+                          {false, ScanCode::F1, 0},
+                          {true, ScanCode::F1, 1},
+                          {true, ScanCode::AltF1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.constants << " " << int(c.scanCode));
         SetUp();

@@ -3,7 +3,7 @@
 namespace {
 
 class MessageLineTest : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         // A menu bar line under the message row, in its own colours.
@@ -41,8 +41,10 @@ TEST_F(MessageLineTest, QuestionAnswers) {
         int result;
     };
     const Case cases[] = {
-        {{'J'}, 1}, {{'j'}, 1},
-        {{'N'}, 0}, {{'n'}, 0},
+        {{'J'}, 1},
+        {{'j'}, 1},
+        {{'N'}, 0},
+        {{'n'}, 0},
         {{27}, -1},
         {{'x', 13, 0, int(ScanCode::Up), 'J'}, 1},  // other keys, extended ones included, are dropped
     };

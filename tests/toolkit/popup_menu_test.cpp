@@ -18,7 +18,7 @@ int helpCalls = 0;
 void CountHelp() { ++helpCalls; }
 
 class PopupMenuTest : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         menuSettings.normalForeground = 0;
@@ -184,9 +184,32 @@ TEST(KeyListTest, ParseFillsBothTables) {
          {256},
          {int(ScanCode::Del)}},
         {"navigation list",
-         {256, 0, int(ScanCode::Del), 0, int(ScanCode::F1), 0, int(ScanCode::F2), 0, int(ScanCode::F3), 0,
-          int(ScanCode::F4), 0, int(ScanCode::F5), 0, int(ScanCode::F6), 0, int(ScanCode::F7), 0,
-          int(ScanCode::F8), 0, int(ScanCode::F9), 0, int(ScanCode::F10), 0, int(ScanCode::AltF1), 257},
+         {256,
+          0,
+          int(ScanCode::Del),
+          0,
+          int(ScanCode::F1),
+          0,
+          int(ScanCode::F2),
+          0,
+          int(ScanCode::F3),
+          0,
+          int(ScanCode::F4),
+          0,
+          int(ScanCode::F5),
+          0,
+          int(ScanCode::F6),
+          0,
+          int(ScanCode::F7),
+          0,
+          int(ScanCode::F8),
+          0,
+          int(ScanCode::F9),
+          0,
+          int(ScanCode::F10),
+          0,
+          int(ScanCode::AltF1),
+          257},
          100,
          1,
          {256},

@@ -16,8 +16,8 @@
 #include "platform/cp437.h"
 #include "platform/printer.h"
 #include "platform/search_path.h"
-#include "tests/support/screen_fixture.h"
 #include "tests/support/key_script.h"
+#include "tests/support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +49,7 @@ std::vector<std::string> NumberedLines(int n) {
 }
 
 class TextViewerTest : public ScreenFixture {
-  protected:
+protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         ResetAllocation();
@@ -375,7 +375,7 @@ TEST_F(TextViewerTest, PrintStatusShowsTheKeys) {
 // ---- HelpViewer ----
 
 class HelpViewerTest : public TextViewerTest {
-  protected:
+protected:
     void InstallHelp(int lines) {
         std::vector<std::string> text = NumberedLines(lines);
         if (lines > 78) {
