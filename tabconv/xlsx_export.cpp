@@ -174,6 +174,10 @@ bool BuildWorkbook(const std::string& file, std::vector<std::string>& notices) {
 }  // namespace
 
 std::string ExportXlsx(const std::string& path, std::vector<std::string>& notices) {
+    if (Xlsx() == nullptr) {
+        return std::string("Bibliothek ") + XLSXWRITER_SONAME +
+               " nicht ladbar; keine Arbeitsmappe geschrieben";
+    }
     std::string temporary = (std::filesystem::temp_directory_path() / "tabconv-XXXXXX").string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
