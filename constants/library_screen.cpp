@@ -499,6 +499,14 @@ int RunConstantsProgram(std::span<const std::string_view> args) {
     } catch (const ConstantsAbnormalEnd&) {
         SaveStoreUnasked();
         return abnormalEndExitCode;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out on the library screen: the program cannot go on, and the
+        // store is saved as on an abnormal end with what the unwinding freed.
+        try {
+            SaveStoreUnasked();
+        } catch (const std::bad_alloc&) {
+        }
+        return abnormalEndExitCode;
     }
     return EndConstants();
 }

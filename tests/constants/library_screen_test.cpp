@@ -2,6 +2,8 @@
 // command line, first screen, renaming, adding and removing libraries, the end.
 #include "constants/library_screen.h"
 
+#include <new>
+
 #include "tests/support/constants_fixture.h"
 
 namespace {
@@ -323,6 +325,28 @@ TEST_F(LibraryScreenTest, FailedEndSaveGoesToARescueFileOrStays) {
     EXPECT_EQ(Run({"mv"}, Script({Key::F2, "X", Key::Enter, Key::Esc, ' ', Key::Down})), scriptRanOut);
     EXPECT_NE(Row(1).find("*** KONSTANTEN-BIBLEOTHEKEN ***"), std::string::npos);
     EXPECT_EQ(DataFile(), Sections(1));
+    EXPECT_TRUE(RescueFiles(root).empty());
+}
+
+// Memory running out on the library screen ends the program as an end signal
+// would: the changed store is saved, the status is the abnormal end's.
+TEST_F(LibraryScreenTest, MemoryRunningOutOnTheScreenSavesTheStore) {
+    WriteDataFile(Sections(1));
+    Keys(Script({Key::F2, "X", Key::Enter}));
+    toolkitProfile = ConstantsProfile(false);
+    // The key read after the script is where memory runs out.
+    static PcKey (*scriptedKey)() = nullptr;
+    scriptedKey = console.readKey;
+    console.readKey = [] {
+        if (!console.keyPressed()) {
+            throw std::bad_alloc();
+        }
+        return scriptedKey();
+    };
+    const int status = RunConstantsProgram(std::vector<std::string_view>{"mv"});
+    console.readKey = scriptedKey;
+    EXPECT_EQ(status, abnormalEndExitCode);
+    EXPECT_EQ(DataFile().substr(0, 3), "XL0");
     EXPECT_TRUE(RescueFiles(root).empty());
 }
 
