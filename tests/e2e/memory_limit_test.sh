@@ -144,8 +144,8 @@ for limit in $(seq $((empty_kb + 40)) "$step" $((full_kb + 200))); do
     [ "$status" = 0 ] || e2e_fail "braskel ended with $status under $limit kB"
 done
 echo "braskel outcomes:$seen"
-# The data file is read a section at a time, so a limit that lets the program
-# start at all lets it show what fitted: the load must have been cut somewhere.
+# Each entry of the data file takes memory of its own, so among the limits that
+# let the program start at all one cuts the load: it shows what fitted.
 grep -q partial <<<"$seen" || e2e_fail "no load ran out of memory"
 cmp -s BRASKEL.KVB <(full_data_file) || e2e_fail "the data file was changed"
 echo "memory limit: ok"
