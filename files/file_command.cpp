@@ -153,8 +153,7 @@ bool ReportOutcome(int result) {
     }
 }
 
-// Whether a saved block holds every used cell. Anything less is an extract: the
-
+// The sheet takes the file's name (the path as given) and its short name.
 void TakeFileName(const std::string& path) {
     sheet.path = path;
     sheet.name = NamePart(path);
