@@ -33,7 +33,6 @@ constexpr auto textMissing = "Datei existiert nicht!"_cp437;
 constexpr auto textNotSheetFile = "Es ist keine Datei von RINDO!"_cp437;
 constexpr auto textOutOfMemory = "Laden untergebrochen wegen Speichermangel!"_cp437;
 constexpr auto textLoadError = "Laden untergebrochen wegen Ladenfehler!"_cp437;
-constexpr auto defaultExtension = ".tab"_cp437;
 
 // ---- File command ------------------------------------------------------------
 
@@ -172,36 +171,6 @@ void NormaliseFileName(char* buffer) {
     *out = '\0';
 }
 
-struct NameParts {
-    std::string_view fileName;
-    std::string_view extension;  // with its point
-};
-
-NameParts SplitFileName(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':') {
-        name.remove_prefix(2);
-    }
-    const std::size_t slash = name.rfind('\\');
-    if (slash != std::string_view::npos) {
-        name.remove_prefix(slash + 1);
-    }
-    const std::size_t point = name.rfind('.');
-    if (point == std::string_view::npos) {
-        return {name, {}};
-    }
-    return {name.substr(0, point), name.substr(point)};
-}
-
-// Whether the prompt takes the name; a name without extension must leave room
-// for the one appended.
-bool AcceptableFileName(std::string_view name) {
-    const NameParts parts = SplitFileName(name);
-    const std::size_t room = parts.extension.empty() ? defaultExtension.size : 0;
-    return ValidFileName(name) && !parts.fileName.empty() && parts.fileName.size() <= 8 &&
-           parts.extension.size() <= 4 && name.find_first_of("*?") == std::string_view::npos &&
-           name.size() + room <= maxFileNameLength;
-}
-
 }  // namespace
 
 int SaveSheetCommand(int first, int last, std::string_view pathText) {
@@ -313,9 +282,9 @@ int FileNamePrompt(int left, int row, int right, char* buffer) {
             return result;
         }
         NormaliseFileName(buffer);
-        if (AcceptableFileName(buffer)) {
+        if (PromptTakesFileName(buffer)) {
             if (SplitFileName(buffer).extension.empty()) {
-                std::strcat(buffer, defaultExtension.data());
+                std::strcat(buffer, sheetFileExtension.data());
             }
             return result;
         }

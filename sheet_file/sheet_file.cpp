@@ -388,6 +388,29 @@ bool ValidFileName(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsFileNameCharacter);
 }
 
+FileNameParts SplitFileName(std::string_view name) {
+    if (name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);
+    }
+    const std::size_t slash = name.rfind('\\');
+    if (slash != std::string_view::npos) {
+        name.remove_prefix(slash + 1);
+    }
+    const std::size_t point = name.rfind('.');
+    if (point == std::string_view::npos) {
+        return {name, {}};
+    }
+    return {name.substr(0, point), name.substr(point)};
+}
+
+bool PromptTakesFileName(std::string_view name) {
+    const FileNameParts parts = SplitFileName(name);
+    const std::size_t room = parts.extension.empty() ? sheetFileExtension.size() : 0;
+    return ValidFileName(name) && !parts.fileName.empty() && parts.fileName.size() <= 8 &&
+           parts.extension.size() <= 4 && name.find_first_of("*?") == std::string_view::npos &&
+           name.size() + room <= maxFileNameLength;
+}
+
 bool BlockHoldsWholeSheet(int first, int last) {
     if (sheet.usedColumns <= 0 || sheet.usedRows <= 0) {
         return true;

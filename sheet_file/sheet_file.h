@@ -77,3 +77,18 @@ bool BlockHoldsWholeSheet(int first, int last);
 
 // At most 126 characters, each an ASCII letter, a digit or one of "!#&%$*+-@\:._".
 bool ValidFileName(std::string_view text);
+
+// The extension a sheet name typed without one gets.
+inline constexpr std::string_view sheetFileExtension = ".tab";
+
+// File name and extension (with its point) of a name, without drive and folder.
+struct FileNameParts {
+    std::string_view fileName;
+    std::string_view extension;
+};
+FileNameParts SplitFileName(std::string_view name);
+
+// Whether the spreadsheet's file-name prompt takes the name (drive and folder may
+// stand in front): a valid file name, 1 to 8 characters before the point, at most
+// 3 after it, no "*" or "?", and room for sheetFileExtension when it has none.
+bool PromptTakesFileName(std::string_view name);

@@ -255,9 +255,10 @@ bool SheetName(const std::string& path, std::string& named, std::string& err) {
     if (!name.empty() && name.find('.') == std::string::npos) {
         name += ".TAB";
     }
-    if (name.empty() || !ValidFileName(name) || name.find_first_of("\\:") != std::string::npos ||
-        name == "." || name == "..") {
-        err += Failure(path, "Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)");
+    if (!PromptTakesFileName(name) || name.find_first_of("\\:") != std::string::npos) {
+        err += Failure(path,
+                       "Name, den RINDO nicht öffnen kann (bis 8 Zeichen, ein Punkt und bis 3 Zeichen; "
+                       "erlaubt: A-Z 0-9 ! # & % $ + - @ _)");
         return false;
     }
     const std::string existing = EntryOfAnyCase(folder, name);

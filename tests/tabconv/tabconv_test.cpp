@@ -323,12 +323,21 @@ TEST_F(TabconvTest, SheetNamesFollowTheSpreadsheetsRules) {
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err,
               "tabconv: " + Path("BUDGET.TAB") + ": Datei existiert schon (--force ersetzt sie)\n");
-    const Outcome refused = Tabconv({"import", Path("in.csv"), Path("mein budget.tab")});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err,
-              "tabconv: " + Path("mein budget.tab") +
-                  ": Name, den RINDO nicht öffnen kann (erlaubt: A-Z 0-9 ! # & % $ * + - @ . _)\n");
+    // Names the file prompt of the spreadsheet refuses: a blank, more than 8
+    // characters before the point or 3 after it, a wildcard, nothing before the point.
+    for (const char* name :
+         {"mein budget.tab", "langername1.tab", "x.abcd", "st*r.tab", ".tab", "123456789"}) {
+        SCOPED_TRACE(name);
+        const Outcome refused = Tabconv({"import", Path("in.csv"), Path(name)});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "tabconv: " + Path(name) +
+                                   ": Name, den RINDO nicht öffnen kann (bis 8 Zeichen, ein Punkt und bis 3 "
+                                   "Zeichen; erlaubt: A-Z 0-9 ! # & % $ + - @ _)\n");
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+    // At the limits the name is taken.
+    EXPECT_EQ(Tabconv({"import", Path("in.csv"), Path("12345678.abc")}).status, 0);
+    EXPECT_TRUE(fs::exists(root / "12345678.ABC"));
 }
 
 // Each refusal names the line and field, and no sheet file appears.
