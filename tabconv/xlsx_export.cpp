@@ -128,6 +128,10 @@ lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index
             const TranslatedFormula translated = TranslateFormula(index);
             NoteFormula(index, translated, notices);
             if (translated.text.empty()) {
+                // Untranslatable: the shown value alone, a number where it is one.
+                if (number) {
+                    return xlsx.writeNumber(worksheet, row, column, value, format);
+                }
                 break;
             }
             if (number) {

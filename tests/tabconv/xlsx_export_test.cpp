@@ -104,7 +104,7 @@ void BuildSheet(AngleMode mode) {
     RecalculateCells();
 }
 
-std::string Run(const std::string& command) {
+std::string RunShell(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
         char buffer[4096];
@@ -116,7 +116,7 @@ std::string Run(const std::string& command) {
     return output;
 }
 
-bool HaveSsconvert() { return !Run("command -v ssconvert").empty(); }
+bool HaveSsconvert() { return !RunShell("command -v ssconvert").empty(); }
 
 // The fields of the CSV that ssconvert wrote.
 std::vector<CsvRecord> ReadBack(const fs::path& xlsx, const fs::path& csv, bool recalc) {
@@ -259,6 +259,34 @@ TEST_F(XlsxJudge, ProtectedTextsStayTextsInGnumeric) {
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(FieldAt(back, 0, row), texts[row]);
     }
+}
+
+// A formula the other spreadsheets cannot be given keeps its shown value, and a
+// number stays a number there (Gnumeric's own file names each cell's value type:
+// 40 a number, 60 a text).
+TEST_F(XlsxJudge, AnUntranslatableFormulaIsWrittenAsItsNumber) {
+    if (!HaveSsconvert()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "ssconvert (Debian package gnumeric) is missing, and CI needs the spreadsheet judge";
+        }
+        GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed: the judge is skipped";
+    }
+    ResetSheet();
+    Store(0, 0, nullptr, "5");
+    Store(1, 0, "A0+777000777", nullptr);  // the number clashes with the translation's placeholders
+    RecalculateCells();
+    ASSERT_EQ(WriteSheetHostFile(Path("U.TAB"), 0, sheetRows), SheetFileResult::Done);
+    const std::vector<std::string> names = {"export", Path("U.TAB"), "--xlsx", Path("u.xlsx")};
+    const std::vector<std::string_view> args(names.begin(), names.end());
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunTabconv({args.data(), args.size()}, out, err), 0) << err;
+    EXPECT_NE(err.find("B0: Formel nicht übersetzbar; nur ihr Wert geschrieben"), std::string::npos) << err;
+    const std::string cells =
+        RunShell("ssconvert '" + Path("u.xlsx") + "' '" + Path("u.gnumeric") + "' >/dev/null; zcat '" +
+                 Path("u.gnumeric") + "' | grep 'Row=\"0\" Col=\"1\"'");
+    EXPECT_NE(cells.find("ValueType=\"40\">777000000<"), std::string::npos) << cells;
 }
 
 }  // namespace
