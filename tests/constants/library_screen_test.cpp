@@ -23,7 +23,7 @@ TEST_F(LibraryScreenTest, RefusesWithoutMv) {
     for (const auto& args : refused) {
         SCOPED_TRACE(args.empty() ? "no argument" : std::string(args[0]));
         ResetConsoleGrid();
-        EXPECT_EQ(Run(args, Script({})), 1);
+        EXPECT_EQ(Run(args, Script({})), refusedExitCode);
         EXPECT_EQ(Row(1), "Diese Datei braucht morvel!" + std::string(53, ' '));
         EXPECT_EQ(Row(2), std::string(80, ' '));
         EXPECT_EQ(DataFile(), "<none>");

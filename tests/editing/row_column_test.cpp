@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
@@ -642,7 +643,7 @@ TEST_F(RowColumnTest, AlignmentAppliesToTheCursorLineAndToLaterEntries) {
     EXPECT_EQ(reads.back().Row(24).find("Links"), 4u);
 
     char typed[numberTextCapacity] = "z";
-    ASSERT_EQ(StoreCell(GridIndex(0, 2), typed, nullptr, CellKind::Text), 1);
+    ASSERT_EQ(StoreCell(GridIndex(0, 2), typed, nullptr, CellKind::Text), Completion::Done);
     EXPECT_EQ(Display(0, 2), "         z");
 
     RecordKeys(Script({Pick(itemAlign), Pick(2)}));

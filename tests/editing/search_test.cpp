@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
@@ -91,7 +92,7 @@ protected:
 
 TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
     const std::string menuBar = Row(25);
-    EXPECT_EQ(Dialog({Key::Esc}), 0);
+    EXPECT_EQ(Dialog({Key::Esc}), Completion::NotDone);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(WithoutTrailingBlanks(reads[0].Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(reads[0].Attr(5, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
@@ -105,7 +106,7 @@ TEST_F(SearchTest, MainMenuAndEscBlankTheDialogRowsOnly) {
 }
 
 TEST_F(SearchTest, SearchMenuShowsItsLabelsAndTheContinueHint) {
-    EXPECT_EQ(Dialog({Key::Enter, Key::Esc, Key::Esc}), 0);
+    EXPECT_EQ(Dialog({Key::Enter, Key::Esc, Key::Esc}), Completion::NotDone);
     ASSERT_EQ(reads.size(), 3u);
     const AtRead& menu = reads[1];
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
@@ -152,7 +153,7 @@ TEST_F(SearchTest, JumpPromptsReadTheirReferenceAndMoveTheCursor) {
         keys.push_back(Key::Enter);
         keys.insert(keys.end(), c.edit.begin(), c.edit.end());
         keys.push_back(Key::Enter);
-        EXPECT_EQ(Dialog(keys), 1);
+        EXPECT_EQ(Dialog(keys), Completion::Done);
         ASSERT_GE(reads.size(), 4u);
         const AtRead& field = reads[2 + c.item];
         EXPECT_EQ(WithoutTrailingBlanks(field.Row(24)), c.prompt);
@@ -180,7 +181,7 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
                              {Key::Esc},
                              {Key::Esc},
                              {Key::Esc}})),
-              0);
+              Completion::NotDone);
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(WithoutTrailingBlanks(reads[8].Row(24)), "    Reihe-Nr: 0");
     EXPECT_EQ(reads[9].Attr(27, 23), Colours(colorScheme.menuBackground, colorScheme.menuForeground));
@@ -200,14 +201,15 @@ TEST_F(SearchTest, RejectedNumbersKeepThePromptAndEscReturnsToTheSearchMenu) {
                              {Key::Esc},
                              {Key::Esc},
                              {Key::Esc}})),
-              0);
+              Completion::NotDone);
     EXPECT_EQ(Beeps(), 0);
     EXPECT_EQ(WithoutTrailingBlanks(reads[9].Row(24)), "    Spalt und Reihe-Nr (z.B. A1): A0");
 }
 
 TEST_F(SearchTest, SearchTermPromptEndings) {
     // Enter with a text asks for the search.
-    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::End, {Key::Enter}, Typed("mai"), {Key::Enter}})), 1);
+    EXPECT_EQ(Dialog(Script({{Key::Enter}, Key::End, {Key::Enter}, Typed("mai"), {Key::Enter}})),
+              Completion::Done);
     EXPECT_EQ(searchState.request, SearchRequest::Text);
     EXPECT_STREQ(searchState.searchText, "mai");
     EXPECT_EQ(WithoutTrailingBlanks(reads[3].Row(24)), "    Begriff:");
@@ -225,7 +227,7 @@ TEST_F(SearchTest, SearchTermPromptEndings) {
                              Key::Del,
                              {Key::Enter},
                              {Key::Esc}})),
-              0);
+              Completion::NotDone);
     EXPECT_EQ(WithoutTrailingBlanks(reads[5].Row(23)), "    Suchen nach:  Spalt   Reihe   Zelle   Begriff");
     EXPECT_EQ(WithoutTrailingBlanks(reads.back().Row(23)), "     Suchen   Wechseln  Optionen");
     EXPECT_EQ(searchState.request, SearchRequest::None);
@@ -245,7 +247,7 @@ TEST_F(SearchTest, ReplaceFieldsShowTheirTextsAndStartAReplaceRun) {
                              Key::Down,
                              {Key::Enter},
                              {Key::Enter}})),
-              1);
+              Completion::Done);
     const AtRead& menu = reads[2];
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(23)), "    Suche nach");
     EXPECT_EQ(WithoutTrailingBlanks(menu.Row(24)), "    Ändern in:");
@@ -267,7 +269,7 @@ TEST_F(SearchTest, LongReplaceFieldTextsStayInsideTheirFieldAndLeaveNothingBehin
     EXPECT_EQ(
         Dialog(Script(
             {Key::Right, {Key::Enter}, {Key::Enter}, Typed(longText), {Key::Enter}, {Key::Esc}, {Key::Esc}})),
-        0);
+        Completion::NotDone);
     EXPECT_STREQ(searchState.replacementText, longText.c_str());
     const AtRead& shown = reads[reads.size() - 2];
     EXPECT_EQ(shown.Part(24, 18, 60), std::string(60, 'x'));
@@ -291,7 +293,7 @@ TEST_F(SearchTest, OptionsShowTheirValuesAndFlip) {
                              {Key::Enter},
                              {Key::Esc},
                              {Key::Esc}})),
-              0);
+              Completion::NotDone);
     ASSERT_EQ(reads.size(), 12u);
     const AtRead& start = reads[3];
     EXPECT_EQ(WithoutTrailingBlanks(start.Row(23)), "    Bereiche       Global  GanzWort       Nein");
@@ -430,7 +432,7 @@ TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
         searchOptions.exactCase = c.exactCase;
         searchOptions.wholeWord = c.wholeWord;
         RecordKeys({});
-        EXPECT_EQ(FindNext(), c.start >= 0 ? 1 : 0);
+        EXPECT_EQ(FindNext(), c.start >= 0 ? Completion::Done : Completion::NotDone);
         EXPECT_EQ(searchState.found, c.start >= 0 ? 1 : 0);
         if (c.start >= 0) {
             EXPECT_EQ(searchState.index, 0);
@@ -443,7 +445,7 @@ TEST_F(TextSearchTest, ExactCaseAndWordSeparators) {
 TEST_F(TextSearchTest, EmptySearchTextFindsNothingAndCtrlLBeforeAnyRequestDoesNothing) {
     searchState.searchText[0] = '\0';
     RecordKeys({});
-    EXPECT_EQ(FindNext(), 0);
+    EXPECT_EQ(FindNext(), Completion::NotDone);
 
     ResetSearchState();
     CursorTo("C5");
@@ -480,7 +482,7 @@ TEST_F(TextSearchTest, ANewSearchFromTheDialogAfterAFailedOneStartsAtTheCellsFir
                              Key::Del,
                              Typed("Mai"),
                              {Key::Enter}})),
-              1);
+              Completion::Done);
     reads.clear();
     Run({Key::Esc});
     ASSERT_EQ(reads.size(), 1u);
@@ -492,7 +494,7 @@ TEST_F(TextSearchTest, TheScanPollsTheBreakKey) {
     RecordKeys({});
     toolkitProfile.breakHook = CountBreak;
     breakPending = 1;
-    EXPECT_EQ(FindNext(), 1);
+    EXPECT_EQ(FindNext(), Completion::Done);
     EXPECT_EQ(breakCalls, 1);
     EXPECT_EQ(breakPending, 0);
 }

@@ -13,6 +13,7 @@
 #include "platform/allocation.h"
 #include "platform/ascii.h"
 #include "platform/dos_names.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
@@ -88,7 +89,7 @@ TEST_F(FileCommandTest, SavingUnderTheCurrentNameAsksNothing) {
     WriteFile("CUR.TAB", OneCellFile("old"));
     sheet.path = "CUR.TAB";
     Store(0, 0, "new");
-    EXPECT_EQ(Save("cur.tab"), 1);  // no keys in the script: any question would throw
+    EXPECT_EQ(Save("cur.tab"), Completion::Done);  // no keys in the script: any question would throw
     EXPECT_EQ(FileBytes("CUR.TAB"), OneCellFile("new"));
     EXPECT_EQ(sheet.modified, 0);
     EXPECT_EQ(Trimmed(Row(24)), "");  // the notice is gone
@@ -102,25 +103,25 @@ TEST_F(FileCommandTest, SavingABlockKeepsTheSheetsNameAndChangedState) {
             Store(column, row, CellName(column, row).c_str());
         }
     }
-    ASSERT_EQ(Save("ganz"), 1);
+    ASSERT_EQ(Save("ganz"), Completion::Done);
     Store(0, 0, "neu");  // changed again since
     const int b1 = GridIndex(1, 1);
     const int c2 = GridIndex(2, 2);
 
-    ASSERT_EQ(FileCommand(b1, c2, "TEIL.TAB", 's'), 1);
+    ASSERT_EQ(FileCommand(b1, c2, "TEIL.TAB", 's'), Completion::Done);
     EXPECT_EQ(FileBytes("TEIL.TAB").size(), 48u + 4 * 12 + 2);  // the 2 x 2 block
     EXPECT_EQ(sheet.path, "GANZ");
     EXPECT_EQ(sheet.name, "GANZ");
     EXPECT_EQ(sheet.modified, 1);
 
     // Saved, then a block written over its own file: the file no longer holds the sheet.
-    ASSERT_EQ(Save("GANZ"), 1);
+    ASSERT_EQ(Save("GANZ"), Completion::Done);
     ASSERT_EQ(sheet.modified, 0);
-    ASSERT_EQ(FileCommand(b1, c2, "GANZ", 's'), 1);
+    ASSERT_EQ(FileCommand(b1, c2, "GANZ", 's'), Completion::Done);
     EXPECT_EQ(sheet.modified, 1);
 
     // A block that holds every used cell is the whole sheet.
-    ASSERT_EQ(FileCommand(0, GridIndex(5, 5), "MEHR.TAB", 's'), 1);
+    ASSERT_EQ(FileCommand(0, GridIndex(5, 5), "MEHR.TAB", 's'), Completion::Done);
     EXPECT_EQ(sheet.path, "MEHR.TAB");
     EXPECT_EQ(sheet.modified, 0);
 }
@@ -133,13 +134,13 @@ TEST_F(FileCommandTest, SavingOverAnotherExistingFileAsks) {
     for (const int answer : {int{'n'}, int{'N'}, Key::Esc}) {
         SCOPED_TRACE(answer);
         Keys({answer});
-        EXPECT_EQ(Save("OTHER.TAB"), 0);
+        EXPECT_EQ(Save("OTHER.TAB"), Completion::NotDone);
         EXPECT_EQ(FileBytes("OTHER.TAB"), OneCellFile("old"));
         EXPECT_EQ(sheet.path, "KEINNAME.TAB");
         EXPECT_EQ(sheet.modified, 1);
     }
     Keys({'x', 'J'});
-    EXPECT_EQ(Save("other.tab"), 1);
+    EXPECT_EQ(Save("other.tab"), Completion::Done);
     EXPECT_EQ(FileBytes("OTHER.TAB"), OneCellFile("new"));
     EXPECT_EQ(sheet.path, "OTHER.TAB");
     EXPECT_EQ(sheet.name, "OTHER.TAB");
@@ -149,10 +150,10 @@ TEST_F(FileCommandTest, SavingOverAnotherExistingFileAsks) {
 TEST_F(FileCommandTest, PromptedNameIsSavedInUpperCase) {
     char buffer[fileNameBufferSize] = {};
     Keys(Typed("test\r"));
-    ASSERT_EQ(FileNamePrompt(6, 23, 77, buffer), 1);
+    ASSERT_EQ(FileNamePrompt(6, 23, 77, buffer), LeftWith::Enter);
     EXPECT_STREQ(buffer, "TEST.tab");
     Store(2, 1, "x");
-    EXPECT_EQ(Save(buffer), 1);
+    EXPECT_EQ(Save(buffer), Completion::Done);
     EXPECT_EQ(sheet.path, "TEST.TAB");
     EXPECT_EQ(sheet.name, "TEST.TAB");
     EXPECT_TRUE(fs::exists(root / "TEST.TAB"));
@@ -162,7 +163,7 @@ TEST_F(FileCommandTest, PromptedNameIsSavedInUpperCase) {
 TEST_F(FileCommandTest, NewNameWithDirectoryTakesOnlyTheFileNameAsName) {
     fs::create_directory(root / "Daten");
     setenv("MORVEL_DRIVE_E", root.c_str(), 1);
-    EXPECT_EQ(Save("e:\\daten\\Blatt1.tab"), 1);
+    EXPECT_EQ(Save("e:\\daten\\Blatt1.tab"), Completion::Done);
     EXPECT_EQ(sheet.path, "E:\\DATEN\\BLATT1.TAB");
     EXPECT_EQ(sheet.name, "BLATT1.TAB");
     EXPECT_TRUE(fs::exists(root / "Daten" / "BLATT1.TAB"));
@@ -184,11 +185,11 @@ TEST_F(FileCommandTest, LoadOutcomes) {
         int modified;  // a load cut short leaves the sheet changed
     };
     const Case cases[] = {
-        {"good.tab", "", 1, true, 0},
-        {"MISSING.TAB", "Datei existiert nicht! (OK?)", 0, false, 0},
-        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", 0, false, 0},
-        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", 0, false, 0},
-        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", 1, true, 1},
+        {"good.tab", "", Completion::Done, true, 0},
+        {"MISSING.TAB", "Datei existiert nicht! (OK?)", Completion::NotDone, false, 0},
+        {"A B.TAB", "Falsche Datei-Angabe!! (OK?)", Completion::NotDone, false, 0},
+        {"FOREIGN.TAB", "Es ist keine Datei von RINDO! (OK?)", Completion::NotDone, false, 0},
+        {"CUT.TAB", "Laden untergebrochen wegen Ladenfehler! (OK?)", Completion::Done, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -218,7 +219,7 @@ TEST_F(FileCommandTest, LoadStoppedByLackOfMemoryTakesTheName) {
     WriteFile("BIG.TAB", OneCellFile("cell"));
     FailAllocationAt(0);
     Keys({' '});
-    EXPECT_EQ(Load("BIG.TAB"), 1);
+    EXPECT_EQ(Load("BIG.TAB"), Completion::Done);
     EXPECT_EQ(sheet.path, "BIG.TAB");
     EXPECT_EQ(CellsInSheet(), 0);
     ResetSheet();
@@ -268,7 +269,7 @@ TEST_F(FileCommandTest, PartialLoadNeverReplacesTheFileUnasked) {
             FailAllocationAt(c.failingAllocation);
         }
         Keys({' '});
-        ASSERT_EQ(Load("DAMAGED.TAB"), 1);
+        ASSERT_EQ(Load("DAMAGED.TAB"), Completion::Done);
         ResetAllocation();
         EXPECT_EQ(sheet.path, "DAMAGED.TAB");
         EXPECT_EQ(sheet.modified, 1);
@@ -278,32 +279,32 @@ TEST_F(FileCommandTest, PartialLoadNeverReplacesTheFileUnasked) {
         Keys({});
         EXPECT_EQ(MessageShownBy(Save, "DAMAGED.TAB"), overwrite);
         Keys({'N'});
-        EXPECT_EQ(Save("DAMAGED.TAB"), 0);
+        EXPECT_EQ(Save("DAMAGED.TAB"), Completion::NotDone);
         // Another load offers to save first, and that save asks as well.
         Keys({'J', 'N'});
-        EXPECT_EQ(Load("OTHER.TAB"), 0);
+        EXPECT_EQ(Load("OTHER.TAB"), Completion::NotDone);
         EXPECT_EQ(FileBytes("DAMAGED.TAB"), c.file);
         EXPECT_EQ(sheet.modified, 1);
         EXPECT_EQ(KeysLeft(), 0);
 
         // J replaces it, as the user said; the sheet then is that file.
         Keys({'J'});
-        EXPECT_EQ(Save("DAMAGED.TAB"), 1);
+        EXPECT_EQ(Save("DAMAGED.TAB"), Completion::Done);
         EXPECT_NE(FileBytes("DAMAGED.TAB"), c.file);
         EXPECT_EQ(sheet.modified, 0);
         Store(1, 1, "mehr");
-        EXPECT_EQ(Save("DAMAGED.TAB"), 1);  // no keys: nothing is asked any more
+        EXPECT_EQ(Save("DAMAGED.TAB"), Completion::Done);  // no keys: nothing is asked any more
     }
 }
 
 TEST_F(FileCommandTest, LoadingAFileWhoseNameOnDiskIsLowerCase) {
     WriteFile("lower.tab", OneCellFile("found"));
-    EXPECT_EQ(Load("LOWER.TAB"), 1);
+    EXPECT_EQ(Load("LOWER.TAB"), Completion::Done);
     EXPECT_EQ(DisplayAt(0, 0), "found");
     EXPECT_EQ(sheet.path, "LOWER.TAB");
     // Saving under the current name writes the same file, not a second one.
     Store(1, 0, "more");
-    EXPECT_EQ(Save("LOWER.TAB"), 1);
+    EXPECT_EQ(Save("LOWER.TAB"), Completion::Done);
     EXPECT_FALSE(fs::exists(root / "LOWER.TAB"));
     EXPECT_EQ(FileBytes("lower.tab").size(), 48u + 12 + 12 + 2);
 }
@@ -314,26 +315,26 @@ TEST_F(FileCommandTest, ModifiedSheetBeforeLoadOrNew) {
     EXPECT_EQ(MessageShownBy(Load, "GOOD.TAB"), "Datei geändert, abspeichern? [ESC:ABBROCH] (J/N)");
 
     Keys({Key::Esc});
-    EXPECT_EQ(Load("GOOD.TAB"), 0);
+    EXPECT_EQ(Load("GOOD.TAB"), Completion::NotDone);
     EXPECT_EQ(DisplayAt(4, 4), "changed");
     EXPECT_EQ(sheet.modified, 1);
 
     Keys({'N'});
-    EXPECT_EQ(Load("GOOD.TAB"), 1);
+    EXPECT_EQ(Load("GOOD.TAB"), Completion::Done);
     EXPECT_EQ(DisplayAt(0, 0), "loaded");
     EXPECT_FALSE(fs::exists(root / "KEINNAME.TAB"));
 
     ResetSheet();
     Store(4, 4, "changed");
     Keys({'J'});
-    EXPECT_EQ(Load("GOOD.TAB"), 1);
+    EXPECT_EQ(Load("GOOD.TAB"), Completion::Done);
     EXPECT_TRUE(fs::exists(root / "KEINNAME.TAB"));  // never saved: written under its start name
     EXPECT_EQ(FileBytes("KEINNAME.TAB").size(), 48u + 24 + 12 + 2);
     EXPECT_EQ(sheet.path, "GOOD.TAB");
 
     Store(4, 4, "changed");
     Keys({'n'});
-    EXPECT_EQ(FileCommand(0, 0, "KEINNAME.TAB", 'n'), 1);
+    EXPECT_EQ(FileCommand(0, 0, "KEINNAME.TAB", 'n'), Completion::Done);
     EXPECT_EQ(CellsInSheet(), 0);
     EXPECT_EQ(sheet.usedColumns, 0);
     EXPECT_EQ(sheet.path, "KEINNAME.TAB");
@@ -351,11 +352,11 @@ TEST_F(FileCommandTest, SaveFailuresKeepTheOldFileAndTheSheetModified) {
     Keys({});
     EXPECT_EQ(MessageShownBy(Save, "KEEP.TAB"), "Fehler bei Dateiöffnen! (OK?)");
     Keys({' '});
-    EXPECT_EQ(Save("KEEP.TAB"), 0);
+    EXPECT_EQ(Save("KEEP.TAB"), Completion::NotDone);
 
     saveFault = {.step = SaveStep::Write, .error = ENOSPC};  // the hook's own message only
     Keys({});
-    EXPECT_EQ(Save("KEEP.TAB"), 0);
+    EXPECT_EQ(Save("KEEP.TAB"), Completion::NotDone);
     EXPECT_EQ(deviceErrorCalls, 1);
     EXPECT_EQ(DeviceErrorFlag, 0);
 
@@ -367,9 +368,9 @@ TEST_F(FileCommandTest, SaveFailuresKeepTheOldFileAndTheSheetModified) {
 TEST_F(FileCommandTest, DeviceErrorsEndTheCommandQuietly) {
     Store(0, 0, "x");
     // Drive E is not mapped: not ready, reported by the hook; nothing else is shown.
-    EXPECT_EQ(Save("E:\\X.TAB"), 0);
+    EXPECT_EQ(Save("E:\\X.TAB"), Completion::NotDone);
     Keys({'n'});  // not saving the changes first
-    EXPECT_EQ(Load("E:\\X.TAB"), 0);
+    EXPECT_EQ(Load("E:\\X.TAB"), Completion::NotDone);
     EXPECT_EQ(deviceErrorCalls, 2);
     EXPECT_EQ(DeviceErrorFlag, 0);
     EXPECT_EQ(sheet.modified, 1);
@@ -379,7 +380,7 @@ TEST_F(FileCommandTest, DeviceErrorsEndTheCommandQuietly) {
     deviceErrorCalls = 0;
     Keys({'j'});
     WriteFile("GOOD.TAB", OneCellFile("loaded"));
-    EXPECT_EQ(Load("GOOD.TAB"), 0);
+    EXPECT_EQ(Load("GOOD.TAB"), Completion::NotDone);
     EXPECT_EQ(deviceErrorCalls, 1);
     EXPECT_EQ(DisplayAt(0, 0), "x");
     EXPECT_EQ(KeysLeft(), 0);
@@ -417,7 +418,7 @@ TEST_F(FileCommandTest, PromptAcceptsOnlyValidShortNames) {
         }
         Keys(keys);
         const int beepsBefore = Beeps();
-        EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), c.accepted ? 1 : 0);
+        EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), c.accepted ? LeftWith::Enter : LeftWith::Esc);
         EXPECT_STREQ(buffer, c.buffer);
         EXPECT_EQ(Beeps() - beepsBefore, c.accepted ? 0 : 1);
         EXPECT_EQ(KeysLeft(), 0);
@@ -431,7 +432,7 @@ TEST_F(FileCommandTest, PromptRetriesEditsInPlaceAndRestoresTheAttribute) {
     char buffer[fileNameBufferSize] = "X.TABS";
     // End, Backspace, Tab: X.TAB is accepted with Tab after one refusal.
     Keys({Key::Enter, 0, int(ScanCode::End), 8, Key::Tab});
-    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 2);
+    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), LeftWith::Tab);
     EXPECT_STREQ(buffer, "X.TAB");
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(Attr(6, 23), 0x0F);  // the field in white on black
@@ -451,12 +452,12 @@ TEST_F(FileCommandTest, PromptLeavesRoomForTheExtension) {
     char buffer[fileNameBufferSize] = {};
     std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
     Keys({Key::Enter});
-    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 1);
+    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), LeftWith::Enter);
     EXPECT_EQ(std::string(buffer), name + ".tab");
 
     std::snprintf(buffer, sizeof buffer, "%sN", name.c_str());
     Keys({Key::Enter, Key::Esc});
-    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), 0);
+    EXPECT_EQ(FileNamePrompt(6, 23, 77, buffer), LeftWith::Esc);
     EXPECT_EQ(Beeps(), 1);
 }
 
@@ -469,7 +470,7 @@ TEST_F(FileCommandTest, SavingOverAFileChangedMeanwhileAsks) {
         SCOPED_TRACE(replaced ? "replaced" : "written over");
         ResetSheet();
         WriteFile("X.TAB", OneCellFile("loaded"));
-        ASSERT_EQ(Load("X.TAB"), 1);
+        ASSERT_EQ(Load("X.TAB"), Completion::Done);
         Store(1, 0, "mine");
         if (replaced) {
             WriteFile("NEW.TMP", OneCellFile("theirs"));
@@ -486,31 +487,31 @@ TEST_F(FileCommandTest, SavingOverAFileChangedMeanwhileAsks) {
         EXPECT_EQ(MessageShownBy(Save, "X.TAB"), question);
         for (const int answer : {int{'n'}, Key::Esc}) {
             Keys({answer});
-            EXPECT_EQ(Save("X.TAB"), 0);
+            EXPECT_EQ(Save("X.TAB"), Completion::NotDone);
             EXPECT_EQ(FileBytes("X.TAB"), theirs);
             EXPECT_EQ(sheet.modified, 1);
         }
         // Saving before another load asks the same.
         WriteFile("OTHER.TAB", OneCellFile("other"));
         Keys({'j', 'n'});
-        EXPECT_EQ(Load("OTHER.TAB"), 0);
+        EXPECT_EQ(Load("OTHER.TAB"), Completion::NotDone);
         EXPECT_EQ(FileBytes("X.TAB"), theirs);
         Keys({'j'});
-        EXPECT_EQ(Save("X.TAB"), 1);
+        EXPECT_EQ(Save("X.TAB"), Completion::Done);
         EXPECT_NE(FileBytes("X.TAB"), theirs);
         Store(2, 0, "again");
-        EXPECT_EQ(Save("X.TAB"), 1);  // the file is ours again: nothing is asked
+        EXPECT_EQ(Save("X.TAB"), Completion::Done);  // the file is ours again: nothing is asked
         EXPECT_EQ(KeysLeft(), 0);
     }
     // A file removed meanwhile is simply written again; a new sheet's name that
     // another program takes afterwards is asked for.
     fs::remove(root / "X.TAB");
     Store(3, 0, "gone");
-    EXPECT_EQ(Save("X.TAB"), 1);
-    ASSERT_EQ(FileCommand(0, 0, "KEINNAME.TAB", 'n'), 1);
+    EXPECT_EQ(Save("X.TAB"), Completion::Done);
+    ASSERT_EQ(FileCommand(0, 0, "KEINNAME.TAB", 'n'), Completion::Done);
     WriteFile("KEINNAME.TAB", OneCellFile("theirs"));
     Store(0, 0, "mine");
     Keys({'n'});
-    EXPECT_EQ(Save("KEINNAME.TAB"), 0);
+    EXPECT_EQ(Save("KEINNAME.TAB"), Completion::NotDone);
     EXPECT_EQ(FileBytes("KEINNAME.TAB"), OneCellFile("theirs"));
 }

@@ -188,7 +188,7 @@ TEST_F(FileMenuTest, SaveRangeB2ToC3UnderX) {
     EXPECT_TRUE(sawEnd);
 
     ResetSheet();
-    ASSERT_EQ(ReadSheetFile("X.TAB"), 1);
+    ASSERT_EQ(ReadSheetFile("X.TAB"), SheetFileResult::Done);
     EXPECT_STREQ(CellAt(GridIndex(0, 0))->display, "B2");
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "C3");
     EXPECT_EQ(sheet.usedColumns, 2);
@@ -216,7 +216,7 @@ TEST_F(FileMenuTest, EndCellBeforeTheStartCellSavesTheSameBlock) {
     }));
     FileMenu();
     ResetSheet();
-    ASSERT_EQ(ReadSheetFile("Y.TAB"), 1);
+    ASSERT_EQ(ReadSheetFile("Y.TAB"), SheetFileResult::Done);
     EXPECT_STREQ(CellAt(GridIndex(0, 0))->display, "B2");
     EXPECT_STREQ(CellAt(GridIndex(1, 1))->display, "C3");
 }
@@ -267,14 +267,14 @@ TEST_F(FileMenuTest, NewSheetClearsAndHomesTheView) {
 TEST_F(FileMenuTest, LoadWithAnotherCellWidthLaysOutTheScreenAgain) {
     PutText(GridIndex(0, 0), "breit5");
     sheet.cellWidth = 5;
-    ASSERT_EQ(WriteSheetFile("W5.TAB", 0, 0), 1);
+    ASSERT_EQ(WriteSheetFile("W5.TAB", 0, 0), SheetFileResult::Done);
     ResetSheet();
     SetUpLayout();
     PutString(10, 10, "Markierung");
     sheetView.state = ViewState::Normal;
 
     // Same width: the screen stays.
-    ASSERT_EQ(WriteSheetFile("W10.TAB", 0, 0), 1);
+    ASSERT_EQ(WriteSheetFile("W10.TAB", 0, 0), SheetFileResult::Done);
     RecordKeys(Script({Key::Right, Key::Enter, 'w', '1', '0', Key::Enter}));
     FileMenu();
     EXPECT_EQ(RowPart(10, 10, 10), "Markierung");

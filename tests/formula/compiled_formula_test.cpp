@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/results.h"
 #include "tests/support/formula_paths.h"
 #include "tests/support/formula_test_support.h"
 
@@ -32,7 +33,7 @@ protected:
             } else {
                 const bool isText = !text.empty() && text[0] == '#';
                 ASSERT_EQ(CreateCell(index, isText ? CellKind::Text : CellKind::Value, text.c_str(), nullptr),
-                          1);
+                          Completion::Done);
             }
         }
     }
@@ -125,25 +126,28 @@ TEST_F(CompiledFormulaTest, DecidesPlainNumbersAndLeavesEveryOtherTextToTheTextP
 }
 
 TEST_F(CompiledFormulaTest, TheCellKeepsItsCompiledFormBehindItsText) {
-    ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Value, "4", nullptr), 1);
-    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "a0*2.5"), 1);
+    ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Value, "4", nullptr), Completion::Done);
+    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "a0*2.5"), Completion::Done);
     Cell* cell = CellAt(GridIndex(1, 0));
     EXPECT_EQ(CompiledFormulaOf(*cell), nullptr);
     std::array<std::uint8_t, compiledFormulaCapacity> compiled{};
     const std::size_t size = CompileFormula(cell->formula, compiled);
-    ASSERT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)), 1);
+    ASSERT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)),
+              Completion::Done);
     EXPECT_STREQ(cell->formula, "a0*2.5");
     double value = 0;
     ASSERT_TRUE(RunCompiledFormula(CompiledFormulaOf(*cell), value));
     EXPECT_EQ(value, 10);
     // The value cell has no compiled form; out of memory the formula keeps none.
     Cell* number = CellAt(GridIndex(0, 0));
-    EXPECT_EQ(AttachCompiledFormula(*number, std::span<const std::uint8_t>(compiled.data(), size)), 0);
+    EXPECT_EQ(AttachCompiledFormula(*number, std::span<const std::uint8_t>(compiled.data(), size)),
+              Completion::NotDone);
     EXPECT_EQ(CompiledFormulaOf(*number), nullptr);
-    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "SIN(A0)"), 1);
+    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Formula, "0", "SIN(A0)"), Completion::Done);
     cell = CellAt(GridIndex(1, 0));
     FailAllocationAt(0);
-    EXPECT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)), 0);
+    EXPECT_EQ(AttachCompiledFormula(*cell, std::span<const std::uint8_t>(compiled.data(), size)),
+              Completion::NotDone);
     ResetAllocation();
     EXPECT_EQ(CompiledFormulaOf(*cell), nullptr);
     EXPECT_STREQ(cell->formula, "SIN(A0)");

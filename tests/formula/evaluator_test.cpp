@@ -13,7 +13,7 @@ namespace {
 struct ExpressionCase {
     const char* text;
     double value;
-    int error;  // 0: value expected, else the number FormulaAbort carries
+    int error = ErrorNumber::None;  // None: value expected, else the number FormulaAbort carries
 };
 
 // Evaluates and reports either the value or the abort number.
@@ -21,7 +21,7 @@ void ExpectExpression(const ExpressionCase& c) {
     SCOPED_TRACE(c.text);
     try {
         const double value = EvaluateExpression(c.text);
-        EXPECT_EQ(c.error, 0) << "got value " << value;
+        EXPECT_EQ(c.error, ErrorNumber::None) << "got value " << value;
         EXPECT_DOUBLE_EQ(value, c.value);
     } catch (const FormulaAbort& abort) {
         EXPECT_EQ(abort.number, c.error);
@@ -30,15 +30,15 @@ void ExpectExpression(const ExpressionCase& c) {
 
 TEST(Evaluator, PrecedenceAndAssociativity) {
     const ExpressionCase cases[] = {
-        {"1+2*3", 7, 0},          {"(1+2)*3", 9, 0},     {"2*3^2", 18, 0},
-        {"-2^2", -4, 0},          {"2^3^2", 64, 0},      {"2^-2", 0.25, 0},
-        {"2^-3^2", 1.0 / 512, 0}, {"8-3-2", 3, 0},       {"24/4/2", 3, 0},
-        {"1|2&3", 3, 0},          {"1+1&3", 2, 0},       {"6!3&1", 7, 0},
-        {"5 + 3", 8, 0},          {"+5", 5, 0},          {"--5", 5, 0},
-        {"-(2+3)*2", -10, 0},     {"(5", 5, 0},          {"((2+3", 5, 0},
-        {".5", 0.5, 0},           {"2E3", 2000, 0},      {"2E+3", 2000, 0},
-        {"2E-3", 0.002, 0},       {"1E-320", 1E-320, 0}, {"1E-400", 0, 0},
-        {"1E-300*1E-300", 0, 0},
+        {"1+2*3", 7},          {"(1+2)*3", 9},     {"2*3^2", 18},
+        {"-2^2", -4},          {"2^3^2", 64},      {"2^-2", 0.25},
+        {"2^-3^2", 1.0 / 512}, {"8-3-2", 3},       {"24/4/2", 3},
+        {"1|2&3", 3},          {"1+1&3", 2},       {"6!3&1", 7},
+        {"5 + 3", 8},          {"+5", 5},          {"--5", 5},
+        {"-(2+3)*2", -10},     {"(5", 5},          {"((2+3", 5},
+        {".5", 0.5},           {"2E3", 2000},      {"2E+3", 2000},
+        {"2E-3", 0.002},       {"1E-320", 1E-320}, {"1E-400", 0},
+        {"1E-300*1E-300", 0},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -48,9 +48,9 @@ TEST(Evaluator, PrecedenceAndAssociativity) {
 // Whatever follows the first complete expression is not read.
 TEST(Evaluator, StopsAfterTheFirstExpression) {
     const ExpressionCase cases[] = {
-        {"(5))+(3", 5, 0},
-        {"1.5.3", 1.5, 0},
-        {"2 3", 2, 0},
+        {"(5))+(3", 5},
+        {"1.5.3", 1.5},
+        {"2 3", 2},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -59,8 +59,10 @@ TEST(Evaluator, StopsAfterTheFirstExpression) {
 
 TEST(Evaluator, UnexpectedTokensAreSyntaxErrors) {
     const ExpressionCase cases[] = {
-        {"5*", 0, 11},  {"", 0, 11},     {"*5", 0, 11},  {"(5*)", 0, 11}, {"()", 0, 11},
-        {"5+a", 0, 11}, {"A(3)", 0, 11}, {"(5]", 0, 11}, {"2E", 0, 11},   {"5,5", 0, 11},
+        {"5*", 0, ErrorNumber::Syntax},   {"", 0, ErrorNumber::Syntax},    {"*5", 0, ErrorNumber::Syntax},
+        {"(5*)", 0, ErrorNumber::Syntax}, {"()", 0, ErrorNumber::Syntax},  {"5+a", 0, ErrorNumber::Syntax},
+        {"A(3)", 0, ErrorNumber::Syntax}, {"(5]", 0, ErrorNumber::Syntax}, {"2E", 0, ErrorNumber::Syntax},
+        {"5,5", 0, ErrorNumber::Syntax},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -69,15 +71,23 @@ TEST(Evaluator, UnexpectedTokensAreSyntaxErrors) {
 
 TEST(Evaluator, RemainderAndIntegerQuotient) {
     const ExpressionCase cases[] = {
-        {"7%3", 1, 0},           {"-7%3", -1, 0},
-        {"7\\2", 3, 0},          {"-7\\2", -3, 0},
-        {"7.9%2.5", 1, 0},       {"7.9\\2.5", 3, 0},
-        {"2147483647%10", 7, 0}, {"-2147483647\\2", -1073741823, 0},
-        {"7%0.5", 0, 3},         {"7%-2", 0, 3},
-        {"7\\0", 0, 3},          {"5/0", 0, 3},
-        {"0/0", 0, 3},           {"3000000000%7", 0, 34},
-        {"7%3000000000", 0, 34}, {"-2147483648\\3", 0, 34},
-        {"1E19%7", 0, 18},
+        {"7%3", 1},
+        {"-7%3", -1},
+        {"7\\2", 3},
+        {"-7\\2", -3},
+        {"7.9%2.5", 1},
+        {"7.9\\2.5", 3},
+        {"2147483647%10", 7},
+        {"-2147483647\\2", -1073741823},
+        {"7%0.5", 0, ErrorNumber::DivideByZero},
+        {"7%-2", 0, ErrorNumber::DivideByZero},
+        {"7\\0", 0, ErrorNumber::DivideByZero},
+        {"5/0", 0, ErrorNumber::DivideByZero},
+        {"0/0", 0, ErrorNumber::DivideByZero},
+        {"3000000000%7", 0, ErrorNumber::IntegerRange},
+        {"7%3000000000", 0, ErrorNumber::IntegerRange},
+        {"-2147483648\\3", 0, ErrorNumber::IntegerRange},
+        {"1E19%7", 0, ErrorNumber::FloatingPoint},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -87,17 +97,17 @@ TEST(Evaluator, RemainderAndIntegerQuotient) {
 // Operands are truncated to 64 bits and used as their low 32 bits, signed.
 TEST(Evaluator, BitwiseOperatorsUseTheLow32Bits) {
     const ExpressionCase cases[] = {
-        {"6&3", 2, 0},
-        {"6|3", 7, 0},
-        {"5!3", 6, 0},
-        {"5&-3", 5, 0},
-        {"6.9&3.9", 2, 0},
-        {"-6.9|0", -6, 0},
-        {"4294967297&3", 1, 0},
-        {"2147483648|0", -2147483648.0, 0},
-        {"9223372036854774784|0", -1024, 0},  // 2^63 - 1024, the largest double below 2^63
-        {"9223372036854775808|0", 0, 18},
-        {"-9223372036854775808&1", 0, 18},
+        {"6&3", 2},
+        {"6|3", 7},
+        {"5!3", 6},
+        {"5&-3", 5},
+        {"6.9&3.9", 2},
+        {"-6.9|0", -6},
+        {"4294967297&3", 1},
+        {"2147483648|0", -2147483648.0},
+        {"9223372036854774784|0", -1024},  // 2^63 - 1024, the largest double below 2^63
+        {"9223372036854775808|0", 0, ErrorNumber::FloatingPoint},
+        {"-9223372036854775808&1", 0, ErrorNumber::FloatingPoint},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -106,9 +116,11 @@ TEST(Evaluator, BitwiseOperatorsUseTheLow32Bits) {
 
 TEST(Evaluator, FloatingPointAndLibraryErrors) {
     const ExpressionCase cases[] = {
-        {"1E300*1E300", 0, 18}, {"1E308+1E308", 0, 18}, {"-1E308-1E308", 0, 18}, {"1E300/1E-300", 0, 18},
-        {"1E400", 0, 18},       {"0^-1", 0, 32},        {"(-8)^0.5", 0, 2},      {"10^400", 0, 2},
-        {"10^-400", 0, 2},      {"0^0", 1, 0},
+        {"1E300*1E300", 0, ErrorNumber::FloatingPoint},  {"1E308+1E308", 0, ErrorNumber::FloatingPoint},
+        {"-1E308-1E308", 0, ErrorNumber::FloatingPoint}, {"1E300/1E-300", 0, ErrorNumber::FloatingPoint},
+        {"1E400", 0, ErrorNumber::FloatingPoint},        {"0^-1", 0, ErrorNumber::Pole},
+        {"(-8)^0.5", 0, ErrorNumber::OutOfRange},        {"10^400", 0, ErrorNumber::OutOfRange},
+        {"10^-400", 0, ErrorNumber::OutOfRange},         {"0^0", 1},
     };
     for (const ExpressionCase& c : cases) {
         ExpectExpression(c);
@@ -134,7 +146,7 @@ TEST(Evaluator, DeepNestingIsBoundedNotAStackOverflow) {
         EvaluateExpression(std::string(100000, '('));
         ADD_FAILURE() << "no abort";
     } catch (const FormulaAbort& abort) {
-        EXPECT_EQ(abort.number, 33);
+        EXPECT_EQ(abort.number, ErrorNumber::TextTooLong);
     }
 }
 

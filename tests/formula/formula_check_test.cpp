@@ -14,9 +14,9 @@ namespace {
 
 struct CalcCase {
     const char* text;
-    const char* result;  // expected text when error is 0
-    int error;
-    bool raised;  // the error arrives as FormulaAbort rather than as the result
+    const char* result;  // expected text when error is None
+    int error = ErrorNumber::None;
+    bool raised = false;  // the error arrives as FormulaAbort rather than as the result
 };
 
 void ExpectCalc(const CalcCase& c) {
@@ -24,7 +24,7 @@ void ExpectCalc(const CalcCase& c) {
     const Outcome outcome = Calculate(c.text);
     EXPECT_EQ(outcome.error, c.error);
     EXPECT_EQ(outcome.raised, c.raised);
-    if (c.error == 0) {
+    if (c.error == ErrorNumber::None) {
         EXPECT_EQ(outcome.text, c.result);
     }
 }
@@ -33,29 +33,29 @@ class EvaluateFormulaTest : public FormulaTest {};
 
 TEST_F(EvaluateFormulaTest, NormalisationAndSignRules) {
     const CalcCase cases[] = {
-        {"3*2", "6", 0, false},
-        {"", "", 0, false},
-        {"2*PI", "6.2831853", 0, false},
-        {"pi", "3.14159265", 0, false},
-        {"sin 30", "0.5", 0, false},
-        {".5+5.", "5.5", 0, false},
-        {"5.+.3", "5.3", 0, false},
-        {"5++3", "8", 0, false},
-        {"5--3", "8", 0, false},
-        {"5+-3", "2", 0, false},
-        {"(+5)", "5", 0, false},
-        {"-5*-2", "10", 0, false},
-        {"5+3+", "8", 0, false},
-        {"5+3*", "8", 0, false},
-        {"5+3E", "8", 0, false},
-        {"2E+3-1E-1", "1999.9", 0, false},
-        {"1.5.3", "1.5", 0, false},
-        {"(5))+(3", "5", 0, false},
-        {"1/3", "0.33333333", 0, false},
-        {"123456789", "1.23456789E+008", 0, false},
-        {"0.0000000001", "1.00000000E-010", 0, false},
-        {"0.000000001", "0", 0, false},
-        {"1E-300*1E-300", "0", 0, false},
+        {"3*2", "6"},
+        {"", ""},
+        {"2*PI", "6.2831853"},
+        {"pi", "3.14159265"},
+        {"sin 30", "0.5"},
+        {".5+5.", "5.5"},
+        {"5.+.3", "5.3"},
+        {"5++3", "8"},
+        {"5--3", "8"},
+        {"5+-3", "2"},
+        {"(+5)", "5"},
+        {"-5*-2", "10"},
+        {"5+3+", "8"},
+        {"5+3*", "8"},
+        {"5+3E", "8"},
+        {"2E+3-1E-1", "1999.9"},
+        {"1.5.3", "1.5"},
+        {"(5))+(3", "5"},
+        {"1/3", "0.33333333"},
+        {"123456789", "1.23456789E+008"},
+        {"0.0000000001", "1.00000000E-010"},
+        {"0.000000001", "0"},
+        {"1E-300*1E-300", "0"},
     };
     for (const CalcCase& c : cases) {
         ExpectCalc(c);
@@ -64,30 +64,30 @@ TEST_F(EvaluateFormulaTest, NormalisationAndSignRules) {
 
 TEST_F(EvaluateFormulaTest, RefusedTexts) {
     const CalcCase cases[] = {
-        {"2PI", "", 11, false},    // PI is no whole word; its letters become empty calls
-        {"TEXT", "", 10, false},   // T and X are no code letters
-        {"Hallo", "", 11, false},  // H, A, L, O are code letters with empty parentheses
-        {"ACOS(0.5)", "", 11, false},
-        {"A5", "", 10, false},  // an unreplaced reference: an isolated letter
-        {"AB5", "", 11, false},
-        {"5,5", "", 10, false},
-        {"=5", "", 10, false},
-        {"5 \x84", "", 10, false},  // a code-page-437 letter is outside the language
-        {"5**3", "", 11, false},
-        {"5*/3", "", 11, false},
-        {"*5", "", 11, false},
-        {"E5", "", 11, false},
-        {"(5)3", "", 11, false},
-        {"5(3)", "", 11, false},
-        {"(.)", "", 11, false},
-        {"SIN", "", 11, false},
-        {"(&3)", "", 13, false},
-        {"(|3)", "", 13, false},
-        {"5|*3", "", 11, false},
-        {"()", "", 7, false},
-        {"((3)", "", 8, false},
-        {"(3))", "", 9, false},
-        {"5*+", "", 11, true},  // the evaluator meets the end where an operand belongs
+        {"2PI", "", ErrorNumber::Syntax},         // PI is no whole word; its letters become empty calls
+        {"TEXT", "", ErrorNumber::BadCharacter},  // T and X are no code letters
+        {"Hallo", "", ErrorNumber::Syntax},       // H, A, L, O are code letters with empty parentheses
+        {"ACOS(0.5)", "", ErrorNumber::Syntax},
+        {"A5", "", ErrorNumber::BadCharacter},  // an unreplaced reference: an isolated letter
+        {"AB5", "", ErrorNumber::Syntax},
+        {"5,5", "", ErrorNumber::BadCharacter},
+        {"=5", "", ErrorNumber::BadCharacter},
+        {"5 \x84", "", ErrorNumber::BadCharacter},  // a code-page-437 letter is outside the language
+        {"5**3", "", ErrorNumber::Syntax},
+        {"5*/3", "", ErrorNumber::Syntax},
+        {"*5", "", ErrorNumber::Syntax},
+        {"E5", "", ErrorNumber::Syntax},
+        {"(5)3", "", ErrorNumber::Syntax},
+        {"5(3)", "", ErrorNumber::Syntax},
+        {"(.)", "", ErrorNumber::Syntax},
+        {"SIN", "", ErrorNumber::Syntax},
+        {"(&3)", "", ErrorNumber::BitOperand},
+        {"(|3)", "", ErrorNumber::BitOperand},
+        {"5|*3", "", ErrorNumber::Syntax},
+        {"()", "", ErrorNumber::Parenthesis},
+        {"((3)", "", ErrorNumber::RightParenMissing},
+        {"(3))", "", ErrorNumber::LeftParenMissing},
+        {"5*+", "", ErrorNumber::Syntax, true},  // the evaluator meets the end where an operand belongs
     };
     for (const CalcCase& c : cases) {
         ExpectCalc(c);
@@ -96,32 +96,32 @@ TEST_F(EvaluateFormulaTest, RefusedTexts) {
 
 TEST_F(EvaluateFormulaTest, FunctionCalls) {
     const CalcCase cases[] = {
-        {"SIN(30)", "0.5", 0, false},
-        {"SIN30", "0.5", 0, false},
-        {"SIN-30", "-0.5", 0, false},
-        {"sin(30)+cos(60)", "1", 0, false},
-        {"SIN(COS(0))", "0.01745241", 0, false},
-        {"SIN((30))", "0.5", 0, false},
-        {"SIN((10)+(20))", "0.5", 0, false},
-        {"2*ROUND(SQR(16)+0.5)", "10", 0, false},
-        {"ABS-5", "5", 0, false},
-        {"LN2", "0.69314718", 0, false},
-        {"LOG(1E3)", "3", 0, false},
-        {"FAC(170)", "7.25741562E+306", 0, false},
-        {"FAC(170)*100", "", 18, true},
-        {"SIN(1E-11)", "0", 0, false},  // the argument is written with 10 decimals
-        {"SIN(1E-12)", "1.74532925E-014", 0, false},
-        {"ASN(SIN(30))", "30", 0, false},
-        {"TAN(90)", "", 6, false},
-        {"SQR(-1)", "", 5, false},
-        {"LN(0)", "", 4, false},
-        {"FAC(171)", "", 2, false},
-        {"ASN(2)", "", 2, true},
-        {"EXP(1000)", "", 2, true},
-        {"SIN(5/0)", "", 3, true},
-        {"3000000000%7", "", 34, true},
-        {"1E300*1E300", "", 18, true},
-        {"0^-1", "", 32, true},
+        {"SIN(30)", "0.5"},
+        {"SIN30", "0.5"},
+        {"SIN-30", "-0.5"},
+        {"sin(30)+cos(60)", "1"},
+        {"SIN(COS(0))", "0.01745241"},
+        {"SIN((30))", "0.5"},
+        {"SIN((10)+(20))", "0.5"},
+        {"2*ROUND(SQR(16)+0.5)", "10"},
+        {"ABS-5", "5"},
+        {"LN2", "0.69314718"},
+        {"LOG(1E3)", "3"},
+        {"FAC(170)", "7.25741562E+306"},
+        {"FAC(170)*100", "", ErrorNumber::FloatingPoint, true},
+        {"SIN(1E-11)", "0"},  // the argument is written with 10 decimals
+        {"SIN(1E-12)", "1.74532925E-014"},
+        {"ASN(SIN(30))", "30"},
+        {"TAN(90)", "", ErrorNumber::Trigonometric},
+        {"SQR(-1)", "", ErrorNumber::SquareRoot},
+        {"LN(0)", "", ErrorNumber::Logarithm},
+        {"FAC(171)", "", ErrorNumber::OutOfRange},
+        {"ASN(2)", "", ErrorNumber::OutOfRange, true},
+        {"EXP(1000)", "", ErrorNumber::OutOfRange, true},
+        {"SIN(5/0)", "", ErrorNumber::DivideByZero, true},
+        {"3000000000%7", "", ErrorNumber::IntegerRange, true},
+        {"1E300*1E300", "", ErrorNumber::FloatingPoint, true},
+        {"0^-1", "", ErrorNumber::Pole, true},
     };
     for (const CalcCase& c : cases) {
         ExpectCalc(c);
@@ -130,11 +130,11 @@ TEST_F(EvaluateFormulaTest, FunctionCalls) {
 
 TEST_F(EvaluateFormulaTest, AngleModesReachTheFunctions) {
     sheet.angleMode = AngleMode::Radian;
-    ExpectCalc({"COS(PI)", "-1", 0, false});
+    ExpectCalc({"COS(PI)", "-1"});
     sheet.angleMode = AngleMode::Grad;
-    ExpectCalc({"SIN(100)", "1", 0, false});
+    ExpectCalc({"SIN(100)", "1"});
     const Outcome tan100 = Calculate("TAN(100)");
-    EXPECT_EQ(tan100.error, 0);
+    EXPECT_EQ(tan100.error, ErrorNumber::None);
     EXPECT_NE(tan100.text.find("E+0"), std::string::npos) << tan100.text;
 }
 
@@ -142,11 +142,11 @@ TEST_F(EvaluateFormulaTest, TheSheetFormatWritesTheResult) {
     sheet.numberFormat.intDigits = 3;
     std::snprintf(sheet.numberFormat.fixedPattern, sizeof sheet.numberFormat.fixedPattern, "%%.2lf");
     std::snprintf(sheet.numberFormat.expPattern, sizeof sheet.numberFormat.expPattern, "%%.3E");
-    ExpectCalc({"10/4", "2.5", 0, false});
-    ExpectCalc({"1/3", "0.33", 0, false});
-    ExpectCalc({"1234", "1.234E+003", 0, false});
+    ExpectCalc({"10/4", "2.5"});
+    ExpectCalc({"1/3", "0.33"});
+    ExpectCalc({"1234", "1.234E+003"});
     // Function arguments keep the argument mode's 10 decimals whatever the format.
-    ExpectCalc({"SIN(30.000001)*1E6", "5.000E+005", 0, false});
+    ExpectCalc({"SIN(30.000001)*1E6", "5.000E+005"});
 }
 
 // Twenty innermost calls at one time are resolved, twenty-one are refused.
@@ -155,11 +155,11 @@ TEST_F(EvaluateFormulaTest, GroupLimit) {
     for (int i = 1; i < 20; ++i) {
         twenty += "+SIN30";
     }
-    ExpectCalc({twenty.c_str(), "10", 0, false});
+    ExpectCalc({twenty.c_str(), "10"});
     const std::string twentyOne = twenty + "+SIN30";
-    ExpectCalc({twentyOne.c_str(), "", 12, false});
+    ExpectCalc({twentyOne.c_str(), "", ErrorNumber::TooManyGroups});
     // Nested calls count one level at a time.
-    ExpectCalc({("SIN(" + twenty + ")").c_str(), "0.17364818", 0, false});
+    ExpectCalc({("SIN(" + twenty + ")").c_str(), "0.17364818"});
 }
 
 TEST_F(EvaluateFormulaTest, WorkTextLimits) {
@@ -169,20 +169,20 @@ TEST_F(EvaluateFormulaTest, WorkTextLimits) {
         text += "+1";
     }
     ASSERT_EQ(text.size(), 349u);
-    ExpectCalc({text.c_str(), "175", 0, false});
-    ExpectCalc({(text + "0").c_str(), "", 33, true});
+    ExpectCalc({text.c_str(), "175"});
+    ExpectCalc({(text + "0").c_str(), "", ErrorNumber::TextTooLong, true});
     // PI grows by 10 characters each.
     std::string pis = "PI";
     while (pis.size() + 3 <= 76) {
         pis += "+PI";
     }
     const Outcome short_pis = Calculate(pis);
-    EXPECT_EQ(short_pis.error, 0);
+    EXPECT_EQ(short_pis.error, ErrorNumber::None);
     std::string many_pis = pis;
     while (many_pis.size() + 3 <= 349) {
         many_pis += "+PI";
     }
-    ExpectCalc({many_pis.c_str(), "", 33, true});
+    ExpectCalc({many_pis.c_str(), "", ErrorNumber::TextTooLong, true});
 }
 
 // A function result must fit beside the work text: length plus result above 350.
@@ -194,17 +194,17 @@ TEST_F(EvaluateFormulaTest, FunctionResultRoomInTheWorkText) {
         }
         return text + "SIN(1)";  // becomes A(1), whose result has 12 characters
     };
-    EXPECT_EQ(Calculate(withPrefix(167)).error, 0);      // 338 + 12 = 350
-    const Outcome tooLong = Calculate(withPrefix(168));  // 340 + 12 = 352
-    EXPECT_EQ(tooLong.error, 33);
+    EXPECT_EQ(Calculate(withPrefix(167)).error, ErrorNumber::None);  // 338 + 12 = 350
+    const Outcome tooLong = Calculate(withPrefix(168));              // 340 + 12 = 352
+    EXPECT_EQ(tooLong.error, ErrorNumber::TextTooLong);
     EXPECT_TRUE(tooLong.raised);
 }
 
 TEST_F(EvaluateFormulaTest, AnAbortLeavesTheNextCalculationIntact) {
-    ExpectCalc({"SIN(30)+1E300*1E300", "", 18, true});
-    ExpectCalc({"SIN(30)+1", "1.5", 0, false});
-    ExpectCalc({"ASN(2)", "", 2, true});
-    ExpectCalc({"ASN(1)", "90", 0, false});
+    ExpectCalc({"SIN(30)+1E300*1E300", "", ErrorNumber::FloatingPoint, true});
+    ExpectCalc({"SIN(30)+1", "1.5"});
+    ExpectCalc({"ASN(2)", "", ErrorNumber::OutOfRange, true});
+    ExpectCalc({"ASN(1)", "90"});
 }
 
 class ParseCellRefTest : public FormulaTest {};
@@ -220,43 +220,43 @@ TEST_F(ParseCellRefTest, FormsAndResults) {
     sheet.usedColumns = 30;
     sheet.usedRows = 10;
     const Case cases[] = {
-        {"A", CellRefForm::Column, 1, 0, 0},
-        {"z", CellRefForm::Column, 1, 25, 0},
-        {"AA", CellRefForm::Column, 1, 26, 0},
-        {"AZ", CellRefForm::Column, -1, 51, 0},
-        {"DV", CellRefForm::Column, -1, 125, 0},
-        {"DW", CellRefForm::Column, 0, 0, 0},
-        {"B7x", CellRefForm::Column, 1, 1, 0},
-        {"1", CellRefForm::Column, 0, 0, 0},
-        {"", CellRefForm::Column, 0, 0, 0},
-        {"0", CellRefForm::Row, 1, 0, 0},
-        {"9", CellRefForm::Row, 1, 0, 9},
-        {"10", CellRefForm::Row, -1, 0, 10},
-        {"125", CellRefForm::Row, -1, 0, 125},
-        {"126", CellRefForm::Row, 0, 0, 0},
-        {"-1", CellRefForm::Row, 0, 0, 0},
-        {"x1", CellRefForm::Row, 0, 0, 0},
-        {"", CellRefForm::Row, 0, 0, 0},
-        {"A 1", CellRefForm::Cell, 1, 0, 1},
-        {"a1", CellRefForm::Cell, 1, 0, 1},
-        {"AD0", CellRefForm::Cell, 1, 29, 0},
-        {"AE0", CellRefForm::Cell, 1, 30, 0},  // the column is not compared with usedColumns
-        {"DV125", CellRefForm::Cell, -1, 125, 125},
-        {"ZZ1", CellRefForm::Cell, 0, 0, 0},
-        {"A", CellRefForm::Cell, 0, 0, 0},
-        {"ABC1", CellRefForm::Cell, 0, 0, 0},
-        {"A1B", CellRefForm::Cell, 0, 0, 0},
-        {"1A", CellRefForm::Cell, 0, 0, 0},
-        {"B12.5", CellRefForm::Cell, -1, 1, 12},
-        {"SIN30", CellRefForm::Cell, 0, 0, 0},
-        {"LN2", CellRefForm::Cell, 0, 0, 0},
+        {"A", CellRefForm::Column, cellRefValid, 0, 0},
+        {"z", CellRefForm::Column, cellRefValid, 25, 0},
+        {"AA", CellRefForm::Column, cellRefValid, 26, 0},
+        {"AZ", CellRefForm::Column, cellRefBeyondUsed, 51, 0},
+        {"DV", CellRefForm::Column, cellRefBeyondUsed, 125, 0},
+        {"DW", CellRefForm::Column, cellRefInvalid, 0, 0},
+        {"B7x", CellRefForm::Column, cellRefValid, 1, 0},
+        {"1", CellRefForm::Column, cellRefInvalid, 0, 0},
+        {"", CellRefForm::Column, cellRefInvalid, 0, 0},
+        {"0", CellRefForm::Row, cellRefValid, 0, 0},
+        {"9", CellRefForm::Row, cellRefValid, 0, 9},
+        {"10", CellRefForm::Row, cellRefBeyondUsed, 0, 10},
+        {"125", CellRefForm::Row, cellRefBeyondUsed, 0, 125},
+        {"126", CellRefForm::Row, cellRefInvalid, 0, 0},
+        {"-1", CellRefForm::Row, cellRefInvalid, 0, 0},
+        {"x1", CellRefForm::Row, cellRefInvalid, 0, 0},
+        {"", CellRefForm::Row, cellRefInvalid, 0, 0},
+        {"A 1", CellRefForm::Cell, cellRefValid, 0, 1},
+        {"a1", CellRefForm::Cell, cellRefValid, 0, 1},
+        {"AD0", CellRefForm::Cell, cellRefValid, 29, 0},
+        {"AE0", CellRefForm::Cell, cellRefValid, 30, 0},  // the column is not compared with usedColumns
+        {"DV125", CellRefForm::Cell, cellRefBeyondUsed, 125, 125},
+        {"ZZ1", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"A", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"ABC1", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"A1B", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"1A", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"B12.5", CellRefForm::Cell, cellRefBeyondUsed, 1, 12},
+        {"SIN30", CellRefForm::Cell, cellRefInvalid, 0, 0},
+        {"LN2", CellRefForm::Cell, cellRefInvalid, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = c.text;
         CellRef ref{.column = -5, .row = -5};
         EXPECT_EQ(ParseCellRef(text, c.form, ref), c.result);
-        if (c.result != 0) {
+        if (c.result != cellRefInvalid) {
             EXPECT_EQ(ref.column, c.column);
             EXPECT_EQ(ref.row, c.row);
         }
@@ -267,10 +267,10 @@ TEST_F(ParseCellRefTest, RemovesTheBlanksOfItsText) {
     sheet.usedColumns = sheet.usedRows = 126;
     std::string text = " B 1 2 ";
     CellRef ref;
-    EXPECT_EQ(ParseCellRef(text, CellRefForm::Cell, ref), 1);
+    EXPECT_EQ(ParseCellRef(text, CellRefForm::Cell, ref), cellRefValid);
     EXPECT_EQ(text, "B12");
     char buffer[] = "D V 3";
-    EXPECT_EQ(ParseCellRef(buffer, CellRefForm::Cell, ref), 1);
+    EXPECT_EQ(ParseCellRef(buffer, CellRefForm::Cell, ref), cellRefValid);
     EXPECT_STREQ(buffer, "DV3");
     EXPECT_EQ(ref.column, 125);
     EXPECT_EQ(ref.row, 3);
@@ -351,12 +351,11 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
         const char* result;
         int error;
     };
-    // clang-format off
     const Case cases[] = {
-        {"A0*2", "6", 0}, {"A1+A11", "12", 0}, {"B2/A1", "20000", 0}, {"EXP1*P1", "", 10}, {"SIN(A0*10)", "0.5", 0},
-        {"C0+E5", "100002", 0},
+        {"A0*2", "6", ErrorNumber::None},         {"A1+A11", "12", ErrorNumber::None},
+        {"B2/A1", "20000", ErrorNumber::None},    {"EXP1*P1", "", ErrorNumber::BadCharacter},
+        {"SIN(A0*10)", "0.5", ErrorNumber::None}, {"C0+E5", "100002", ErrorNumber::None},
     };
-    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = c.text;
@@ -372,18 +371,18 @@ TEST_F(SubstituteTest, SubstitutedTextsEvaluate) {
 TEST_F(SubstituteTest, TheTextCheckRefusesOnlyFaultsOfTheText) {
     PutCell("A0", CellKind::Text, "Summe");  // a text cell would stop the substitution
     const std::pair<const char*, int> cases[] = {
-        {"A0*3", 0},
-        {"B7+C9", 0},      // empty cells
-        {"1/(A0-1)", 0},   // division by zero is the values' fault
-        {"SQR(A0-2)", 0},  // so is a function's range
-        {"A0+", 0},        // a trailing operator is dropped
-        {"sin(a0) + 2*pi", 0},
-        {"SUM(A1:A3)", 10},
-        {"A0**2", 11},
-        {"((A0)", 8},
-        {"A0)", 9},
-        {"(&A0)", 13},
-        {"Hallo", 11},
+        {"A0*3", ErrorNumber::None},
+        {"B7+C9", ErrorNumber::None},      // empty cells
+        {"1/(A0-1)", ErrorNumber::None},   // division by zero is the values' fault
+        {"SQR(A0-2)", ErrorNumber::None},  // so is a function's range
+        {"A0+", ErrorNumber::None},        // a trailing operator is dropped
+        {"sin(a0) + 2*pi", ErrorNumber::None},
+        {"SUM(A1:A3)", ErrorNumber::BadCharacter},
+        {"A0**2", ErrorNumber::Syntax},
+        {"((A0)", ErrorNumber::RightParenMissing},
+        {"A0)", ErrorNumber::LeftParenMissing},
+        {"(&A0)", ErrorNumber::BitOperand},
+        {"Hallo", ErrorNumber::Syntax},
     };
     for (const auto& [formula, error] : cases) {
         SCOPED_TRACE(formula);
@@ -415,7 +414,7 @@ TEST_F(EvaluateFormulaTest, ResultsFitTheCellWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const Outcome outcome = Calculate(c.text);
-        ASSERT_EQ(outcome.error, 0);
+        ASSERT_EQ(outcome.error, ErrorNumber::None);
         char display[numberTextCapacity] = {};
         outcome.text.copy(display, sizeof display - 1);
         FitNumberText(display, 10);

@@ -114,7 +114,7 @@ TEST_F(FunctionsTest, AllFunctionsInEveryAngleModeMatchAnIndependentComputation)
                              std::to_string(static_cast<int>(mode)));
                 int error = -1;
                 const double r = Apply(check.code, x, error);
-                ASSERT_EQ(error, 0);
+                ASSERT_EQ(error, ErrorNumber::None);
                 const long double expected = Expected(check, mode, x);
                 // The result text carries 10 decimals, or 10 mantissa decimals in
                 // exponent form.
@@ -157,7 +157,7 @@ TEST_F(FunctionsTest, ExactResultsOfTheFlushesAndConversions) {
         SCOPED_TRACE(std::string(1, c.code) + "(" + std::to_string(c.x) + ")");
         sheet.angleMode = c.mode;
         NumberText text = FormatNumber(c.x, NumberMode::Argument);
-        ASSERT_EQ(ApplyFunction(c.code, text), 0);
+        ASSERT_EQ(ApplyFunction(c.code, text), ErrorNumber::None);
         EXPECT_EQ(text.View(), c.text);
     }
 }
@@ -169,16 +169,25 @@ TEST_F(FunctionsTest, ErrorsReturnedAndRaised) {
         double x;
         int error;
     };
-    // clang-format off
     const Case cases[] = {
-        {AngleMode::Degree, 'D', 90, 6},   {AngleMode::Degree, 'D', -270, 6}, {AngleMode::Degree, 'D', 270, 6},
-        {AngleMode::Degree, 'F', -1, 5},   {AngleMode::Degree, 'I', 0, 4},    {AngleMode::Degree, 'J', -5, 4},
-        {AngleMode::Degree, 'Q', 171, 2},  {AngleMode::Degree, 'Q', -1, 2},   {AngleMode::Degree, 'Q', 1E300, 2},
-        {AngleMode::Degree, 'K', 2, 2},    {AngleMode::Degree, 'L', -1.5, 2}, {AngleMode::Degree, 'H', 1000, 2},
-        {AngleMode::Degree, 'H', -1000, 2}, {AngleMode::Degree, 'N', 1000, 2}, {AngleMode::Degree, 'O', -1000, 2},
-        {AngleMode::Degree, 'C', 1, 11},   {AngleMode::Degree, 'E', 1, 11},
+        {AngleMode::Degree, 'D', 90, ErrorNumber::Trigonometric},
+        {AngleMode::Degree, 'D', -270, ErrorNumber::Trigonometric},
+        {AngleMode::Degree, 'D', 270, ErrorNumber::Trigonometric},
+        {AngleMode::Degree, 'F', -1, ErrorNumber::SquareRoot},
+        {AngleMode::Degree, 'I', 0, ErrorNumber::Logarithm},
+        {AngleMode::Degree, 'J', -5, ErrorNumber::Logarithm},
+        {AngleMode::Degree, 'Q', 171, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'Q', -1, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'Q', 1E300, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'K', 2, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'L', -1.5, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'H', 1000, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'H', -1000, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'N', 1000, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'O', -1000, ErrorNumber::OutOfRange},
+        {AngleMode::Degree, 'C', 1, ErrorNumber::Syntax},
+        {AngleMode::Degree, 'E', 1, ErrorNumber::Syntax},
     };
-    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.code) + "(" + std::to_string(c.x) + ")");
         sheet.angleMode = c.mode;
@@ -193,15 +202,15 @@ TEST_F(FunctionsTest, TangentOfRightAnglesOutsideDegrees) {
     int error = -1;
     sheet.angleMode = AngleMode::Grad;
     EXPECT_GT(std::fabs(Apply('D', 100, error)), 1E15);
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, ErrorNumber::None);
     sheet.angleMode = AngleMode::Radian;
     Apply('D', 90, error);
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, ErrorNumber::None);
     sheet.angleMode = AngleMode::Degree;
     Apply('D', 180, error);
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, ErrorNumber::None);
     Apply('D', 90.5, error);
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, ErrorNumber::None);
 }
 
 class FormatNumberTest : public FormulaTest {};
@@ -329,7 +338,7 @@ TEST_F(FormatNumberTest, OverflowLimitRaises) {
             FormatNumber(v, NumberMode::Sheet);
             ADD_FAILURE() << "no abort";
         } catch (const FormulaAbort& abort) {
-            EXPECT_EQ(abort.number, 2);
+            EXPECT_EQ(abort.number, ErrorNumber::OutOfRange);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/allocation.h"
+#include "platform/results.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(SheetTest, TagsAndKindIndicators) {
 }
 
 TEST_F(SheetTest, StoringATextGrowsTheExtentsAndMarksTheSheet) {
-    ASSERT_EQ(Store(2, 2, "Hallo", CellKind::Text), 1);
+    ASSERT_EQ(Store(2, 2, "Hallo", CellKind::Text), Completion::Done);
     EXPECT_EQ(sheet.usedColumns, 3);
     EXPECT_EQ(sheet.usedRows, 3);
     EXPECT_EQ(sheet.formulaCount, 0);
@@ -124,24 +125,24 @@ TEST_F(SheetTest, StoringATextGrowsTheExtentsAndMarksTheSheet) {
     EXPECT_EQ(KindAt(GridIndex(2, 2)), CellKind::Text);
     EXPECT_EQ(KindAt(GridIndex(2, 1)), CellKind::Empty);
     // A cell further up and left leaves the extents as they are.
-    ASSERT_EQ(Store(0, 0, "x", CellKind::Text), 1);
+    ASSERT_EQ(Store(0, 0, "x", CellKind::Text), Completion::Done);
     EXPECT_EQ(sheet.usedColumns, 3);
     EXPECT_EQ(sheet.usedRows, 3);
-    ASSERT_EQ(Store(125, 125, "Ende", CellKind::Text), 1);
+    ASSERT_EQ(Store(125, 125, "Ende", CellKind::Text), Completion::Done);
     EXPECT_EQ(sheet.usedColumns, 126);
     EXPECT_EQ(sheet.usedRows, 126);
 }
 
 TEST_F(SheetTest, FormulaCountFollowsStoresAndFrees) {
-    ASSERT_EQ(Store(1, 0, "6", CellKind::Formula, "A0 * 2"), 1);
+    ASSERT_EQ(Store(1, 0, "6", CellKind::Formula, "A0 * 2"), Completion::Done);
     EXPECT_EQ(sheet.formulaCount, 1);
     EXPECT_STREQ(CellAt(GridIndex(1, 0))->formula, "A0 * 2");  // kept as typed
-    ASSERT_EQ(Store(1, 0, "7", CellKind::Formula, "A0+1"), 1);
+    ASSERT_EQ(Store(1, 0, "7", CellKind::Formula, "A0+1"), Completion::Done);
     EXPECT_EQ(sheet.formulaCount, 1);
-    ASSERT_EQ(Store(1, 0, "Text", CellKind::Text), 1);
+    ASSERT_EQ(Store(1, 0, "Text", CellKind::Text), Completion::Done);
     EXPECT_EQ(sheet.formulaCount, 0);
     EXPECT_EQ(CellAt(GridIndex(1, 0))->formula, nullptr);
-    ASSERT_EQ(Store(3, 3, "1", CellKind::Formula, "1"), 1);
+    ASSERT_EQ(Store(3, 3, "1", CellKind::Formula, "1"), Completion::Done);
     FreeCell(GridIndex(3, 3));
     EXPECT_EQ(sheet.formulaCount, 0);
     EXPECT_EQ(sheet.usedColumns, 4);  // FreeCell leaves the extents
@@ -175,7 +176,7 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
         SCOPED_TRACE(c.name);
         ResetSheet();
         for (const CellRef& ref : c.cells) {
-            ASSERT_EQ(Store(ref.column, ref.row, "x", CellKind::Text), 1);
+            ASSERT_EQ(Store(ref.column, ref.row, "x", CellKind::Text), Completion::Done);
         }
         DeleteCell(GridIndex(c.deleted));
         EXPECT_EQ(sheet.usedColumns, c.usedColumns);
@@ -188,8 +189,8 @@ TEST_F(SheetTest, DeleteCellShrinksTheExtents) {
 // right with the used row furthest down, even where no cell stands there.
 TEST_F(SheetTest, LastUsedIndexIsTheCornerOfTheExtents) {
     EXPECT_LT(LastUsedIndex(), 0);
-    ASSERT_EQ(Store(1, 7, "B7", CellKind::Text), 1);
-    ASSERT_EQ(Store(4, 2, "E2", CellKind::Text), 1);
+    ASSERT_EQ(Store(1, 7, "B7", CellKind::Text), Completion::Done);
+    ASSERT_EQ(Store(4, 2, "E2", CellKind::Text), Completion::Done);
     EXPECT_EQ(LastUsedIndex(), 4 * 126 + 7);  // E7, an empty slot
     DeleteCell(GridIndex(1, 7));
     EXPECT_EQ(LastUsedIndex(), 4 * 126 + 2);
@@ -199,10 +200,10 @@ TEST_F(SheetTest, LastUsedIndexIsTheCornerOfTheExtents) {
 
 TEST_F(SheetTest, ClearSheetFreesEverythingAndResetsTheView) {
     sheetViewHooks.clearView = [] { ++clears; };
-    ASSERT_EQ(Store(0, 0, "a", CellKind::Text), 1);
-    ASSERT_EQ(Store(4, 9, "5", CellKind::Formula, "2+3"), 1);
+    ASSERT_EQ(Store(0, 0, "a", CellKind::Text), Completion::Done);
+    ASSERT_EQ(Store(4, 9, "5", CellKind::Formula, "2+3"), Completion::Done);
     // A cell that a bulk operation left outside the extents is freed as well.
-    ASSERT_EQ(CreateCell(GridIndex(100, 100), CellKind::Text, "stray", nullptr), 1);
+    ASSERT_EQ(CreateCell(GridIndex(100, 100), CellKind::Text, "stray", nullptr), Completion::Done);
     sheet.modified = 0;
     ClearSheet();
     EXPECT_EQ(sheet.usedColumns, 0);
@@ -217,16 +218,16 @@ TEST_F(SheetTest, ClearSheetFreesEverythingAndResetsTheView) {
 }
 
 TEST_F(SheetTest, StoreCutsTextsToTheCellWidth) {
-    ASSERT_EQ(Store(0, 0, "Zwoelf Zeich", CellKind::Text), 1);
+    ASSERT_EQ(Store(0, 0, "Zwoelf Zeich", CellKind::Text), Completion::Done);
     EXPECT_EQ(Display(0, 0), "Zwoelf Zei");
     EXPECT_STREQ(entry, "Zwoelf Zei");  // the caller's buffer is cut too
-    ASSERT_EQ(Store(0, 1, "123.456789012", CellKind::Value), 1);
+    ASSERT_EQ(Store(0, 1, "123.456789012", CellKind::Value), Completion::Done);
     EXPECT_EQ(Display(0, 1), "123.456789");
     EXPECT_STREQ(entry, "123.456789");
     // A text is never fitted as a number.
-    ASSERT_EQ(Store(0, 2, "1234567890123", CellKind::Text), 1);
+    ASSERT_EQ(Store(0, 2, "1234567890123", CellKind::Text), Completion::Done);
     EXPECT_EQ(Display(0, 2), "1234567890");
-    ASSERT_EQ(Store(0, 3, "1234567890123", CellKind::Value), 1);
+    ASSERT_EQ(Store(0, 3, "1234567890123", CellKind::Value), Completion::Done);
     EXPECT_EQ(Display(0, 3), "1.235E+012");
 }
 
@@ -250,16 +251,16 @@ TEST_F(SheetTest, StoreAlignsTheText) {
         SCOPED_TRACE(c.text);
         sheet.alignment = c.alignment;
         sheet.cellWidth = static_cast<std::uint8_t>(c.width);
-        ASSERT_EQ(Store(0, 0, c.text, CellKind::Text), 1);
+        ASSERT_EQ(Store(0, 0, c.text, CellKind::Text), Completion::Done);
         EXPECT_EQ(Display(0, 0), c.stored);
     }
 }
 
 TEST_F(SheetTest, RealignmentOfAColumnOrRowAsksForARedraw) {
     sheetViewHooks.requestRedraw = [] { ++redraws; };
-    ASSERT_EQ(Store(1, 0, "ab", CellKind::Text), 1);
-    ASSERT_EQ(Store(1, 5, "cd", CellKind::Text), 1);
-    ASSERT_EQ(Store(2, 5, "ef", CellKind::Text), 1);
+    ASSERT_EQ(Store(1, 0, "ab", CellKind::Text), Completion::Done);
+    ASSERT_EQ(Store(1, 5, "cd", CellKind::Text), Completion::Done);
+    ASSERT_EQ(Store(2, 5, "ef", CellKind::Text), Completion::Done);
     EXPECT_EQ(redraws, 0);  // storing one cell redraws nothing extra
     sheet.alignment = Alignment::Right;
     ApplyAlignment(1, AlignScope::Column);
@@ -277,7 +278,7 @@ TEST_F(SheetTest, RealignmentOfAColumnOrRowAsksForARedraw) {
 
 TEST_F(SheetTest, DisplayStorageTakesTheWidestColumnAndReplacedTexts) {
     sheet.cellWidth = 3;
-    ASSERT_EQ(Store(0, 0, "ab", CellKind::Text), 1);
+    ASSERT_EQ(Store(0, 0, "ab", CellKind::Text), Completion::Done);
     sheet.cellWidth = maxCellWidth;
     sheet.alignment = Alignment::Right;
     ApplyAlignment(GridIndex(0, 0), AlignScope::OneCell);
@@ -289,18 +290,19 @@ TEST_F(SheetTest, DisplayStorageTakesTheWidestColumnAndReplacedTexts) {
     ApplyAlignment(GridIndex(0, 0), AlignScope::OneCell);
     EXPECT_EQ(Display(0, 0), longest);
     // Loading and copying take a text as it is, but never beyond 76 characters.
-    ASSERT_EQ(CreateCell(GridIndex(1, 1), CellKind::Value, (longest + "yy").c_str(), nullptr), 1);
+    ASSERT_EQ(CreateCell(GridIndex(1, 1), CellKind::Value, (longest + "yy").c_str(), nullptr),
+              Completion::Done);
     EXPECT_EQ(Display(1, 1), longest);
 }
 
 TEST_F(SheetTest, CreateCellKeepsTextsAndCountsFormulas) {
     sheet.alignment = Alignment::Right;
-    ASSERT_EQ(CreateCell(GridIndex(3, 4), CellKind::Formula, "  12", "A0+B0"), 1);
+    ASSERT_EQ(CreateCell(GridIndex(3, 4), CellKind::Formula, "  12", "A0+B0"), Completion::Done);
     EXPECT_EQ(Display(3, 4), "  12");  // not realigned
     EXPECT_STREQ(CellAt(GridIndex(3, 4))->formula, "A0+B0");
     EXPECT_EQ(sheet.formulaCount, 1);
     EXPECT_EQ(sheet.usedColumns, 0);  // extents are the caller's business
-    ASSERT_EQ(CreateCell(GridIndex(3, 4), CellKind::Value, "12", nullptr), 1);
+    ASSERT_EQ(CreateCell(GridIndex(3, 4), CellKind::Value, "12", nullptr), Completion::Done);
     EXPECT_EQ(sheet.formulaCount, 0);
 }
 
@@ -324,12 +326,12 @@ TEST_F(SheetTest, OutOfMemoryWhileStoringLeavesTheSlotEmptyAndCountersRight) {
             SCOPED_TRACE(failAt);
             ResetSheet();
             ResetAllocation();
-            ASSERT_EQ(Store(1, 0, "6", CellKind::Formula, "A0*2"), 1);
-            ASSERT_EQ(Store(0, 0, "3", CellKind::Value), 1);
+            ASSERT_EQ(Store(1, 0, "6", CellKind::Formula, "A0*2"), Completion::Done);
+            ASSERT_EQ(Store(0, 0, "3", CellKind::Value), Completion::Done);
             sheet.modified = 0;
             const long liveBefore = allocationControl.live;
             FailAllocationAt(failAt);
-            if (Store(1, 0, "7", c.kind, c.formula) == 1) {
+            if (Store(1, 0, "7", c.kind, c.formula) == Completion::Done) {
                 EXPECT_EQ(sheet.formulaCount, c.kind == CellKind::Formula ? 1 : 0);
                 EXPECT_EQ(Display(1, 0), "7");
                 break;
@@ -356,7 +358,7 @@ TEST_F(SheetTest, OutOfMemoryInCreateCellLeavesTheSlotEmpty) {
         ResetSheet();
         ResetAllocation();
         FailAllocationAt(failAt);
-        if (CreateCell(GridIndex(2, 2), CellKind::Formula, "5", "2+3") == 1) {
+        if (CreateCell(GridIndex(2, 2), CellKind::Formula, "5", "2+3") == Completion::Done) {
             break;
         }
         ++failedRuns;
@@ -373,7 +375,7 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         const char* text;
         int width;
         const char* fitted;
-        int fits = 1;  // 0: no text of the width reads as the number; the text stays
+        int fits = Completion::Done;  // NotDone: no text of the width reads as the number; the text stays
     };
     const Case cases[] = {
         {.text = "123.456789012", .width = 10, .fitted = "123.456789"},
@@ -406,10 +408,13 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
         {.text = "-1.23456789E+008", .width = 6, .fitted = "-1.2E8"},
         {.text = "1.00000000E+100", .width = 6, .fitted = "1E+100"},  // fits: as before
         // Not even that fits.
-        {.text = "1.00000000E+100", .width = 4, .fitted = "1.00000000E+100", .fits = 0},
-        {.text = "1.00000000E-010", .width = 4, .fitted = "1.00000000E-010", .fits = 0},
-        {.text = "-123456789", .width = 3, .fitted = "-123456789", .fits = 0},
-        {.text = "1E999", .width = 4, .fitted = "1E999", .fits = 0},  // beyond the double range
+        {.text = "1.00000000E+100", .width = 4, .fitted = "1.00000000E+100", .fits = Completion::NotDone},
+        {.text = "1.00000000E-010", .width = 4, .fitted = "1.00000000E-010", .fits = Completion::NotDone},
+        {.text = "-123456789", .width = 3, .fitted = "-123456789", .fits = Completion::NotDone},
+        {.text = "1E999",
+         .width = 4,
+         .fitted = "1E999",
+         .fits = Completion::NotDone},  // beyond the double range
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at width " + std::to_string(c.width));
@@ -422,10 +427,10 @@ TEST(FitNumberText, FitsNumbersIntoTheWidth) {
 
 TEST(FitNumberText, NeverWritesBeyondTheBuffer) {
     char small[8] = "9999999";
-    EXPECT_EQ(FitNumberText(small, 3, sizeof small), 1);
+    EXPECT_EQ(FitNumberText(small, 3, sizeof small), Completion::Done);
     EXPECT_STREQ(small, "1E7");
     char fixed[40] = "1000000000000000000000000000000.5";
-    EXPECT_EQ(FitNumberText(fixed, 10, 12), 1);
+    EXPECT_EQ(FitNumberText(fixed, 10, 12), Completion::Done);
     EXPECT_STREQ(fixed, "1.00000E30");
 }
 

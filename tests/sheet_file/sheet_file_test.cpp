@@ -54,7 +54,7 @@ protected:
 
 TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
     Store(1, 3, "Hallo");
-    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), 1);
+    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), SheetFileResult::Done);
 
     Bytes expected;
     Append(expected, std::string_view("MORVEL_RINDO\0", 13));
@@ -74,7 +74,7 @@ TEST_F(SheetFile, HalloInB3IsSixtyNineBytesAsLaidOut) {
 // A host path (with "/", which no DOS name holds) gets the same bytes and loads back.
 TEST_F(SheetFile, HostPathsTakeTheSameWriterAndReader) {
     Store(1, 3, "Hallo");
-    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), 1);
+    ASSERT_EQ(WriteSheetFile("D:\\HALLO.TAB", 0, LastUsedIndex()), SheetFileResult::Done);
     const std::string path = (root / "host.tab").string();
     ASSERT_EQ(WriteSheetHostFile(path, 0, LastUsedIndex()), SheetFileResult::Done);
     EXPECT_EQ(FileBytes("host.tab"), FileBytes("HALLO.TAB"));
@@ -87,7 +87,7 @@ TEST_F(SheetFile, HostPathsTakeTheSameWriterAndReader) {
 }
 
 TEST_F(SheetFile, EmptySheetStoresHeaderAndZeroCount) {
-    ASSERT_EQ(WriteSheetFile("D:EMPTY.TAB", 0, LastUsedIndex()), 1);
+    ASSERT_EQ(WriteSheetFile("D:EMPTY.TAB", 0, LastUsedIndex()), SheetFileResult::Done);
     Bytes expected = Header{}.Encode();
     AppendInt16(expected, 0);
     EXPECT_EQ(FileBytes("EMPTY.TAB"), expected);
@@ -106,11 +106,11 @@ TEST_F(SheetFile, WholeSheetRoundTripKeepsCellsAndFileSettings) {
     Store(2, 5, "42", CellKind::Value);
     Store(125, 125, "6", CellKind::Formula, "A0 * 2 + C5");
     const std::string formulaDisplay = DisplayAt(125, 125);
-    ASSERT_EQ(WriteSheetFile("D:ALL.TAB", 0, LastUsedIndex()), 1);
+    ASSERT_EQ(WriteSheetFile("D:ALL.TAB", 0, LastUsedIndex()), SheetFileResult::Done);
 
     ResetSheet();
     sheet.inputMode = InputMode::Text;  // not in the file: stays
-    ASSERT_EQ(ReadSheetFile("D:all.tab"), 1);
+    ASSERT_EQ(ReadSheetFile("D:all.tab"), SheetFileResult::Done);
     EXPECT_EQ(sheet.cellWidth, 12);
     EXPECT_EQ(sheet.alignment, Alignment::Right);
     EXPECT_EQ(sheet.angleMode, AngleMode::Grad);
@@ -145,10 +145,10 @@ TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
     }
     sheet.usedColumns = sheetColumns;
     sheet.usedRows = sheetRows;
-    ASSERT_EQ(WriteSheetFile("D:FULL.TAB", 0, cellCount - 1), 1);
+    ASSERT_EQ(WriteSheetFile("D:FULL.TAB", 0, cellCount - 1), SheetFileResult::Done);
     EXPECT_EQ(fs::file_size(root / "FULL.TAB"), largestSheetFileSize);
     ResetSheet();
-    ASSERT_EQ(ReadSheetFile("D:FULL.TAB"), 1);
+    ASSERT_EQ(ReadSheetFile("D:FULL.TAB"), SheetFileResult::Done);
     EXPECT_EQ(sheet.formulaCount, cellCount);
     for (int index = 0; index < cellCount; index += 97) {
         SCOPED_TRACE(index);
@@ -160,7 +160,7 @@ TEST_F(SheetFile, AFullSheetPassesTheFixedBuffersOfSaveAndLoad) {
     }
     // Cut short inside a later piece, the load keeps the cells before the cut.
     fs::resize_file(root / "FULL.TAB", largestSheetFileSize / 2);
-    EXPECT_EQ(ReadSheetFile("D:FULL.TAB"), -3);
+    EXPECT_EQ(ReadSheetFile("D:FULL.TAB"), SheetFileResult::LoadError);
     EXPECT_EQ(CellsInSheet(),
               static_cast<int>((largestSheetFileSize / 2 - sheetFileHeaderSize) / (1 + 72 + 77)));
     ExpectInvariants();
@@ -171,8 +171,8 @@ TEST_F(SheetFile, RangeIsLoadedBackAtA0) {
     Store(1, 2, "B2");
     Store(2, 3, "C3");
     Store(3, 3, "outside");
-    ASSERT_EQ(WriteSheetFile("D:RANGE.TAB", GridIndex(1, 2), GridIndex(2, 3)), 1);
-    ASSERT_EQ(ReadSheetFile("D:RANGE.TAB"), 1);
+    ASSERT_EQ(WriteSheetFile("D:RANGE.TAB", GridIndex(1, 2), GridIndex(2, 3)), SheetFileResult::Done);
+    ASSERT_EQ(ReadSheetFile("D:RANGE.TAB"), SheetFileResult::Done);
     EXPECT_EQ(DisplayAt(0, 0), "B2");
     EXPECT_EQ(DisplayAt(1, 1), "C3");
     EXPECT_EQ(CellsInSheet(), 2);
@@ -183,8 +183,8 @@ TEST_F(SheetFile, RangeIsLoadedBackAtA0) {
 TEST_F(SheetFile, DisplayTextsLongerThanTheWidthAreStoredCut) {
     Store(0, 0, "abcdefghij");
     sheet.cellWidth = 4;  // narrowed after the text was stored
-    ASSERT_EQ(WriteSheetFile("D:NARROW.TAB", 0, LastUsedIndex()), 1);
-    ASSERT_EQ(ReadSheetFile("D:NARROW.TAB"), 1);
+    ASSERT_EQ(WriteSheetFile("D:NARROW.TAB", 0, LastUsedIndex()), SheetFileResult::Done);
+    ASSERT_EQ(ReadSheetFile("D:NARROW.TAB"), SheetFileResult::Done);
     EXPECT_EQ(DisplayAt(0, 0), "abcd");
     EXPECT_EQ(FileBytes("NARROW.TAB").size(), 48u + 1 + 5 + 2);
 }
@@ -197,7 +197,7 @@ TEST_F(SheetFile, NumberTextsAreLoadedAsTheyAreInTheFile) {
     AppendEntry(bytes, 1, "1.2E7", {}, 5);
     AppendEntry(bytes, 2, "*****", "A0*2", 5);
     AppendInt16(bytes, 1);
-    ASSERT_EQ(LoadBytes(bytes), 1);
+    ASSERT_EQ(LoadBytes(bytes), SheetFileResult::Done);
     EXPECT_EQ(DisplayAt(0, 0), "3E+00");
     EXPECT_EQ(DisplayAt(0, 1), "1.2E7");
     EXPECT_EQ(DisplayAt(0, 2), "*****");
@@ -213,9 +213,9 @@ TEST_F(SheetFile, WrongSignatureLeavesSheetUntouched) {
     WriteFile("OTHER.TAB", other);
     for (const Bytes& bytes : {other, Bytes{'M', 'O', 'R'}, Bytes{}}) {
         SCOPED_TRACE(bytes.size());
-        EXPECT_EQ(LoadBytes(bytes), -1);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::NotSheetFile);
     }
-    EXPECT_EQ(ReadSheetFile("D:OTHER.TAB"), -1);
+    EXPECT_EQ(ReadSheetFile("D:OTHER.TAB"), SheetFileResult::NotSheetFile);
     EXPECT_EQ(DisplayAt(0, 0), "keep");
     EXPECT_EQ(sheet.usedColumns, 1);
     EXPECT_EQ(sheet.modified, 0);
@@ -228,7 +228,7 @@ TEST_F(SheetFile, BlockLargerThanGridClearsSheetAndFails) {
         SCOPED_TRACE(header.blockColumns);
         Bytes bytes = header.Encode();
         AppendEntry(bytes, 0, "x", {}, 8);
-        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::LoadError);
         EXPECT_EQ(CellsInSheet(), 0);
         EXPECT_EQ(sheet.usedColumns, 0);
         EXPECT_EQ(sheet.usedRows, 0);
@@ -243,7 +243,7 @@ TEST_F(SheetFile, NegativeCountsAreALoadError) {
         SCOPED_TRACE(header.blockColumns);
         Bytes bytes = header.Encode();
         AppendInt16(bytes, 0);
-        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::LoadError);
         EXPECT_EQ(CellsInSheet(), 0);
         EXPECT_EQ(sheet.usedColumns, 0);
         EXPECT_EQ(sheet.usedRows, 0);
@@ -257,7 +257,7 @@ TEST_F(SheetFile, ABlockWithoutRowsOrWithoutColumnsLoadsAsAnEmptySheet) {
         SCOPED_TRACE(header.blockColumns);
         Bytes bytes = header.Encode();
         AppendInt16(bytes, 0);
-        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::Done);
         EXPECT_EQ(sheet.usedColumns, 0);
         EXPECT_EQ(sheet.usedRows, 0);
         EXPECT_EQ(CellsInSheet(), 0);
@@ -286,13 +286,14 @@ TEST_F(SheetFile, FileCutShortKeepsTheCellsBeforeTheCut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cutAt);
-        EXPECT_EQ(LoadBytes(Bytes(full.begin(), full.begin() + static_cast<long>(c.cutAt))), -3);
+        EXPECT_EQ(LoadBytes(Bytes(full.begin(), full.begin() + static_cast<long>(c.cutAt))),
+                  SheetFileResult::LoadError);
         EXPECT_EQ(CellsInSheet(), c.cells);
         EXPECT_EQ(sheet.usedColumns, c.usedColumns);
         EXPECT_EQ(sheet.usedRows, c.cutAt < 48 ? 0 : 2);
         ExpectInvariants();
     }
-    EXPECT_EQ(LoadBytes(full), 1);
+    EXPECT_EQ(LoadBytes(full), SheetFileResult::Done);
     EXPECT_EQ(sheet.formulaCount, 1);
     EXPECT_STREQ(CellAt(GridIndex(0, 1))->formula, "1+2");
 }
@@ -303,7 +304,7 @@ TEST_F(SheetFile, FormulaCountAboveTheSlotsIsALoadError) {
         Bytes bytes = Header{.blockColumns = 1, .blockRows = 1}.Encode();
         AppendEntry(bytes, 2, "1", "1");
         AppendInt16(bytes, count);
-        EXPECT_EQ(LoadBytes(bytes), count > 15876 ? -3 : 1);
+        EXPECT_EQ(LoadBytes(bytes), count > 15876 ? SheetFileResult::LoadError : SheetFileResult::Done);
         EXPECT_EQ(sheet.formulaCount, 1);  // the cells actually loaded
         EXPECT_EQ(sheet.usedColumns, 1);
     }
@@ -332,7 +333,7 @@ TEST_F(SheetFile, OutOfRangeHeaderValuesAndKindsAreLoadErrors) {
         bytes.push_back(static_cast<std::uint8_t>(c.kind));
         AppendField(bytes, "x", 11);
         AppendInt16(bytes, 0);
-        EXPECT_EQ(LoadBytes(bytes), -3);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::LoadError);
         EXPECT_EQ(CellsInSheet(), 0);
         EXPECT_GE(sheet.cellWidth, 3);
         EXPECT_LE(sheet.cellWidth, 71);
@@ -343,7 +344,7 @@ TEST_F(SheetFile, OutOfRangeHeaderValuesAndKindsAreLoadErrors) {
         Bytes bytes = Header{.cellWidth = width, .blockColumns = 1, .blockRows = 1}.Encode();
         AppendEntry(bytes, 0, std::string(static_cast<std::size_t>(width), 'w'), {}, width);
         AppendInt16(bytes, 0);
-        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::Done);
         EXPECT_EQ(DisplayAt(0, 0), std::string(static_cast<std::size_t>(width), 'w'));
     }
 }
@@ -356,7 +357,7 @@ TEST_F(SheetFile, TextFieldsEndAtTheirZeroOrTheirSize) {
     AppendField(bytes, std::string("5\0junk", 6), 11);
     Append(bytes, std::string(77, 'f'));  // no zero: taken to 76 characters
     AppendInt16(bytes, 1);
-    ASSERT_EQ(LoadBytes(bytes), 1);
+    ASSERT_EQ(LoadBytes(bytes), SheetFileResult::Done);
     EXPECT_EQ(DisplayAt(0, 0), std::string(10, 'z'));
     EXPECT_EQ(DisplayAt(0, 1), "5");
     EXPECT_EQ(std::string(CellAt(GridIndex(0, 1))->formula), std::string(76, 'f'));
@@ -384,14 +385,14 @@ TEST_F(SheetFile, OnlyPatternsTheFormatMenuBuildsAreUsed) {
         SCOPED_TRACE(c.header.fixedPattern + " " + c.header.expPattern);
         Bytes bytes = c.header.Encode();
         AppendInt16(bytes, 0);
-        EXPECT_EQ(LoadBytes(bytes), 1);
+        EXPECT_EQ(LoadBytes(bytes), SheetFileResult::Done);
         EXPECT_STREQ(sheet.numberFormat.fixedPattern, c.fixed);
         EXPECT_STREQ(sheet.numberFormat.expPattern, c.exponent);
         EXPECT_EQ(sheet.numberFormat.fixedDecimals, c.fixedDecimals);
     }
     Bytes digits = Header{.intDigits = 0, .expDecimals = 11}.Encode();
     AppendInt16(digits, 0);
-    ASSERT_EQ(LoadBytes(digits), 1);
+    ASSERT_EQ(LoadBytes(digits), SheetFileResult::Done);
     EXPECT_EQ(sheet.numberFormat.intDigits, 1);
     EXPECT_EQ(sheet.numberFormat.expDecimals, 10);
 }
@@ -409,11 +410,11 @@ TEST_F(SheetFile, OutOfMemoryStopsWithTheCellsLoadedSoFar) {
         FailAllocationAt(failAt);
         const int result = LoadBytes(bytes);
         ExpectInvariants();
-        if (result == 1) {
+        if (result == SheetFileResult::Done) {
             EXPECT_EQ(CellsInSheet(), 3);
             break;
         }
-        ASSERT_EQ(result, -2);
+        ASSERT_EQ(result, SheetFileResult::OutOfMemory);
         const int column = sheet.usedColumns - 1;  // the column that failed
         EXPECT_EQ(CellsInSheet(), column);
         EXPECT_EQ(CellAt(GridIndex(column, 0)), nullptr);
@@ -425,18 +426,18 @@ TEST_F(SheetFile, OutOfMemoryStopsWithTheCellsLoadedSoFar) {
 
 TEST_F(SheetFile, FailuresToOpenOrCreate) {
     Store(0, 0, "x");
-    EXPECT_EQ(ReadSheetFile("D:MISSING.TAB"), 0);
+    EXPECT_EQ(ReadSheetFile("D:MISSING.TAB"), SheetFileResult::NotOpened);
     EXPECT_EQ(DisplayAt(0, 0), "x");
     fs::create_directory(root / "SUB.TAB");
-    EXPECT_EQ(WriteSheetFile("D:SUB.TAB", 0, 0), 0);
+    EXPECT_EQ(WriteSheetFile("D:SUB.TAB", 0, 0), SheetFileResult::NotOpened);
     EXPECT_EQ(DeviceErrorFlag, 0);
 
     // An unmapped drive reports not ready through the hook, which raises the flag.
     unsetenv("MORVEL_DRIVE_E");
-    EXPECT_EQ(WriteSheetFile("E:X.TAB", 0, 0), 0);
+    EXPECT_EQ(WriteSheetFile("E:X.TAB", 0, 0), SheetFileResult::NotOpened);
     EXPECT_EQ(DeviceErrorFlag, 1);
     ClearDeviceErrorFlag();
-    EXPECT_EQ(ReadSheetFile("E:X.TAB"), 0);
+    EXPECT_EQ(ReadSheetFile("E:X.TAB"), SheetFileResult::NotOpened);
     EXPECT_EQ(DeviceErrorFlag, 1);
     EXPECT_EQ(DisplayAt(0, 0), "x");
 }

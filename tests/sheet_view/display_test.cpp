@@ -13,6 +13,7 @@
 #include "sheet_view/menu_bar.h"
 #include "sheet_view/navigation.h"
 #include "tests/support/key_script.h"
+#include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_screen_fixture.h"
 
 namespace {
@@ -45,12 +46,6 @@ protected:
 
     static void WaitInNavigation() {
         EXPECT_THROW(Navigate(sheetView, KeyList{keyListEnd}), KeyScriptExhausted);
-    }
-
-    static void Store(int column, int row, const char* text, CellKind kind, const char* formula = "") {
-        char display[numberTextCapacity] = {};
-        std::snprintf(display, sizeof display, "%s", text);
-        ASSERT_EQ(StoreCell(GridIndex(column, row), display, formula, kind), 1);
     }
 
     static void SetFrame(int left, int top, int right, int bottom) {
@@ -231,7 +226,7 @@ TEST_F(DisplayTest, AColumnWiderThanANarrowWindowStaysInsideTheFrame) {
     // Frame 4-19 leaves a cell area of columns 6-17; width 18 is wider than that.
     SetFrame(4, 2, 19, 22);
     sheet.cellWidth = 18;
-    Store(0, 0, "abcdefghijklmnopqr", CellKind::Text);
+    PutEntry("A0", CellKind::Text, "abcdefghijklmnopqr");
     StartUp();
     EXPECT_EQ(sheetView.visibleColumns, 1);
     EXPECT_EQ(RowPart(3, 6, 12), "abcdefghijkl");  // the cursor cell, cut at the area
@@ -241,9 +236,9 @@ TEST_F(DisplayTest, AColumnWiderThanANarrowWindowStaysInsideTheFrame) {
 }
 
 TEST_F(DisplayTest, CellsShowInTheColourOfTheirKind) {
-    Store(1, 0, "Hallo", CellKind::Text);
-    Store(2, 0, "12.5", CellKind::Value);
-    Store(3, 0, "7", CellKind::Formula, "A0+7");
+    PutEntry("B0", CellKind::Text, "Hallo");
+    PutEntry("C0", CellKind::Value, "12.5");
+    PutEntry("D0", CellKind::Formula, "7", "A0+7");
     StartUp();
     EXPECT_EQ(RowPart(3, 18, 12), "Hallo       ");
     EXPECT_EQ(RowPart(3, 30, 4), "12.5");
@@ -348,7 +343,7 @@ TEST_F(DisplayTest, KindIndicatorNamesTheCursorCell) {
         ResetSheet();
         ResetSheetView();
         SetFrame(4, 2, c.frameRight, 22);
-        Store(0, 0, "1", c.kind, c.formula.c_str());
+        PutEntry("A0", c.kind, "1", c.formula.c_str());
         StartUp();
         const int length = static_cast<int>(c.expected.size());
         const int column = (4 + c.frameRight - length) / 2;
@@ -360,7 +355,7 @@ TEST_F(DisplayTest, KindIndicatorNamesTheCursorCell) {
 }
 
 TEST_F(DisplayTest, KindIndicatorBlanksWhatStoodBefore) {
-    Store(0, 0, "1", CellKind::Formula, "A1+B1+C1+D1+E1");
+    PutEntry("A0", CellKind::Formula, "1", "A1+B1+C1+D1+E1");
     StartUp();
     EXPECT_EQ(RowPart(23, 34, 14), "A1+B1+C1+D1+E1");
     Keys({0, int(ScanCode::Down)});  // Down onto the empty A1

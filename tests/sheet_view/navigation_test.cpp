@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "sheet_view/colours.h"
 #include "sheet_view/display.h"
@@ -372,7 +373,7 @@ TEST_F(NavigationTest, TheLastPageShowsTheUpwardMarkOnly) {
 
 TEST_F(NavigationTest, CtrlEndShowsTheLastSixColumns) {
     char text[numberTextCapacity] = "ende";
-    ASSERT_EQ(StoreCell(GridIndex(125, 7), text, "", CellKind::Text), 1);
+    ASSERT_EQ(StoreCell(GridIndex(125, 7), text, "", CellKind::Text), Completion::Done);
     Open();
     Press({right, right, down, down, down, down, down, down, down, ctrlEnd});
     EXPECT_EQ(Row(1), "     DQ          DR          DS          DT          DU          DV             ");
@@ -515,7 +516,7 @@ TEST_F(NavigationTest, ScrollToIndexKeepsOrMovesTheWindow) {
 
 TEST_F(NavigationTest, ShowCellScrollsAndRedrawsWithoutReadingKeys) {
     char text[numberTextCapacity] = "hier";
-    ASSERT_EQ(StoreCell(GridIndex(25, 50), text, "", CellKind::Text), 1);
+    ASSERT_EQ(StoreCell(GridIndex(25, 50), text, "", CellKind::Text), Completion::Done);
     Open();
     Keys({});
     ShowCell(sheetView, GridIndex(25, 50));
@@ -534,7 +535,7 @@ TEST_F(NavigationTest, ShowCellScrollsAndRedrawsWithoutReadingKeys) {
 
 TEST_F(NavigationTest, ClearingTheSheetBringsTheWindowBackToA0) {
     char text[numberTextCapacity] = "weg";
-    ASSERT_EQ(StoreCell(GridIndex(1, 1), text, "", CellKind::Text), 1);
+    ASSERT_EQ(StoreCell(GridIndex(1, 1), text, "", CellKind::Text), Completion::Done);
     Open();
     Press({pgDn, right, right});
     ClearSheet();
@@ -569,35 +570,35 @@ TEST_F(NavigationTest, CellInputEditsTheCellText) {
          .first = 'x',
          .script = {'y', 13},
          .expected = "xyabc",
-         .result = 1},
+         .result = LeftWith::Enter},
         {.what = "Enter on a right-aligned cell starts on its first character",
          .alignment = Alignment::Right,
          .text = "       abc",
          .first = 0,
          .script = {'z', 13},
          .expected = "zabc",
-         .result = 1},
+         .result = LeftWith::Enter},
         {.what = "centred blanks are not edited either",
          .alignment = Alignment::Centred,
          .text = "   abc",
          .first = 'q',
          .script = {9},
          .expected = "qabc",
-         .result = 2},
+         .result = LeftWith::Tab},
         {.what = "left alignment keeps leading blanks",
          .alignment = Alignment::Left,
          .text = "  abc",
          .first = 0,
          .script = {27},
          .expected = "  abc",
-         .result = 0},
+         .result = LeftWith::Esc},
         {.what = "a character in front of the longest text",
          .alignment = Alignment::Left,
          .text = full,
          .first = 'x',
          .script = {13},
          .expected = "x" + full.substr(0, int(ScanCode::Left)),
-         .result = 1},
+         .result = LeftWith::Enter},
     };
     SetUpLayout();
     for (const Case& c : cases) {
@@ -631,7 +632,7 @@ TEST_F(NavigationTest, CellInputShowsTheTextInTheMenuColours) {
         attribute = ScreenFixture::Attr(6, 23);
     };
     Keys({testBreakKey, 13});
-    EXPECT_EQ(CellInput(sheet.layout.areaLeft, sheet.layout.inputRow, buffer, 'x'), 1);
+    EXPECT_EQ(CellInput(sheet.layout.areaLeft, sheet.layout.inputRow, buffer, 'x'), LeftWith::Enter);
     EXPECT_EQ(shown, "xabc ");
     EXPECT_EQ(attribute, 0x70);
 }

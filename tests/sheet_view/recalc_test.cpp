@@ -8,6 +8,7 @@
 
 #include "formula/recalculation.h"
 #include "platform/console.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "tests/support/sheet_cells.h"
 #include "tests/support/sheet_state.h"
@@ -47,7 +48,7 @@ TEST_F(RecalcTest, FailingFormulasKeepTheirTextsSilentlyAndTheRestIsComputed) {
     PutEntry("B4", CellKind::Formula, "8", "1E300*1E300+A0");  // floating-point overflow
     PutEntry("C0", CellKind::Formula, "1", "A0+4");
     // A formula naming no cell is not evaluated again (a sheet file can hold one).
-    ASSERT_EQ(CreateCell(CellIndex("B5"), CellKind::Formula, "9", "2+3"), 1);
+    ASSERT_EQ(CreateCell(CellIndex("B5"), CellKind::Formula, "9", "2+3"), Completion::Done);
     sheet.modified = 0;
     const std::string messageRowBefore = GridRowUtf8(23);
     Recalculate();

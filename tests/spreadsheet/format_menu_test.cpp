@@ -229,7 +229,7 @@ TEST_F(FormatMenuTest, NarrowedNumbersShowFaithfullyOrTheWidthIsRefused) {
         sheet.cellWidth = 20;
         std::string typed = c.typed;
         NumberText result;
-        ASSERT_EQ(EvaluateFormula(typed, result), 0);
+        ASSERT_EQ(EvaluateFormula(typed, result), ErrorNumber::None);
         PutEntry("A0", CellKind::Value, std::string(result.View()).c_str());
         const std::string wide = Display("A0");
         sheet.cellWidth = static_cast<std::uint8_t>(width);

@@ -26,6 +26,7 @@
 #include "platform/allocation.h"
 #include "platform/dos_names.h"
 #include "platform/printer.h"
+#include "platform/results.h"
 #include "platform/signals.h"
 #include "sheet/sheet.h"
 #include "sheet_view/colours.h"
@@ -129,7 +130,7 @@ protected:
 
     static void Modify() {
         char display[numberTextCapacity] = "5";
-        ASSERT_EQ(StoreCell(0, display, nullptr, CellKind::Value), 1);
+        ASSERT_EQ(StoreCell(0, display, nullptr, CellKind::Value), Completion::Done);
         ASSERT_EQ(sheet.modified, 1);
     }
 
@@ -180,7 +181,7 @@ TEST(DeviceErrorMessage, PrefixByTheLowBitsOfTheDriveAndTextByTheCode) {
 TEST_F(HandlersTest, SaveToADriveWithoutDiskShowsOneMessageAndFailsQuietly) {
     Modify();
     RecordKeys({' '});  // acknowledges the device error; a second message would find no key
-    EXPECT_EQ(FileCommand(0, 0, "A:TEST.TAB", 's'), 0);
+    EXPECT_EQ(FileCommand(0, 0, "A:TEST.TAB", 's'), Completion::NotDone);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(Trimmed(reads[0].Row(messageRow)), "Lw:[A], nicht bereit! (OK?)");
     EXPECT_EQ(Trimmed(GridRowUtf8(messageRow - 1)), "");  // the row is restored
@@ -213,8 +214,8 @@ TEST_F(HandlersTest, PrintingOntoAFullDestinationReportsThePaperEndOnce) {
     }
     ResetPrinter();
     ResetPrintSettings();
-    ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Text, "Hallo", nullptr), 1);
-    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Text, "Welt", nullptr), 1);
+    ASSERT_EQ(CreateCell(GridIndex(0, 0), CellKind::Text, "Hallo", nullptr), Completion::Done);
+    ASSERT_EQ(CreateCell(GridIndex(1, 0), CellKind::Text, "Welt", nullptr), Completion::Done);
     sheet.usedColumns = 2;
     sheet.usedRows = 1;
     // Acknowledge the paper end, give up at the printer test, acknowledge the end.
@@ -285,7 +286,7 @@ TEST_F(HandlersTest, BreakDuringARecalculationAbandonsIt) {
     sheet.calcMode = CalcMode::Manual;
     for (int row = 0; row < 3; ++row) {
         char display[numberTextCapacity] = "1";
-        ASSERT_EQ(StoreCell(GridIndex(0, row), display, "1+0", CellKind::Formula), 1);
+        ASSERT_EQ(StoreCell(GridIndex(0, row), display, "1+0", CellKind::Formula), Completion::Done);
     }
     sheetView.state = ViewState::Normal;
     RecordKeys({'N'});
@@ -356,7 +357,7 @@ TEST_F(HandlersTest, SignalsThatEndAtOnce) {
 TEST_F(HandlersTest, HangUpWritesTheSheetToARescueFileBesideIt) {
     Modify();
     char display[numberTextCapacity] = "10";
-    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), 1);
+    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), Completion::Done);
     fs::create_directory(dir_ / "SUB");
     const std::string userBytes = "the user's own file";
     std::ofstream(dir_ / "SUB" / "MEIN.TAB", std::ios::binary) << userBytes;
@@ -505,7 +506,7 @@ TEST_F(HandlersTest, RescueAfterAFaultNeedsNoAllocation) {
 
     Modify();
     char display[numberTextCapacity] = "10";
-    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), 1);
+    ASSERT_EQ(StoreCell(GridIndex(1, 2), display, "A0*2", CellKind::Formula), Completion::Done);
     char taken[16];
     std::snprintf(taken, sizeof taken, "RETT%04ld.TAB", static_cast<long>(getpid()) % 10000);
     std::ofstream(dir_ / "SUB" / taken) << "taken";
@@ -567,7 +568,7 @@ TEST_F(HandlersTest, RealFaultRescuesTheSheetAndEndsWithItsSignal) {
 TEST_F(HandlersTest, RunningOutOfMemoryDropsTheCommandAndGoesOn) {
     Modify();
     char display[numberTextCapacity] = "10";
-    ASSERT_EQ(StoreCell(GridIndex(1, 0), display, "A0*2", CellKind::Formula), 1);
+    ASSERT_EQ(StoreCell(GridIndex(1, 0), display, "A0*2", CellKind::Formula), Completion::Done);
     RecordKeys(Script({Key::F(9), {Key::Enter}, Typed("7"), {Key::Enter}}));
     console.readKey = [] {
         const PcKey key = RecordingReadKey();

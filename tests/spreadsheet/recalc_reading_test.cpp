@@ -7,6 +7,7 @@
 
 #include "editing/search.h"
 #include "platform/console.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "sheet_view/recalc.h"
 #include "spreadsheet/format_menu.h"
@@ -36,13 +37,13 @@ TEST_F(RecalcReadingTest, FormulasReadDisplayTextsChangedInPlaceAsTheyNowStand) 
     EXPECT_EQ(Display("B1"), "41");
     // Lowering the width re-fits A0 in its place; a replacement edits A1 in its place.
     sheet.cellWidth = 4;
-    ASSERT_EQ(FitWidth(), 1);
+    ASSERT_EQ(FitWidth(), Completion::Done);
     EXPECT_EQ(Display("A0"), "1.23");
     searchState.index = static_cast<std::int16_t>(CellIndex("A1"));
     searchState.start = 0;
     searchState.end = 0;
     std::strcpy(searchState.replacementText, "7");
-    ASSERT_EQ(ReplaceMatch(), 1);
+    ASSERT_EQ(ReplaceMatch(), Completion::Done);
     EXPECT_EQ(Display("A1"), "70");
     Recalculate();
     EXPECT_EQ(Display("B0"), "2.46");

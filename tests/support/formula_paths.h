@@ -24,7 +24,7 @@ inline std::string TextPathOutcome(std::string_view formula) {
     try {
         NumberText result;
         const int error = EvaluateFormula(work, result);
-        return error == 0 ? std::string(result.View()) : "error " + std::to_string(error);
+        return error == ErrorNumber::None ? std::string(result.View()) : "error " + std::to_string(error);
     } catch (const FormulaAbort& abort) {
         return "abort " + std::to_string(abort.number);
     }

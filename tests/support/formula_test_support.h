@@ -16,7 +16,7 @@
 // whether it was returned or raised.
 struct Outcome {
     std::string text;
-    int error = 0;
+    int error = ErrorNumber::None;
     bool raised = false;
 };
 

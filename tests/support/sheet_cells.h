@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 // The grid index of a cell name; anything else fails the test and gives slot 0.
@@ -41,7 +42,7 @@ inline void PutEntry(int index, CellKind kind, std::string_view display, const c
     char buffer[numberTextCapacity] = {};
     ASSERT_LT(display.size(), sizeof buffer) << CellName(RefOfIndex(index).column, RefOfIndex(index).row);
     std::memcpy(buffer, display.data(), display.size());
-    ASSERT_EQ(StoreCell(index, buffer, formula, kind), 1)
+    ASSERT_EQ(StoreCell(index, buffer, formula, kind), Completion::Done)
         << CellName(RefOfIndex(index).column, RefOfIndex(index).row);
 }
 inline void PutEntry(std::string_view name, CellKind kind, std::string_view display,
@@ -55,7 +56,8 @@ inline void PutEntry(std::string_view name, CellKind kind, std::string_view disp
 inline void PutCell(int index, CellKind kind, std::string_view display, const char* formula = nullptr) {
     const std::string text(display);
     const CellRef ref = RefOfIndex(index);
-    ASSERT_EQ(CreateCell(index, kind, text.c_str(), formula), 1) << CellName(ref.column, ref.row);
+    ASSERT_EQ(CreateCell(index, kind, text.c_str(), formula), Completion::Done)
+        << CellName(ref.column, ref.row);
     sheet.usedColumns = std::max<std::int16_t>(sheet.usedColumns, static_cast<std::int16_t>(ref.column + 1));
     sheet.usedRows = std::max<std::int16_t>(sheet.usedRows, static_cast<std::int16_t>(ref.row + 1));
 }

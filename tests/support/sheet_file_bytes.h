@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "sheet/sheet.h"
+#include "tests/support/sheet_cells.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -71,17 +71,14 @@ inline void AppendEntry(Bytes& bytes, int kind, std::string_view display = {}, s
     }
 }
 
+// PutEntry by column and row, a text unless a kind is given.
 inline void Store(int column, int row, std::string_view display, CellKind kind = CellKind::Text,
                   const char* formula = nullptr) {
-    char buffer[numberTextCapacity] = {};
-    std::memcpy(buffer, display.data(), display.size());
-    ASSERT_EQ(StoreCell(GridIndex(column, row), buffer, formula, kind), 1);
+    PutEntry(GridIndex(column, row), kind, display, formula);
 }
 
-inline std::string DisplayAt(int column, int row) {
-    const Cell* cell = CellAt(GridIndex(column, row));
-    return cell == nullptr ? std::string("<empty>") : std::string(cell->display);
-}
+// Display by column and row.
+inline std::string DisplayAt(int column, int row) { return Display(GridIndex(column, row)); }
 
 inline int CellsInSheet() {
     int cells = 0;

@@ -20,6 +20,7 @@
 #include "formula/evaluator.h"
 #include "formula/formula_check.h"
 #include "formula/recalculation.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 #include "sheet_file/sheet_file.h"
 #include "tabconv/csv.h"
@@ -74,12 +75,12 @@ void Store(int column, int row, const char* formula, const char* value) {
     if (std::string text = formula != nullptr ? formula : "";
         formula != nullptr && SubstituteReferences(text) == 0) {
         NumberText result;
-        ASSERT_EQ(EvaluateFormula(text, result), 0) << formula;
+        ASSERT_EQ(EvaluateFormula(text, result), ErrorNumber::None) << formula;
         std::strcpy(display, std::string(result.View()).c_str());
     }
     ASSERT_EQ(StoreCell(GridIndex(column, row), display, formula,
                         formula == nullptr ? CellKind::Value : CellKind::Formula),
-              1);
+              Completion::Done);
 }
 
 // Builds the judged sheet in the angle mode and computes it once, as the
@@ -245,7 +246,7 @@ TEST_F(XlsxJudge, ProtectedTextsStayTextsInGnumeric) {
     for (int row = 0; row < 4; ++row) {
         char display[numberTextCapacity] = {};
         std::strcpy(display, texts[row]);
-        ASSERT_EQ(StoreCell(GridIndex(0, row), display, nullptr, CellKind::Text), 1);
+        ASSERT_EQ(StoreCell(GridIndex(0, row), display, nullptr, CellKind::Text), Completion::Done);
         Store(1, row, nullptr, "450");
     }
     ASSERT_EQ(WriteSheetHostFile(Path("TEXTE.TAB"), 0, 3 * sheetRows + 3), SheetFileResult::Done);

@@ -1,3 +1,4 @@
+#include "platform/results.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -41,12 +42,13 @@ TEST_F(MessageLineTest, QuestionAnswers) {
         int result;
     };
     const Case cases[] = {
-        {{'J'}, 1},
-        {{'j'}, 1},
-        {{'N'}, 0},
-        {{'n'}, 0},
-        {{27}, -1},
-        {{'x', 13, 0, int(ScanCode::Up), 'J'}, 1},  // other keys, extended ones included, are dropped
+        {{'J'}, Answer::Yes},
+        {{'j'}, Answer::Yes},
+        {{'N'}, Answer::No},
+        {{'n'}, Answer::No},
+        {{27}, Answer::Cancel},
+        {{'x', 13, 0, int(ScanCode::Up), 'J'},
+         Answer::Yes},  // other keys, extended ones included, are dropped
     };
     const std::string before = Row(24);
     for (const Case& c : cases) {

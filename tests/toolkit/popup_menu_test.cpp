@@ -1,5 +1,6 @@
 #include <array>
 
+#include "platform/results.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
 
@@ -170,17 +171,17 @@ TEST(KeyListTest, ParseFillsBothTables) {
         std::vector<int> extended;
     };
     const Case cases[] = {
-        {"Enter only", {13, 257}, 10, 1, {13}, {}},
+        {"Enter only", {13, 257}, 10, Completion::Done, {13}, {}},
         {"Enter, Up and Down",
          {13, 0, int(ScanCode::Up), 0, int(ScanCode::Down), 257},
          10,
-         1,
+         Completion::Done,
          {13},
          {int(ScanCode::Up), int(ScanCode::Down)}},
         {"all ordinary keys, those after the marker not recorded",
          {65, 256, 66, 0, int(ScanCode::Del), 257},
          10,
-         1,
+         Completion::Done,
          {256},
          {int(ScanCode::Del)}},
         {"navigation list",
@@ -211,26 +212,31 @@ TEST(KeyListTest, ParseFillsBothTables) {
           int(ScanCode::AltF1),
           257},
          100,
-         1,
+         Completion::Done,
          {256},
          {int(ScanCode::Del), int(ScanCode::F1), int(ScanCode::F2), int(ScanCode::F3), int(ScanCode::F4),
           int(ScanCode::F5), int(ScanCode::F6), int(ScanCode::F7), int(ScanCode::F8), int(ScanCode::F9),
           int(ScanCode::F10), int(ScanCode::AltF1)}},
-        {"values after the end are ignored", {13, 257, 27, 0, int(ScanCode::Up)}, 10, 1, {13}, {}},
+        {"values after the end are ignored",
+         {13, 257, 27, 0, int(ScanCode::Up)},
+         10,
+         Completion::Done,
+         {13},
+         {}},
         {"exactly the capacity",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 257},
          10,
-         1,
+         Completion::Done,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          {}},
         {"one ordinary key too many",
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 257},
          10,
-         -1,
+         keyListOverflow,
          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          {}},
-        {"one extended key too many", {0, 1, 0, 2, 0, 3, 0, 4, 13, 257}, 3, -1, {}, {1, 2, 3}},
-        {"a list without its end stops where it ends", {13, 0}, 10, 1, {13}, {}},
+        {"one extended key too many", {0, 1, 0, 2, 0, 3, 0, 4, 13, 257}, 3, keyListOverflow, {}, {1, 2, 3}},
+        {"a list without its end stops where it ends", {13, 0}, 10, Completion::Done, {13}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,7 +256,7 @@ TEST(KeyListTest, ParseFillsBothTables) {
 
 TEST(KeyListTest, AcceptedKeysAreKeptApartByKind) {
     KeyTables tables;
-    ASSERT_EQ(ParseKeyList({13, 0, int(ScanCode::Up), 257}, tables, keyCapacityMenu), 1);
+    ASSERT_EQ(ParseKeyList({13, 0, int(ScanCode::Up), 257}, tables, keyCapacityMenu), Completion::Done);
     EXPECT_TRUE(AcceptsOrdinaryKey(tables, 13));
     EXPECT_FALSE(AcceptsOrdinaryKey(tables, int(ScanCode::Up)));
     EXPECT_TRUE(AcceptsExtendedKey(tables, int(ScanCode::Up)));

@@ -242,10 +242,10 @@ TEST_F(ScreenTest, InitVideoFollowsTheDisplayMode) {
         int screenRight;
     };
     const Case cases[] = {
-        {3, videoModeQuery, 0, 3, 79},
-        {7, videoModeQuery, 0, 7, 79},
-        {3, 1, 0, 1, 39},
-        {3, 5, -1, 5, 79},
+        {3, videoModeQuery, videoModeSet, 3, 79},
+        {7, videoModeQuery, videoModeSet, 7, 79},
+        {3, 1, videoModeSet, 1, 39},
+        {3, 5, videoModeRefused, 5, 79},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.requested);

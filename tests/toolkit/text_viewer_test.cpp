@@ -15,6 +15,7 @@
 #include "platform/allocation.h"
 #include "platform/cp437.h"
 #include "platform/printer.h"
+#include "platform/results.h"
 #include "platform/search_path.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_fixture.h"
@@ -329,7 +330,7 @@ TEST_F(TextViewerTest, PrintsEveryLineWithLineEndsBeforeAndThreeAfter) {
     SetWindow(1, 1, 80, 25);
     PutString(1, 21, "unberührt");
     const std::string before = Row(21);
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), 1);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), Completion::Done);
     EXPECT_EQ(Printed(), "\n\rEins\n\r\n\rDrei\n\r\n\r\n\r");
     EXPECT_EQ(Row(21), before);
 }
@@ -338,14 +339,14 @@ TEST_F(TextViewerTest, PrintingStopsOnEscOrAtThePrinterTest) {
     ASSERT_EQ(Load({"Eins", "Zwei", "Drei"}), 3);
     SetWindow(1, 1, 80, 25);
     Keys({KeyChar::Esc});
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), 0);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), Completion::NotDone);
     EXPECT_EQ(Printed(), "\n\rEins");
 
     // Another key halts until the next one, which is consumed, Esc included.
     ResetPrinter();
     fs::remove(dir_ / "out.prn");
     Keys({'x', KeyChar::Esc});
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), 1);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), Completion::Done);
     EXPECT_EQ(Printed(), "\n\rEins\n\rZwei\n\rDrei\n\r\n\r\n\r");
 
     ResetPrinter();
@@ -353,7 +354,7 @@ TEST_F(TextViewerTest, PrintingStopsOnEscOrAtThePrinterTest) {
     // A printer that is not ready: a key gives up before anything is printed.
     printerStatusSource = [](int) { return printerNotReadyStatus; };
     Keys({'x'});
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), 0);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 2), Completion::NotDone);
     EXPECT_EQ(KeysLeft(), 0);
     EXPECT_EQ(Printed(), "");
 }
@@ -369,7 +370,7 @@ TEST_F(TextViewerTest, PrintStatusShowsTheKeys) {
         EXPECT_EQ(ScreenFixture::Attr(6, 21), 0x30);   // 0 on 11
         return printerReadyStatus;
     };
-    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 0, 2), 1);
+    EXPECT_EQ(PrintHelpLines(6, 21, 77, slots_, 0, 0, 2), Completion::Done);
 }
 
 // ---- HelpViewer ----
