@@ -683,13 +683,13 @@ int FindNext() {
 int ReplaceMatch() {
     Cell* cell = CellAt(searchState.index);
     if (cell == nullptr || cell->display == nullptr) {
-        return 0;
+        return Completion::NotDone;
     }
     std::string text(cell->display);
     const auto start = static_cast<std::size_t>(searchState.start);
     const auto end = static_cast<std::size_t>(searchState.end);
     if (start > end || end >= text.size()) {
-        return 0;
+        return Completion::NotDone;
     }
     const std::size_t replacementLength = std::strlen(searchState.replacementText);
     text.replace(start, end - start + 1, searchState.replacementText);
@@ -707,10 +707,10 @@ int ReplaceMatch() {
     text.erase(text.size() - droppedBehind);
     // A text longer than the cell would be cut when the sheet is saved.
     if (text.size() > sheet.cellWidth) {
-        return 0;
+        return Completion::NotDone;
     }
     std::memcpy(cell->display, text.c_str(), text.size() + 1);
     DisplayChanged(*cell);
     searchState.start = static_cast<std::int16_t>(searchState.start - droppedInFront);
-    return 1;
+    return Completion::Done;
 }

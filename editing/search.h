@@ -67,5 +67,6 @@ void RunSearch();
 int FindNext();
 
 // Puts the replacement in place of the found text in the cell at index.
-// 1 replaced, 0 the text would grow beyond the cell width (the cell is unchanged).
+// Completion::Done replaced, Completion::NotDone the text would grow beyond the
+// cell width (the cell is unchanged).
 int ReplaceMatch();

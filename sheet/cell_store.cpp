@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/allocation.h"
+#include "platform/results.h"
 #include "sheet/cell_record.h"
 #include "sheet/extents.h"
 #include "sheet/sheet.h"
@@ -56,7 +57,7 @@ void ClearSheet() {
 
 int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     // Fitted first: a number without a text of the width leaves the slot as it was.
-    if (kind != CellKind::Text && FitNumberText(display, sheet.cellWidth) == 0) {
+    if (kind != CellKind::Text && FitNumberText(display, sheet.cellWidth) == Completion::NotDone) {
         return storeNumberTooWide;
     }
     // The slot stored is the cursor's, so the extents grow from it.
@@ -64,7 +65,7 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     FreeCell(index);
     Cell* cell = NewCell(kind, formula);
     if (cell == nullptr) {
-        return 0;
+        return Completion::NotDone;
     }
     if (std::strlen(display) > sheet.cellWidth) {
         display[sheet.cellWidth] = '\0';
@@ -73,18 +74,18 @@ int StoreCell(int index, char* display, const char* formula, CellKind kind) {
     PlaceCell(index, cell);
     ApplyAlignment(index, AlignScope::OneCell);
     sheet.modified = 1;
-    return 1;
+    return Completion::Done;
 }
 
 int CreateCell(int index, CellKind kind, const char* display, const char* formula) {
     FreeCell(index);
     Cell* cell = NewCell(kind, formula);
     if (cell == nullptr) {
-        return 0;
+        return Completion::NotDone;
     }
     CopyText(cell->display, display, cellInputLength);
     PlaceCell(index, cell);
-    return 1;
+    return Completion::Done;
 }
 
 void FreeCell(int index) {
@@ -134,12 +135,12 @@ void ForgetWrittenValues() {
 
 int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled) {
     if (cell.kind != CellKind::Formula || cell.formula == nullptr) {
-        return 0;
+        return Completion::NotDone;
     }
     const std::size_t textSize = cell.formulaLength + 1u;
     char* block = static_cast<char*>(TryAllocate(textSize + compiled.size()));
     if (block == nullptr) {
-        return 0;
+        return Completion::NotDone;
     }
     std::memcpy(block, cell.formula, textSize);
     if (!compiled.empty()) {
@@ -148,5 +149,5 @@ int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled) {
     ReleaseBlock(cell.formula);
     cell.formula = block;
     cell.compiled = true;
-    return 1;
+    return Completion::Done;
 }

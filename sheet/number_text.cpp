@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/results.h"
 #include "sheet/sheet.h"
 
 namespace {
@@ -134,7 +135,7 @@ double LeadingValue(const char* text) {
 int FitNumberText(char* text, int width, std::size_t capacity) {
     int length = static_cast<int>(std::strlen(text));
     if (length <= width) {
-        return 1;
+        return Completion::Done;
     }
     for (int strips = length - 1; strips > 0; --strips) {
         const bool zeroBeforeDigit = text[0] == '0' && text[1] != '.';
@@ -144,7 +145,7 @@ int FitNumberText(char* text, int width, std::size_t capacity) {
         length = DeleteCharAt(text, 0);
     }
     if (length <= width) {
-        return 1;
+        return Completion::Done;
     }
     const int room = text[0] == '-' ? exponentRoom + 1 : exponentRoom;
     const char* point = std::strchr(text, '.');
@@ -152,7 +153,7 @@ int FitNumberText(char* text, int width, std::size_t capacity) {
     const bool hasExponent = std::strpbrk(text, "Ee") != nullptr;
     const double value = LeadingValue(text);
     if (!std::isfinite(value)) {
-        return 0;
+        return Completion::NotDone;
     }
     char result[numberTextCapacity + 2];
     int written = 0;
@@ -167,10 +168,10 @@ int FitNumberText(char* text, int width, std::size_t capacity) {
         written = WriteShortExponent(result, sizeof result, value, width);
     }
     if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
-        return 0;
+        return Completion::NotDone;
     }
     std::memcpy(text, result, static_cast<std::size_t>(written) + 1);
-    return 1;
+    return Completion::Done;
 }
 
 void FillNoNumber(char* text, int width) {

@@ -209,7 +209,7 @@ CellKind KindAt(int index);
 // row furthest down. Negative while the sheet is empty.
 int LastUsedIndex();
 
-// StoreCell's result when a number has no text of the cell width (FitNumberText 0),
+// StoreCell's result when a number has no text of the cell width (FitNumberText NotDone),
 // and what the user is told then.
 inline constexpr int storeNumberTooWide = -1;
 inline constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_cp437;
@@ -218,13 +218,15 @@ inline constexpr auto numberTooWideText = "Zahl paßt nicht in die Zellbreite!"_
 // typed cell. `display` is the caller's buffer (at least numberTextCapacity bytes);
 // for kinds other than Text it is fitted to the cell width, and it is cut to the
 // width. `formula` is used for Formula cells only. The extents grow to cover the
-// slot. Returns 1 stored, 0 out of memory (the slot is empty then), or
+// slot. Returns Completion::Done stored, Completion::NotDone out of memory (the
+// slot is empty then), or
 // storeNumberTooWide when the number does not fit the width (nothing changed).
 int StoreCell(int index, char* display, const char* formula, CellKind kind);
 
 // Puts a cell with exactly these texts into the slot (display cut to 76 characters):
 // the path of loading and copying, with no fitting, alignment or extents. The
-// previous content is freed first. Returns 1 stored, 0 out of memory (slot empty).
+// previous content is freed first. Returns Completion::Done stored,
+// Completion::NotDone out of memory (slot empty).
 int CreateCell(int index, CellKind kind, const char* display, const char* formula);
 
 // To be called after a cell's display text was written in place.
@@ -274,7 +276,8 @@ inline const std::uint8_t* CompiledFormulaOf(const Cell& cell) {
     return reinterpret_cast<const std::uint8_t*>(cell.formula + cell.formulaLength + 1);
 }
 // Keeps the compiled form behind the formula's text, for as long as the cell lives
-// (a changed formula is a new cell). 1 attached, 0 out of memory (nothing changed).
+// (a changed formula is a new cell). Completion::Done attached, Completion::NotDone
+// out of memory (nothing changed).
 int AttachCompiledFormula(Cell& cell, std::span<const std::uint8_t> compiled);
 
 // Releases the slot's cell if any (a Formula cell lowers formulaCount); the slot is
@@ -291,10 +294,10 @@ void ClearSheet();
 // Rewrites a number text in place so that it fits `width` characters, dropping
 // decimals rather than digits, or turning to the exponent form (1.235E+012), and
 // where even that is too long to the shortest exponent form (1.2E12, 3E6, -4E-5).
-// The buffer holds `capacity` bytes. Returns 1 when the text fits the width; 0 when
-// the number has no text of that width that reads as it (the text is then left as
-// it was, but for leading blanks and zeros). Every typed entry, recalculated result
-// and re-fitted cell goes through here.
+// The buffer holds `capacity` bytes. Returns Completion::Done when the text fits
+// the width; Completion::NotDone when the number has no text of that width that
+// reads as it (the text is then left as it was, but for leading blanks and zeros). Every typed entry,
+// recalculated result and re-fitted cell goes through here.
 int FitNumberText(char* text, int width, std::size_t capacity = numberTextCapacity);
 
 // Trims the blanks around a display text of the given length and puts the
