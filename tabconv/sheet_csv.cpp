@@ -119,8 +119,10 @@ struct PlannedCell {
     const CsvField* field = nullptr;  // where it stands in the CSV
 };
 
-// The numbers of the value cells as the sheet writes them, where their texts stay.
-using PlannedNumbers = std::deque<std::string>;
+// The texts the plan made, where they stay: the fields that became code page 437
+// otherwise than byte for byte, and the numbers of the value cells as the sheet
+// writes them.
+using PlannedTexts = std::deque<std::string>;
 
 bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
     refusal = {field.line, field.column, std::move(reason)};
@@ -234,7 +236,7 @@ std::string ForeignParts(std::string_view formula) {
 // checks it. `limit` is the longest text allowed. A formula keeps its blanks as
 // typed; a text loses them to the alignment.
 bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, PlannedCell& cell,
-               PlannedNumbers& numbers, ImportRefusal& refusal) {
+               PlannedTexts& texts, ImportRefusal& refusal) {
     const std::string_view whole = field.text;
     const std::string_view text = TrimBlanks(whole);
     std::string_view content = text;
@@ -266,7 +268,7 @@ bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, Plan
             return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
         }
         cell.kind = CellKind::Value;
-        cell.text = numbers.emplace_back(std::move(number));
+        cell.text = texts.emplace_back(std::move(number));
         return true;
     }
     if (content.size() > static_cast<std::size_t>(limit)) {
@@ -286,7 +288,7 @@ std::string BeyondText(const CsvBeyond& beyond) {
 // Plans the cells of every record; empty fields are left out.
 // The fields' texts become code page 437 in their place.
 bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
-               std::vector<PlannedCell>& cells, PlannedNumbers& numbers, ImportRefusal& refusal) {
+               std::vector<PlannedCell>& cells, PlannedTexts& texts, ImportRefusal& refusal) {
     std::size_t fields = 0;
     for (const CsvRecord& record : records) {
         fields += record.size();
@@ -300,7 +302,7 @@ bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dia
                 return Refuse(refusal, field, fault);
             }
             if (!same) {
-                field.text.swap(converted);
+                field.text = texts.emplace_back(converted);
             }
             if (TrimBlanks(field.text).empty()) {
                 continue;
@@ -308,7 +310,7 @@ bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dia
             PlannedCell& cell = cells.emplace_back();
             cell.index = GridIndex(field.column - 1, static_cast<int>(row));
             cell.field = &field;
-            if (!PlanField(field, limit, dialect, cell, numbers, refusal)) {
+            if (!PlanField(field, limit, dialect, cell, texts, refusal)) {
                 return false;
             }
         }
@@ -336,7 +338,7 @@ void NoteFittedNumber(const PlannedCell& planned, std::vector<std::string>& noti
     }
 }
 
-bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector<CsvRecord>& records,
+bool ReadRecords(std::string_view csv, const ImportOptions& options, CsvTable& table,
                  ImportRefusal& refusal) {
     CsvDialect dialect = options.dialect;
     if (dialect.separator == 0) {
@@ -356,7 +358,7 @@ bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector
     CsvBeyond beyond;
     const CsvReading reading{
         .separator = dialect.separator, .keptRecords = sheetRows, .keptFields = sheetColumns};
-    if (!ReadCsv(csv, reading, records, fault, beyond)) {
+    if (!ReadCsv(csv, reading, table, fault, beyond)) {
         refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
         return false;
     }
@@ -449,14 +451,14 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
     if (csv.starts_with(utf8ByteOrderMark)) {
         csv.remove_prefix(utf8ByteOrderMark.size());
     }
-    std::vector<CsvRecord> records;
-    if (!ReadRecords(csv, options, records, refusal)) {
+    CsvTable table;
+    if (!ReadRecords(csv, options, table, refusal)) {
         return false;
     }
     std::vector<PlannedCell> cells;
-    PlannedNumbers numbers;
-    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells,
-                   numbers, refusal)) {
+    PlannedTexts texts;
+    if (!PlanCells(table.records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells,
+                   texts, refusal)) {
         return false;
     }
     sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
