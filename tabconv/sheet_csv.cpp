@@ -462,7 +462,6 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         return false;
     }
     sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
-    std::vector<const PlannedCell*> byIndex(cellCount, nullptr);
     for (const PlannedCell& cell : cells) {
         const bool formula = cell.kind == CellKind::Formula;
         const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
@@ -476,17 +475,18 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         if (cell.kind == CellKind::Value) {
             NoteFittedNumber(cell, notices);
         }
-        byIndex[static_cast<std::size_t>(cell.index)] = &cell;
     }
     std::vector<FormulaWithoutValue> failed = SettleFormulas();
-    // In the order of the file: row by row.
+    // In the order of the file, row by row, as the planned cells are.
     std::sort(failed.begin(), failed.end(), [](const FormulaWithoutValue& a, const FormulaWithoutValue& b) {
         const CellRef x = RefOfIndex(a.index);
         const CellRef y = RefOfIndex(b.index);
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
+    auto planned = cells.begin();
     for (const auto& [index, why] : failed) {
-        const PlannedCell& cell = *byIndex[static_cast<std::size_t>(index)];
+        planned = std::find_if(planned, cells.end(), [&](const PlannedCell& c) { return c.index == index; });
+        const PlannedCell& cell = *planned;
         const std::string formula = "=" + Cp437ToUtf8(cell.text);
         if (!options.keepErrors) {
             return Refuse(refusal, *cell.field, "Formel " + formula + " ohne Wert: " + why);
