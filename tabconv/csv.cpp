@@ -13,8 +13,9 @@ constexpr std::string_view lineEndBytes = "\r\n";
 constexpr int linesJudged = 10;
 constexpr char candidates[] = {';', '\t', ','};
 
-// Where one byte next stands in the text. The text is searched again only once
-// the reader has passed the place found, so it is searched once for each byte.
+// Where one byte next stands in the text from the reader's place on. The text is
+// searched again only once the reader has passed the place found, so that the
+// searches for one byte go over the text once in all.
 struct NextByte {
     char byte = 0;
     std::size_t at = 0;  // npos: nowhere further

@@ -20,7 +20,8 @@ struct CsvField {
 using CsvRecord = std::vector<CsvField>;
 
 // The records of a text. A field's text lies in the text read, which must outlive
-// the records, or, for a field whose doubled quotes were made single, in `unquoted`.
+// the records, or, for a field whose doubled quotes were made single, in `unquoted`
+// (so a table is moved, never copied: a copy's fields would point into the original).
 struct CsvTable {
     std::vector<CsvRecord> records;
     std::deque<std::string> unquoted;
