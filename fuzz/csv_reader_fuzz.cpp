@@ -19,19 +19,19 @@ void CheckRewrite(const std::vector<CsvRecord>& records, char separator) {
     for (const CsvRecord& record : records) {
         std::vector<std::string> fields;
         for (const CsvField& field : record) {
-            fields.push_back(field.text);
+            fields.emplace_back(field.text);
         }
         AppendCsvRecord(written, fields, separator);
     }
-    std::vector<CsvRecord> again;
+    CsvTable again;
     CsvFault fault;
     CsvBeyond beyond;
     Require(ReadCsv(written, CsvReading{.separator = separator}, again, fault, beyond));
-    Require(again.size() == records.size());
+    Require(again.records.size() == records.size());
     for (std::size_t r = 0; r < records.size(); ++r) {
-        Require(again[r].size() == records[r].size());
+        Require(again.records[r].size() == records[r].size());
         for (std::size_t f = 0; f < records[r].size(); ++f) {
-            Require(again[r][f].text == records[r][f].text);
+            Require(again.records[r][f].text == records[r][f].text);
         }
     }
 }
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const char separator =
         dialect.separator != 0 ? dialect.separator : GuessSeparator(text, dialect.decimalComma).separator;
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
     CsvBeyond beyond;
-    if (ReadCsv(text, CsvReading{.separator = separator}, records, fault, beyond)) {
+    if (ReadCsv(text, CsvReading{.separator = separator}, table, fault, beyond)) {
         Require(fault.problem == CsvProblem::None && beyond.line == 0);
-        CheckRewrite(records, separator);
+        CheckRewrite(table.records, separator);
     } else {
         Require(fault.problem != CsvProblem::None && fault.line >= 1 && fault.column >= 1);
     }

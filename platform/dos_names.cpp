@@ -699,7 +699,13 @@ bool SaveBuffer::Flush() {
     if (!failed && used > 0) {
         failed = !WriteOutsideFile(fd, std::span<const std::uint8_t>(bytes.data(), used));
         error = failed ? errno : 0;
+        written += used;
         used = 0;
+        if (!failed && written - writebackStarted >= writebackPiece) {
+            sync_file_range(fd, static_cast<off_t>(writebackStarted),
+                            static_cast<off_t>(written - writebackStarted), SYNC_FILE_RANGE_WRITE);
+            writebackStarted = written;
+        }
     }
     return !failed;
 }

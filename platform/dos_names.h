@@ -157,13 +157,20 @@ bool SaveDosFile(std::string_view dosName, std::span<const std::uint8_t> bytes,
 
 // The bytes of a save on their way into the file: gathered in a fixed buffer that
 // is written out whenever it is full, so that no file is ever built whole in memory.
-// After a failed write the rest is dropped and the save fails.
+// After a failed write the rest is dropped and the save fails. Each time another
+// writebackPiece bytes are written, the disk is asked to start writing them, so that
+// the flush at the end of the save finds most of the file on its way already (the
+// flush alone makes the file safe).
 struct SaveBuffer {
+    static constexpr std::size_t writebackPiece = 512 * 1024;
+
     int fd = -1;
     std::array<std::uint8_t, 16384> bytes{};
     std::size_t used = 0;
     bool failed = false;
-    int error = 0;  // errno of the failed write
+    int error = 0;                     // errno of the failed write
+    std::size_t written = 0;           // bytes written from the file's start
+    std::size_t writebackStarted = 0;  // bytes whose writing to the disk was asked for
 
     void Put(std::span<const std::uint8_t> more);
     void Put(std::uint8_t byte) { Put(std::span<const std::uint8_t>(&byte, 1)); }

@@ -1,6 +1,7 @@
 // Reading and writing comma-separated values. The reader walks the text once,
-// taking each field's bytes as one piece, and keeps the line count for the messages
-// that name a place in the file.
+// taking each field's bytes as one piece of the text (copied only where doubled
+// quotes are made single), and keeps the line count for the messages that name a
+// place in the file.
 #include "tabconv/csv.h"
 
 #include <algorithm>
@@ -12,11 +13,27 @@ constexpr std::string_view lineEndBytes = "\r\n";
 constexpr int linesJudged = 10;
 constexpr char candidates[] = {';', '\t', ','};
 
+// Where one byte next stands in the text from the reader's place on. The text is
+// searched again only once the reader has passed the place found, so that the
+// searches for one byte go over the text once in all.
+struct NextByte {
+    char byte = 0;
+    std::size_t at = 0;  // npos: nowhere further
+
+    std::size_t From(std::string_view text, std::size_t pos) {
+        if (at < pos) {
+            at = text.find(byte, pos);
+        }
+        return at;
+    }
+};
+
 // The bytes that end a plain field: the separator, CR, LF and the quote.
-std::array<bool, 256> PlainStops(char separator) {
-    std::array<bool, 256> stops{};
-    for (const char c : {separator, '\r', '\n', '"'}) {
-        stops[static_cast<unsigned char>(c)] = true;
+std::array<NextByte, 4> PlainStops(std::string_view text, char separator) {
+    std::array<NextByte, 4> stops;
+    const char bytes[] = {separator, '\r', '\n', '"'};
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        stops[i] = {.byte = bytes[i], .at = text.find(bytes[i])};
     }
     return stops;
 }
@@ -38,7 +55,7 @@ int LineEndsIn(std::string_view piece) {
 struct CsvReader {
     std::string_view text;
     char separator = ',';
-    std::array<bool, 256> stops{};
+    std::array<NextByte, 4> stops{};
     std::size_t pos = 0;
     int line = 1;
 
@@ -51,15 +68,20 @@ struct CsvReader {
         ++line;
     }
 
-    // A quoted field from its opening quote to the closing one.
-    CsvProblem ReadQuoted(std::string& field) {
-        ++pos;
+    // A quoted field from its opening quote to the closing one: the bytes between
+    // them, or, where doubled quotes stand inside, a copy in `unquoted` with each
+    // made single.
+    CsvProblem ReadQuoted(std::string_view& field, std::deque<std::string>& unquoted) {
+        const std::size_t start = ++pos;
+        std::string* copy = nullptr;
         for (;;) {
             const std::size_t quote = text.find('"', pos);
             const std::size_t end = quote == std::string_view::npos ? text.size() : quote;
             const std::string_view piece = text.substr(pos, end - pos);
             line += LineEndsIn(piece);
-            field.append(piece);
+            if (copy != nullptr) {
+                copy->append(piece);
+            }
             pos = end;
             if (AtEnd()) {
                 return CsvProblem::OpenQuote;
@@ -68,25 +90,29 @@ struct CsvReader {
             if (Peek() != '"') {
                 break;
             }
-            field += '"';
+            if (copy == nullptr) {
+                copy = &unquoted.emplace_back(text.substr(start, end - start));
+            }
+            *copy += '"';
             ++pos;
         }
+        field = copy != nullptr ? std::string_view(*copy) : text.substr(start, pos - 1 - start);
         return AtEnd() || AtLineEnd() || Peek() == separator ? CsvProblem::None : CsvProblem::TextAfterQuote;
     }
 
     // A field without quotes, up to the next separator or line end.
-    CsvProblem ReadPlain(std::string& field) {
-        const std::size_t start = pos;
-        while (pos < text.size() && !stops[static_cast<unsigned char>(text[pos])]) {
-            ++pos;
+    CsvProblem ReadPlain(std::string_view& field) {
+        std::size_t end = text.size();
+        for (NextByte& stop : stops) {
+            end = std::min(end, stop.From(text, pos));
         }
-        field.assign(text.substr(start, pos - start));
+        field = text.substr(pos, end - pos);
+        pos = end;
         return Peek() == '"' ? CsvProblem::QuoteInField : CsvProblem::None;
     }
 
-    CsvProblem ReadField(std::string& field) {
-        field.clear();
-        return Peek() == '"' ? ReadQuoted(field) : ReadPlain(field);
+    CsvProblem ReadField(std::string_view& field, std::deque<std::string>& unquoted) {
+        return Peek() == '"' ? ReadQuoted(field, unquoted) : ReadPlain(field);
     }
 };
 
@@ -102,7 +128,7 @@ bool NeedsQuotes(std::string_view field, char separator) {
 // The field counts of the first lines under a separator; empty when the lines are
 // no CSV under it.
 std::vector<int> FieldCounts(std::string_view text, char separator) {
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
     CsvBeyond beyond;
     std::vector<int> counts;
@@ -111,7 +137,7 @@ std::vector<int> FieldCounts(std::string_view text, char separator) {
                              .keptFields = 0,
                              .lastRecord = linesJudged,
                              .fieldCounts = &counts};
-    if (!ReadCsv(text, reading, records, fault, beyond) && fault.problem != CsvProblem::OpenQuote) {
+    if (!ReadCsv(text, reading, table, fault, beyond) && fault.problem != CsvProblem::OpenQuote) {
         counts.clear();
     }
     return counts;
@@ -119,31 +145,33 @@ std::vector<int> FieldCounts(std::string_view text, char separator) {
 
 }  // namespace
 
-bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records,
-             CsvFault& fault, CsvBeyond& beyond) {
-    records.clear();
+bool ReadCsv(std::string_view text, const CsvReading& reading, CsvTable& table, CsvFault& fault,
+             CsvBeyond& beyond) {
+    table.records.clear();
+    table.unquoted.clear();
     fault = CsvFault{};
     beyond = CsvBeyond{};
-    CsvReader reader{.text = text, .separator = reading.separator, .stops = PlainStops(reading.separator)};
-    std::string scratch;
+    CsvReader reader{
+        .text = text, .separator = reading.separator, .stops = PlainStops(text, reading.separator)};
+    std::deque<std::string> scratch;  // the unquoted copy of a field not kept
     std::size_t lastWidth = 0;
     for (int record = 0; !reader.AtEnd() && record < reading.lastRecord; ++record) {
-        CsvRecord* kept = record < reading.keptRecords ? &records.emplace_back() : nullptr;
+        CsvRecord* kept = record < reading.keptRecords ? &table.records.emplace_back() : nullptr;
         if (kept != nullptr) {
             kept->reserve(lastWidth);  // records mostly have the fields of the one before
         }
         for (int column = 1;; ++column) {
             const int line = reader.line;
             const bool keptField = kept != nullptr && column <= reading.keptFields;
-            std::string& bytes = keptField ? kept->emplace_back().text : scratch;
-            const CsvProblem problem = reader.ReadField(bytes);
+            scratch.clear();
+            std::string_view bytes;
+            const CsvProblem problem = reader.ReadField(bytes, keptField ? table.unquoted : scratch);
             if (problem != CsvProblem::None) {
                 fault = {problem, problem == CsvProblem::OpenQuote ? line : reader.line, column};
                 return false;
             }
             if (keptField) {
-                kept->back().line = line;
-                kept->back().column = column;
+                kept->push_back({.text = bytes, .line = line, .column = column});
             } else if (HoldsMoreThanBlanks(bytes)) {
                 if (beyond.line == 0) {
                     beyond.line = line;
@@ -170,9 +198,9 @@ bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRe
     return true;
 }
 
-bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault) {
+bool ReadCsv(std::string_view text, CsvTable& table, CsvFault& fault) {
     CsvBeyond beyond;
-    return ReadCsv(text, CsvReading{}, records, fault, beyond);
+    return ReadCsv(text, CsvReading{}, table, fault, beyond);
 }
 
 CsvSeparatorGuess GuessSeparator(std::string_view text, bool decimalComma) {

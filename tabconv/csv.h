@@ -5,18 +5,27 @@
 #pragma once
 
 #include <climits>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct CsvField {
-    std::string text;  // the field's bytes, its quotes taken away
-    int line = 1;      // the line of the file the field starts on
-    int column = 1;    // the field's place in its record
+    std::string_view text;  // the field's bytes, its quotes taken away
+    int line = 1;           // the line of the file the field starts on
+    int column = 1;         // the field's place in its record
 };
 
 using CsvRecord = std::vector<CsvField>;
+
+// The records of a text. A field's text lies in the text read, which must outlive
+// the records, or, for a field whose doubled quotes were made single, in `unquoted`
+// (so a table is moved, never copied: a copy's fields would point into the original).
+struct CsvTable {
+    std::vector<CsvRecord> records;
+    std::deque<std::string> unquoted;
+};
 
 // Why a text is no CSV, and where.
 enum class CsvProblem { None, QuoteInField, TextAfterQuote, OpenQuote };
@@ -52,9 +61,9 @@ struct CsvBeyond {
 // the very end closes the last record and opens none, and an empty line is a
 // record of one empty field. Inside quotes the line ends stay in the field as
 // they are. Returns true, or false with the fault (the records then are partial).
-bool ReadCsv(std::string_view text, const CsvReading& reading, std::vector<CsvRecord>& records,
-             CsvFault& fault, CsvBeyond& beyond);
-bool ReadCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault);
+bool ReadCsv(std::string_view text, const CsvReading& reading, CsvTable& table, CsvFault& fault,
+             CsvBeyond& beyond);
+bool ReadCsv(std::string_view text, CsvTable& table, CsvFault& fault);
 
 // The separator of a text when none was named, judged from its first lines: the one
 // of ';' and tab that splits every line into the same number of fields where ','

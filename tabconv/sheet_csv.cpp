@@ -1,6 +1,6 @@
 // Sheets to CSV and CSV to sheets over the sheet model and the formula engine:
-// the export's fields, and the import's plan of cells, its checks and the values of
-// its formulas. The sheet's texts are code page 437, the CSV's UTF-8.
+// the export's fields, and the import's checks of the fields, the cells they give and
+// the values of its formulas. The sheet's texts are code page 437, the CSV's UTF-8.
 #include "tabconv/sheet_csv.h"
 
 #include <algorithm>
@@ -108,19 +108,21 @@ std::string ExportField(const Cell& cell, bool formulas, const CsvDialect& diale
     return Cp437ToUtf8(display);
 }
 
-// ---- Import: the plan of cells ----------------------------------------------
+// ---- Import: the cells of the fields ----------------------------------------
 
-// A cell the import will store: its grid slot, kind and text (the display text of
-// a text or value cell, the formula of a formula cell, code page 437).
-struct PlannedCell {
-    int index = 0;
+// The cell a non-empty field gives: its kind, the field's content (its text
+// without the text mark and the blanks around it; a formula's text as typed) and
+// the text stored (the display text of a text or value cell, the formula of a
+// formula cell). Texts are code page 437.
+struct FieldCell {
     CellKind kind = CellKind::Text;
-    std::string_view text;            // within the field, or a value cell's number
-    const CsvField* field = nullptr;  // where it stands in the CSV
+    std::string_view content;
+    std::string_view text;  // the content, or a value cell's number
 };
 
-// The numbers of the value cells as the sheet writes them, where their texts stay.
-using PlannedNumbers = std::deque<std::string>;
+// The texts of the fields that became code page 437 otherwise than byte for byte,
+// where they stay.
+using Cp437Texts = std::deque<std::string>;
 
 bool Refuse(ImportRefusal& refusal, const CsvField& field, std::string reason) {
     refusal = {field.line, field.column, std::move(reason)};
@@ -230,49 +232,57 @@ std::string ForeignParts(std::string_view formula) {
     return {};
 }
 
-// Decides the kind of one non-empty field (its text with blanks around it) and
-// checks it. `limit` is the longest text allowed. A formula keeps its blanks as
+// The cell of one non-empty field (its text with blanks around it); a value
+// cell's text is its number, written into `number`. A formula keeps its blanks as
 // typed; a text loses them to the alignment.
-bool PlanField(const CsvField& field, int limit, const CsvDialect& dialect, PlannedCell& cell,
-               PlannedNumbers& numbers, ImportRefusal& refusal) {
-    const std::string_view whole = field.text;
+FieldCell CellOfField(std::string_view whole, const CsvDialect& dialect, std::string& number) {
     const std::string_view text = TrimBlanks(whole);
-    std::string_view content = text;
+    FieldCell cell;
+    cell.content = text;
     if (text.front() == textMark) {
-        content = TrimBlanks(text.substr(1));
+        cell.content = TrimBlanks(text.substr(1));
     } else if (text.front() == formulaMark) {
         cell.kind = CellKind::Formula;
-        content = whole.substr(whole.find(formulaMark) + 1);
+        cell.content = whole.substr(whole.find(formulaMark) + 1);
+    } else if (ReadNumberLiteral(text, dialect, number)) {
+        cell.kind = CellKind::Value;
+        cell.text = number;
+        return cell;
     }
-    if (content.size() > static_cast<std::size_t>(cellInputLength)) {
+    cell.text = cell.content;
+    return cell;
+}
+
+// Checks the cell of a field; `limit` is the longest text allowed.
+bool CheckCell(const FieldCell& cell, const CsvField& field, int limit, ImportRefusal& refusal) {
+    if (cell.content.size() > static_cast<std::size_t>(cellInputLength)) {
         return Refuse(refusal, field, "Feld länger als " + std::to_string(cellInputLength) + " Zeichen");
     }
-    if (cell.kind == CellKind::Formula) {
-        cell.text = content;
-        if (TrimBlanks(content).empty()) {
-            return Refuse(refusal, field, "Formel ohne Text");
+    switch (cell.kind) {
+        case CellKind::Formula:
+            if (TrimBlanks(cell.content).empty()) {
+                return Refuse(refusal, field, "Formel ohne Text");
+            }
+            if (const int error = CheckFormulaText(cell.content); error != ErrorNumber::None) {
+                const std::string foreign = ForeignParts(cell.content);
+                return Refuse(refusal, field,
+                              "Formel abgelehnt: " + (foreign.empty() ? ErrorMessage(error) : foreign));
+            }
+            return true;
+        case CellKind::Value: {
+            std::string display;
+            if (const int result = EvaluateNumber(cell.text, display); result != ErrorNumber::None) {
+                return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
+            }
+            return true;
         }
-        if (const int error = CheckFormulaText(content); error != ErrorNumber::None) {
-            const std::string foreign = ForeignParts(content);
-            return Refuse(refusal, field,
-                          "Formel abgelehnt: " + (foreign.empty() ? ErrorMessage(error) : foreign));
-        }
-        return true;
+        case CellKind::Text:
+        case CellKind::Empty:
+            break;
     }
-    std::string number;
-    if (text.front() != textMark && ReadNumberLiteral(content, dialect, number)) {
-        std::string display;
-        if (const int result = EvaluateNumber(number, display); result != ErrorNumber::None) {
-            return Refuse(refusal, field, "Zahl abgelehnt: " + ErrorMessage(std::abs(result)));
-        }
-        cell.kind = CellKind::Value;
-        cell.text = numbers.emplace_back(std::move(number));
-        return true;
-    }
-    if (content.size() > static_cast<std::size_t>(limit)) {
+    if (cell.content.size() > static_cast<std::size_t>(limit)) {
         return Refuse(refusal, field, "Text länger als die Zellbreite " + std::to_string(limit));
     }
-    cell.text = content;
     return true;
 }
 
@@ -283,60 +293,76 @@ std::string BeyondText(const CsvBeyond& beyond) {
     return "mehr als " + std::to_string(sheetColumns) + " Spalten (" + std::to_string(beyond.fields) + ")";
 }
 
-// Plans the cells of every record; empty fields are left out.
-// The fields' texts become code page 437 in their place.
-bool PlanCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect,
-               std::vector<PlannedCell>& cells, PlannedNumbers& numbers, ImportRefusal& refusal) {
-    std::size_t fields = 0;
-    for (const CsvRecord& record : records) {
-        fields += record.size();
-    }
-    cells.reserve(fields);
+// Checks the cell of every non-empty field, after turning the fields' texts into
+// code page 437 in their place; `longestText` becomes the length of the longest
+// text of a text cell.
+bool CheckCells(std::vector<CsvRecord>& records, int limit, const CsvDialect& dialect, Cp437Texts& texts,
+                std::size_t& longestText, ImportRefusal& refusal) {
     std::string converted;
-    for (std::size_t row = 0; row < records.size(); ++row) {
-        for (CsvField& field : records[row]) {
+    std::string number;
+    for (CsvRecord& record : records) {
+        for (CsvField& field : record) {
             bool same = false;
             if (const std::string fault = FieldText(field.text, converted, same); !fault.empty()) {
                 return Refuse(refusal, field, fault);
             }
             if (!same) {
-                field.text.swap(converted);
+                field.text = texts.emplace_back(converted);
             }
             if (TrimBlanks(field.text).empty()) {
                 continue;
             }
-            PlannedCell& cell = cells.emplace_back();
-            cell.index = GridIndex(field.column - 1, static_cast<int>(row));
-            cell.field = &field;
-            if (!PlanField(field, limit, dialect, cell, numbers, refusal)) {
+            const FieldCell cell = CellOfField(field.text, dialect, number);
+            if (!CheckCell(cell, field, limit, refusal)) {
                 return false;
+            }
+            if (cell.kind == CellKind::Text) {
+                longestText = std::max(longestText, cell.text.size());
             }
         }
     }
     return true;
 }
 
-int ChosenWidth(const std::vector<PlannedCell>& cells) {
-    std::size_t longest = smallestChosenWidth;
-    for (const PlannedCell& cell : cells) {
-        if (cell.kind == CellKind::Text) {
-            longest = std::max(longest, cell.text.size());
-        }
-    }
-    return static_cast<int>(std::min<std::size_t>(longest, maxCellWidth));
-}
-
 // The import's notice for a value cell whose literal was stored otherwise.
-void NoteFittedNumber(const PlannedCell& planned, std::vector<std::string>& notices) {
-    const std::string stored = Cp437ToUtf8(TrimBlanks(CellAt(planned.index)->display));
-    if (stored != planned.text) {
-        const std::string written = Cp437ToUtf8(TrimBlanks(planned.field->text));
-        notices.push_back(Place(*planned.field) + ": Zahl " + written + " als " + stored +
+void NoteFittedNumber(int index, const FieldCell& cell, const CsvField& field,
+                      std::vector<std::string>& notices) {
+    const std::string stored = Cp437ToUtf8(TrimBlanks(CellAt(index)->display));
+    if (stored != cell.text) {
+        notices.push_back(Place(field) + ": Zahl " + Cp437ToUtf8(cell.content) + " als " + stored +
                           " gespeichert (Zellbreite " + std::to_string(sheet.cellWidth) + ")");
     }
 }
 
-bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector<CsvRecord>& records,
+// Stores the cell of every non-empty field, checked before, row by row.
+bool StoreCells(const std::vector<CsvRecord>& records, const CsvDialect& dialect, ImportRefusal& refusal,
+                std::vector<std::string>& notices) {
+    std::string number;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        for (const CsvField& field : records[row]) {
+            if (TrimBlanks(field.text).empty()) {
+                continue;
+            }
+            const FieldCell cell = CellOfField(field.text, dialect, number);
+            const int index = GridIndex(field.column - 1, static_cast<int>(row));
+            const bool formula = cell.kind == CellKind::Formula;
+            const int stored = StoreText(index, formula ? std::string_view() : cell.text,
+                                         formula ? std::string(cell.text) : std::string(), cell.kind);
+            if (stored == storeNumberTooWide) {
+                return Refuse(refusal, field, Cp437ToUtf8(numberTooWideText));
+            }
+            if (stored == Completion::NotDone) {
+                return Refuse(refusal, field, "Unzureichender Speicher");
+            }
+            if (cell.kind == CellKind::Value) {
+                NoteFittedNumber(index, cell, field, notices);
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadRecords(std::string_view csv, const ImportOptions& options, CsvTable& table,
                  ImportRefusal& refusal) {
     CsvDialect dialect = options.dialect;
     if (dialect.separator == 0) {
@@ -356,7 +382,7 @@ bool ReadRecords(std::string_view csv, const ImportOptions& options, std::vector
     CsvBeyond beyond;
     const CsvReading reading{
         .separator = dialect.separator, .keptRecords = sheetRows, .keptFields = sheetColumns};
-    if (!ReadCsv(csv, reading, records, fault, beyond)) {
+    if (!ReadCsv(csv, reading, table, fault, beyond)) {
         refusal = {fault.line, fault.column, std::string(CsvProblemText(fault.problem))};
         return false;
     }
@@ -449,32 +475,20 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
     if (csv.starts_with(utf8ByteOrderMark)) {
         csv.remove_prefix(utf8ByteOrderMark.size());
     }
-    std::vector<CsvRecord> records;
-    if (!ReadRecords(csv, options, records, refusal)) {
+    CsvTable table;
+    if (!ReadRecords(csv, options, table, refusal)) {
         return false;
     }
-    std::vector<PlannedCell> cells;
-    PlannedNumbers numbers;
-    if (!PlanCells(records, options.width != 0 ? options.width : maxCellWidth, options.dialect, cells,
-                   numbers, refusal)) {
+    Cp437Texts texts;
+    std::size_t longestText = smallestChosenWidth;
+    if (!CheckCells(table.records, options.width != 0 ? options.width : maxCellWidth, options.dialect, texts,
+                    longestText, refusal)) {
         return false;
     }
-    sheet.cellWidth = static_cast<std::uint8_t>(options.width != 0 ? options.width : ChosenWidth(cells));
-    std::vector<const PlannedCell*> byIndex(cellCount, nullptr);
-    for (const PlannedCell& cell : cells) {
-        const bool formula = cell.kind == CellKind::Formula;
-        const int stored = StoreText(cell.index, formula ? std::string_view() : cell.text,
-                                     formula ? std::string(cell.text) : std::string(), cell.kind);
-        if (stored == storeNumberTooWide) {
-            return Refuse(refusal, *cell.field, Cp437ToUtf8(numberTooWideText));
-        }
-        if (stored == Completion::NotDone) {
-            return Refuse(refusal, *cell.field, "Unzureichender Speicher");
-        }
-        if (cell.kind == CellKind::Value) {
-            NoteFittedNumber(cell, notices);
-        }
-        byIndex[static_cast<std::size_t>(cell.index)] = &cell;
+    sheet.cellWidth = static_cast<std::uint8_t>(
+        options.width != 0 ? options.width : std::min<std::size_t>(longestText, maxCellWidth));
+    if (!StoreCells(table.records, options.dialect, refusal, notices)) {
+        return false;
     }
     std::vector<FormulaWithoutValue> failed = SettleFormulas();
     // In the order of the file: row by row.
@@ -483,13 +497,17 @@ bool ImportCsv(std::string_view csv, const ImportOptions& options, ImportRefusal
         const CellRef y = RefOfIndex(b.index);
         return x.row != y.row ? x.row < y.row : x.column < y.column;
     });
+    std::string number;
     for (const auto& [index, why] : failed) {
-        const PlannedCell& cell = *byIndex[static_cast<std::size_t>(index)];
-        const std::string formula = "=" + Cp437ToUtf8(cell.text);
+        const CellRef ref = RefOfIndex(index);
+        // Every field of a record is kept, so a record's n-th field is its cell in column n.
+        const CsvField& field =
+            table.records[static_cast<std::size_t>(ref.row)][static_cast<std::size_t>(ref.column)];
+        const std::string formula = "=" + Cp437ToUtf8(CellOfField(field.text, options.dialect, number).text);
         if (!options.keepErrors) {
-            return Refuse(refusal, *cell.field, "Formel " + formula + " ohne Wert: " + why);
+            return Refuse(refusal, field, "Formel " + formula + " ohne Wert: " + why);
         }
-        notices.push_back(Place(*cell.field) + " (" + NameOf(index) + "): Formel " + formula +
+        notices.push_back(Place(field) + " (" + NameOf(index) + "): Formel " + formula +
                           " ohne Wert: " + why + "; leer gespeichert");
     }
     return true;

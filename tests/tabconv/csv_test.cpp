@@ -6,31 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/csv_fields.h"
+
 namespace {
-
-using Texts = std::vector<std::vector<std::string>>;
-
-Texts FieldTexts(const std::vector<CsvRecord>& records) {
-    Texts texts;
-    for (const CsvRecord& record : records) {
-        auto& row = texts.emplace_back();
-        for (const CsvField& field : record) {
-            row.push_back(field.text);
-        }
-    }
-    return texts;
-}
 
 TEST(CsvReader, FieldsQuotesAndLineEnds) {
     struct Case {
         const char* text;
-        Texts records;
+        CsvTexts records;
     };
     const Case cases[] = {
         {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
         {"a,b\nc", {{"a", "b"}, {"c"}}},
         {"a\rb\r", {{"a"}, {"b"}}},
         {"\"x, y\",\"say \"\"hi\"\"\"\r\n", {{"x, y", "say \"hi\""}}},
+        {"\"\"\"\",\"a\"\"\"\"b\"\"\",\"\"\"\r\n\"\"\"\n", {{"\"", "a\"\"b\"", "\"\r\n\""}}},
         {"\"one\r\ntwo\",\"3\n4\"\r\n", {{"one\r\ntwo", "3\n4"}}},
         {",,\r\n\"\",x", {{"", "", ""}, {"", "x"}}},
         {"\r\n\r\n", {{""}, {""}}},
@@ -39,22 +29,22 @@ TEST(CsvReader, FieldsQuotesAndLineEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<CsvRecord> records;
+        CsvTable table;
         CsvFault fault;
-        ASSERT_TRUE(ReadCsv(c.text, records, fault));
-        EXPECT_EQ(FieldTexts(records), c.records);
+        ASSERT_TRUE(ReadCsv(c.text, table, fault));
+        EXPECT_EQ(FieldTexts(table), c.records);
     }
 }
 
 TEST(CsvReader, FieldsKnowTheLineTheyStartOnAndTheirPlace) {
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
-    ASSERT_TRUE(ReadCsv("a,\"b\r\nb\"\r\nc,d,e\n", records, fault));
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0][1].line, 1);
-    EXPECT_EQ(records[0][1].column, 2);
-    EXPECT_EQ(records[1][2].line, 3);
-    EXPECT_EQ(records[1][2].column, 3);
+    ASSERT_TRUE(ReadCsv("a,\"b\r\nb\"\r\nc,d,e\n", table, fault));
+    ASSERT_EQ(table.records.size(), 2u);
+    EXPECT_EQ(table.records[0][1].line, 1);
+    EXPECT_EQ(table.records[0][1].column, 2);
+    EXPECT_EQ(table.records[1][2].line, 3);
+    EXPECT_EQ(table.records[1][2].column, 3);
 }
 
 TEST(CsvReader, FaultsNameTheirLineAndField) {
@@ -72,9 +62,9 @@ TEST(CsvReader, FaultsNameTheirLineAndField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::vector<CsvRecord> records;
+        CsvTable table;
         CsvFault fault;
-        EXPECT_FALSE(ReadCsv(c.text, records, fault));
+        EXPECT_FALSE(ReadCsv(c.text, table, fault));
         EXPECT_EQ(fault.problem, c.problem);
         EXPECT_EQ(fault.line, c.line);
         EXPECT_EQ(fault.column, c.column);
@@ -86,10 +76,10 @@ TEST(CsvWriter, QuotesOnlyWhereNeededAndEndsWithCrLf) {
     std::string out = "head\r\n";
     AppendCsvRecord(out, fields);
     EXPECT_EQ(out, "head\r\na,\"b,c\",\"say \"\"hi\"\"\",,\"x\ny\", blank \r\n");
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
-    ASSERT_TRUE(ReadCsv(out, records, fault));
-    EXPECT_EQ(FieldTexts(records), (Texts{{"head"}, fields}));
+    ASSERT_TRUE(ReadCsv(out, table, fault));
+    EXPECT_EQ(FieldTexts(table), (CsvTexts{{"head"}, fields}));
 }
 
 }  // namespace
@@ -97,13 +87,13 @@ TEST(CsvWriter, QuotesOnlyWhereNeededAndEndsWithCrLf) {
 namespace {
 
 TEST(CsvReader, OtherSeparatorsSplitOnlyThere) {
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
     CsvBeyond beyond;
-    ASSERT_TRUE(ReadCsv("a;\"b;c\";1,5\r\nx\ty", CsvReading{.separator = ';'}, records, fault, beyond));
-    EXPECT_EQ(FieldTexts(records), (Texts{{"a", "b;c", "1,5"}, {"x\ty"}}));
-    ASSERT_TRUE(ReadCsv("a\t\"b\tc\"\t1,5\r\n", CsvReading{.separator = '\t'}, records, fault, beyond));
-    EXPECT_EQ(FieldTexts(records), (Texts{{"a", "b\tc", "1,5"}}));
+    ASSERT_TRUE(ReadCsv("a;\"b;c\";1,5\r\nx\ty", CsvReading{.separator = ';'}, table, fault, beyond));
+    EXPECT_EQ(FieldTexts(table), (CsvTexts{{"a", "b;c", "1,5"}, {"x\ty"}}));
+    ASSERT_TRUE(ReadCsv("a\t\"b\tc\"\t1,5\r\n", CsvReading{.separator = '\t'}, table, fault, beyond));
+    EXPECT_EQ(FieldTexts(table), (CsvTexts{{"a", "b\tc", "1,5"}}));
     std::string out;
     AppendCsvRecord(out, std::vector<std::string>{"a;b", "1,5", "c"}, ';');
     EXPECT_EQ(out, "\"a;b\";1,5;c\r\n");
@@ -115,21 +105,21 @@ TEST(CsvReader, WhatLiesBeyondTheLimitsIsCountedNotStored) {
     std::string text = "a,b,c, ,\t\r\n";
     text += std::string(100000, ',') + "\r\n";
     text += "1,2\r\n\r\n,, x ,\"y\"\r\n\r\n";
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
     CsvBeyond beyond;
     const CsvReading reading{.keptRecords = 3, .keptFields = 2};
-    ASSERT_TRUE(ReadCsv(text, reading, records, fault, beyond));
-    EXPECT_EQ(FieldTexts(records), (Texts{{"a", "b"}, {"", ""}, {"1", "2"}}));
+    ASSERT_TRUE(ReadCsv(text, reading, table, fault, beyond));
+    EXPECT_EQ(FieldTexts(table), (CsvTexts{{"a", "b"}, {"", ""}, {"1", "2"}}));
     EXPECT_EQ(beyond.line, 1);
     EXPECT_EQ(beyond.column, 3);
     EXPECT_EQ(beyond.records, 5);
     EXPECT_EQ(beyond.fields, 4);
 
-    ASSERT_TRUE(ReadCsv("a,b\r\n,,  \r\n\r\n", reading, records, fault, beyond));
+    ASSERT_TRUE(ReadCsv("a,b\r\n,,  \r\n\r\n", reading, table, fault, beyond));
     EXPECT_EQ(beyond.line, 0);  // blanks beyond the limits are nothing
     // A fault beyond the limits is still one.
-    EXPECT_FALSE(ReadCsv("a\r\nb\r\nc\r\nd,\"e", reading, records, fault, beyond));
+    EXPECT_FALSE(ReadCsv("a\r\nb\r\nc\r\nd,\"e", reading, table, fault, beyond));
     EXPECT_EQ(fault.problem, CsvProblem::OpenQuote);
     EXPECT_EQ(fault.line, 4);
 }

@@ -378,6 +378,7 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         {"=B0+1,=A0*2\r\n", {}, "Zeile 1, Spalte 1: Formel =B0+1 ohne Wert: hängt von sich selbst ab"},
         {"x,=A0+1\r\n", {}, "Zeile 1, Spalte 2: Formel =A0+1 ohne Wert: nennt A0, das keine Zahl zeigt"},
         {"=C5+1\r\n", {}, "Zeile 1, Spalte 1: Formel =C5+1 ohne Wert: nennt die leere Zelle C5"},
+        {"\"a\nb\",1\r\nx,y, = C5 + 1\r\n", {}, "Zeile 3, Spalte 3: Formel = C5 + 1 ohne Wert: nennt die leere Zelle C5"},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -25,6 +25,7 @@
 #include "sheet_file/sheet_file.h"
 #include "tabconv/csv.h"
 #include "tabconv/tabconv.h"
+#include "tests/support/csv_fields.h"
 #include "tests/support/sheet_state.h"
 
 namespace fs = std::filesystem;
@@ -119,25 +120,25 @@ std::string RunShell(const std::string& command) {
 
 bool HaveSsconvert() { return !RunShell("command -v ssconvert").empty(); }
 
-// The fields of the CSV that ssconvert wrote.
-std::vector<CsvRecord> ReadBack(const fs::path& xlsx, const fs::path& csv, bool recalc) {
+// The fields of the CSV that ssconvert wrote, record by record.
+CsvTexts ReadBack(const fs::path& xlsx, const fs::path& csv, bool recalc) {
     const std::string command = std::string("ssconvert ") + (recalc ? "--recalc " : "") + "'" +
                                 xlsx.string() + "' '" + csv.string() + "'";
     EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
     std::ifstream in(csv, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<CsvRecord> records;
+    CsvTable table;
     CsvFault fault;
-    EXPECT_TRUE(ReadCsv(text, records, fault));
-    return records;
+    EXPECT_TRUE(ReadCsv(text, table, fault));
+    return FieldTexts(table);
 }
 
-std::string FieldAt(const std::vector<CsvRecord>& records, int column, int row) {
-    if (static_cast<std::size_t>(row) >= records.size() ||
-        static_cast<std::size_t>(column) >= records[row].size()) {
+std::string FieldAt(const CsvTexts& fields, int column, int row) {
+    if (static_cast<std::size_t>(row) >= fields.size() ||
+        static_cast<std::size_t>(column) >= fields[row].size()) {
         return {};
     }
-    return records[row][column].text;
+    return fields[row][column];
 }
 
 // One unit of the last digit of a shown number text (1.5E+003: 100).
@@ -198,8 +199,8 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
         ResetSheet();
         ASSERT_EQ(ReadSheetHostFile(Path("JUDGE.TAB")), SheetFileResult::Done);
 
-        const std::vector<CsvRecord> computed = ReadBack(root / "judge.xlsx", root / "computed.csv", true);
-        const std::vector<CsvRecord> stored = ReadBack(root / "judge.xlsx", root / "stored.csv", false);
+        const CsvTexts computed = ReadBack(root / "judge.xlsx", root / "computed.csv", true);
+        const CsvTexts stored = ReadBack(root / "judge.xlsx", root / "stored.csv", false);
         int compared = 0;
         for (int index = 0; index < cellCount; ++index) {
             const CellRef ref = RefOfIndex(index);
@@ -256,7 +257,7 @@ TEST_F(XlsxJudge, ProtectedTextsStayTextsInGnumeric) {
     std::string err;
     ASSERT_EQ(RunTabconv({args.data(), args.size()}, out, err), 0);
     std::ofstream(root / "texte.csv", std::ios::binary) << out;
-    const std::vector<CsvRecord> back = ReadBack(root / "texte.csv", root / "back.csv", true);
+    const CsvTexts back = ReadBack(root / "texte.csv", root / "back.csv", true);
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(FieldAt(back, 0, row), texts[row]);
     }
