@@ -119,6 +119,10 @@ std::string EvaluateCell(const Cell& cell, std::string& result) {
 }  // namespace
 
 std::string ErrorMessage(int error) {
+    // The one raised number whose own text is empty.
+    if (error == ErrorNumber::BitOperand) {
+        return "bitweiser Operator (& | !) ohne Zahl davor";
+    }
     const std::string text = Cp437ToUtf8(ErrorText(error));
     return text.empty() || text == " " ? "Fehler " + std::to_string(error) : text;
 }

@@ -361,7 +361,7 @@ TEST_F(TabconvTest, RefusalsNameTheirPlaceAndWriteNothing) {
         {"ok\r\n\"x\ny\"," + std::string(72, 'a') + "\r\n", {}, "Zeile 3, Spalte 2: Text länger als die Zellbreite 71"},
         {"1,=A0**2\r\n", {}, "Zeile 1, Spalte 2: Formel abgelehnt: Syntax-Fehler!"},
         {"=SUM(A1:A3)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Bereiche (A1:A3) gibt es in der Formelsprache nicht"},
-        {"=(&A0)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: Fehler 13"},
+        {"=(&A0)\r\n", {}, "Zeile 1, Spalte 1: Formel abgelehnt: bitweiser Operator (& | !) ohne Zahl davor"},
         {"=\r\n", {}, "Zeile 1, Spalte 1: Formel ohne Text"},
         {"1E999\r\n", {}, "Zeile 1, Spalte 1: Zahl abgelehnt: Gleitkomma-Fehler"},
         {"x\r\n1,12345678901234\r\n", {"--width", "3"}, "Zeile 2, Spalte 2: Zahl paßt nicht in die Zellbreite!"},
