@@ -54,7 +54,7 @@ constexpr std::string_view helpText =
     "           jeden Text fasst (10-71). Jede Formel bekommt ihren Wert; eine ohne\n"
     "           Wert wird abgelehnt, mit --keep-errors leer gespeichert und genannt.\n"
     "           Höchstens 126 Reihen und Spalten, 76 Zeichen je Feld. Bei einem\n"
-    "           Fehler nennt die Meldung Zeile und Spalte, und nichts wird\n"
+    "           Fehler nennt die Meldung Zeile und Feld, und nichts wird\n"
     "           geschrieben. Eine vorhandene Datei wird nur mit --force ersetzt.\n"
     "           Der Name wird wie in RINDO geschrieben (groß, .TAB angehängt).\n"
     "  recalc   lädt die Tabelle, berechnet jede Formel einmal neu (wie F9, im\n"
@@ -300,7 +300,7 @@ int ImportCommand(const Arguments& args, std::string& err) {
     if (!imported) {
         std::string place = csvPath;
         if (refusal.line > 0) {
-            place += ", Zeile " + std::to_string(refusal.line) + ", Spalte " + std::to_string(refusal.column);
+            place += ", Zeile " + std::to_string(refusal.line) + ", Feld " + std::to_string(refusal.column);
         }
         err += Failure(place, refusal.reason + "; " + sheetPath + " nicht geschrieben");
         return exitFailed;
