@@ -20,7 +20,7 @@ start_sheet() {
     e2e_wait_for "X[001]" || e2e_fail "the value was not stored ($1)"
 }
 
-# The sheet still takes keys: a value goes into A1.
+# The sheet still takes keys: a value goes into the cell below the first one.
 expect_going_on() {
     e2e_keys Down
     e2e_text "6"
@@ -50,7 +50,7 @@ e2e_eventually '! e2e_capture | grep -qF "Drucker nicht in Ordnung!"' || e2e_fai
 e2e_eventually '! e2e_capture | grep -qF "GanzeTabelle"' || e2e_fail "the print menu stayed"
 expect_going_on "the printer FIFO"
 
-# MORVEL_SCREEN names a FIFO that nobody reads: F8 still ends the program.
+# MORVEL_SCREEN names a FIFO that nobody reads: leaving still ends the program.
 mkfifo "$WORK/screen"
 start_sheet "MORVEL_SCREEN='$WORK/screen'"
 e2e_keys F8
