@@ -158,14 +158,25 @@ bool ReadsAs(const std::string& text, double& value) {
 class XlsxJudge : public ::testing::Test {
 protected:
     fs::path root;
+    // Every judged test needs Gnumeric's ssconvert; CI must never skip them.
     void SetUp() override {
+        if (!HaveSsconvert()) {
+            const char* ci = std::getenv("CI");
+            if (ci != nullptr && std::string(ci) == "true") {
+                FAIL()
+                    << "ssconvert (Debian package gnumeric) is missing, and CI needs the spreadsheet judge";
+            }
+            GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed: the xlsx judge is skipped";
+        }
         ResetSheetState();
         char pattern[] = "/tmp/xlsx_judge_XXXXXX";
         root = mkdtemp(pattern);
     }
     void TearDown() override {
         ResetSheetState();
-        fs::remove_all(root);
+        if (!root.empty()) {
+            fs::remove_all(root);
+        }
     }
     std::string Path(const char* name) const { return (root / name).string(); }
 };
@@ -175,13 +186,6 @@ std::string ModeName(AngleMode mode) {
 }
 
 TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
-    if (!HaveSsconvert()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") {
-            FAIL() << "ssconvert (Debian package gnumeric) is missing, and CI needs the spreadsheet judge";
-        }
-        GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed: the xlsx judge is skipped";
-    }
     for (const AngleMode mode : {AngleMode::Radian, AngleMode::Degree, AngleMode::Grad}) {
         SCOPED_TRACE(ModeName(mode));
         BuildSheet(mode);
@@ -235,13 +239,6 @@ TEST_F(XlsxJudge, GnumericComputesEveryFormulaAsShownHere) {
 
 // A text that another program would run arrives there as that text.
 TEST_F(XlsxJudge, ProtectedTextsStayTextsInGnumeric) {
-    if (!HaveSsconvert()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") {
-            FAIL() << "ssconvert (Debian package gnumeric) is missing, and CI needs the spreadsheet judge";
-        }
-        GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed: the judge is skipped";
-    }
     ResetSheet();
     const char* texts[] = {"=B0+B1", "+49 711", "-A0", "@SUMME"};
     for (int row = 0; row < 4; ++row) {
@@ -267,13 +264,6 @@ TEST_F(XlsxJudge, ProtectedTextsStayTextsInGnumeric) {
 // number stays a number there (Gnumeric's own file names each cell's value type:
 // 40 a number, 60 a text).
 TEST_F(XlsxJudge, AnUntranslatableFormulaIsWrittenAsItsNumber) {
-    if (!HaveSsconvert()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") {
-            FAIL() << "ssconvert (Debian package gnumeric) is missing, and CI needs the spreadsheet judge";
-        }
-        GTEST_SKIP() << "ssconvert (Debian package gnumeric) is not installed: the judge is skipped";
-    }
     ResetSheet();
     Store(0, 0, nullptr, "5");
     Store(1, 0, "A0+777000777", nullptr);  // the number clashes with the translation's placeholders
