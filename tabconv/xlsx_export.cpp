@@ -148,37 +148,33 @@ lxw_error WriteCell(const XlsxLibrary& xlsx, lxw_worksheet* worksheet, int index
     return text.empty() ? LXW_NO_ERROR : xlsx.writeString(worksheet, row, column, text.c_str(), format);
 }
 
-// Builds the workbook in the file; false when libxlsxwriter cannot be opened or
-// reports a fault.
-bool BuildWorkbook(const std::string& file, std::vector<std::string>& notices) {
-    const XlsxLibrary* const xlsx = Xlsx();
-    if (xlsx == nullptr) {
-        return false;
-    }
-    lxw_workbook* workbook = xlsx->workbookNew(file.c_str());
+// Builds the workbook in the file; false when libxlsxwriter reports a fault.
+bool BuildWorkbook(const XlsxLibrary& xlsx, const std::string& file, std::vector<std::string>& notices) {
+    lxw_workbook* workbook = xlsx.workbookNew(file.c_str());
     if (workbook == nullptr) {
         return false;
     }
-    lxw_worksheet* worksheet = xlsx->addWorksheet(workbook, worksheetName);
-    lxw_format* format = xlsx->addFormat(workbook);
+    lxw_worksheet* worksheet = xlsx.addWorksheet(workbook, worksheetName);
+    lxw_format* format = xlsx.addFormat(workbook);
     bool written = worksheet != nullptr && format != nullptr;
     if (written) {
-        xlsx->setAlign(format, AlignmentOf(sheet.alignment));
+        xlsx.setAlign(format, AlignmentOf(sheet.alignment));
         const auto last = static_cast<lxw_col_t>(std::max<int>(sheet.usedColumns, 1) - 1);
-        written = xlsx->setColumn(worksheet, 0, last, sheet.cellWidth, format) == LXW_NO_ERROR;
+        written = xlsx.setColumn(worksheet, 0, last, sheet.cellWidth, format) == LXW_NO_ERROR;
     }
     for (int index = 0; written && index < cellCount; ++index) {
         if (CellAt(index) != nullptr) {
-            written = WriteCell(*xlsx, worksheet, index, format, notices) == LXW_NO_ERROR;
+            written = WriteCell(xlsx, worksheet, index, format, notices) == LXW_NO_ERROR;
         }
     }
-    return xlsx->close(workbook) == LXW_NO_ERROR && written;
+    return xlsx.close(workbook) == LXW_NO_ERROR && written;
 }
 
 }  // namespace
 
 std::string ExportXlsx(const std::string& path, std::vector<std::string>& notices) {
-    if (Xlsx() == nullptr) {
+    const XlsxLibrary* const xlsx = Xlsx();
+    if (xlsx == nullptr) {
         return std::string("Bibliothek ") + XLSXWRITER_SONAME +
                " nicht ladbar; keine Arbeitsmappe geschrieben";
     }
@@ -188,7 +184,7 @@ std::string ExportXlsx(const std::string& path, std::vector<std::string>& notice
         return "keine temporäre Datei für die Arbeitsmappe";
     }
     close(descriptor);
-    const bool built = BuildWorkbook(temporary, notices);
+    const bool built = BuildWorkbook(*xlsx, temporary, notices);
     std::vector<std::uint8_t> bytes;
     const bool read = built && ReadHostFile(temporary, driveC, largestWorkbook, bytes);
     unlink(temporary.c_str());
